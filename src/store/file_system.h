@@ -39,6 +39,10 @@ public:
     // Creates the file anew (an existing one is emptied) for writing; none on failure.
     virtual std::unique_ptr<File> createAnew(const std::string& path) = 0;
     virtual bool remove(const std::string& path) = 0;
+    // Puts the file at `from` in the place of `to` in one step, replacing what was there, and
+    // makes the change durable: afterwards `to` names either the old file or the new one,
+    // never a mixture. Files open on either stay usable.
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
     // True when both paths name one existing file (links included).
     virtual bool sameFile(const std::string& a, const std::string& b) = 0;
 };

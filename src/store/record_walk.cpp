@@ -1,1 +1,89 @@
-// placeholder
+#include "store/record_walk.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace stashfolio::store {
+
+CategoryRecord WalkedRecord::category() const {
+    CategoryRecord record;
+    std::memcpy(record.data(), bytes, format::kRecordSize);
+    return record;
+}
+
+CardRecord WalkedRecord::card() const {
+    CardRecord record;
+    std::memcpy(record.data(), bytes, format::kRecordSize);
+    return record;
+}
+
+std::uint64_t WalkedRecord::end() const {
+    return offset + format::kRecordSize + (kind == RecordKind::Card ? payloadLength() : 0);
+}
+
+RecordWalker::RecordWalker(File& file, std::uint64_t start) : file_(file), position_(start) {
+    const auto size = file_.size();
+    if (!size) {
+        failed_ = ended_ = true;
+        return;
+    }
+    fileSize_ = *size;
+}
+
+bool RecordWalker::fill(std::uint64_t offset, std::size_t needed) {
+    if (offset >= blockStart_ && offset + needed <= blockStart_ + blockLength_) return true;
+    const std::uint64_t remaining = fileSize_ - offset;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, remaining));
+    block_.resize(std::max(want, needed));
+    const auto got = file_.readAt(offset, {block_.data(), want});
+    if (!got) {
+        failed_ = true;
+        return false;
+    }
+    blockStart_ = offset;
+    blockLength_ = *got;
+    return blockLength_ >= needed;
+}
+
+std::optional<WalkedRecord> RecordWalker::next() {
+    if (ended_ || position_ + format::kRecordSize > fileSize_ ||
+        !fill(position_, format::kRecordSize)) {
+        ended_ = true;
+        return std::nullopt;
+    }
+    const std::uint8_t* bytes = block_.data() + (position_ - blockStart_);
+    const std::uint32_t tag = getU32(bytes);
+    WalkedRecord record{RecordKind::Category, position_, bytes};
+    if (tag == format::kCardTag) {
+        record.kind = RecordKind::Card;
+    } else if (tag != format::kCategoryTag) {
+        ended_ = true;
+        return std::nullopt;
+    }
+    if (record.end() > fileSize_) {
+        ended_ = true;
+        return std::nullopt;
+    }
+    position_ = record.end();
+    return record;
+}
+
+bool RecordWalker::copyWhole(const WalkedRecord& record, std::vector<std::uint8_t>& out) {
+    const std::uint64_t blockEnd = blockStart_ + blockLength_;
+    const std::uint64_t fromBlockEnd = std::min(record.end(), blockEnd);
+    const std::uint8_t* first = block_.data() + (record.offset - blockStart_);
+    out.insert(out.end(), first, first + (fromBlockEnd - record.offset));
+    if (fromBlockEnd == record.end()) return true;
+    // A payload that reaches past the block is read straight from the file.
+    const std::size_t already = out.size();
+    const auto rest = static_cast<std::size_t>(record.end() - fromBlockEnd);
+    out.resize(already + rest);
+    const auto got = file_.readAt(fromBlockEnd, {out.data() + already, rest});
+    if (!got || *got != rest) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace stashfolio::store

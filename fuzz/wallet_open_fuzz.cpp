@@ -1,0 +1,88 @@
+// Opens arbitrary bytes as a wallet, walks them and reads every card. The first input byte
+// chooses the set-up: bit 0 puts a valid header (password "fuzz") before the rest, so that the
+// records behind it are reached; bit 1 opens with the password; bit 2 also deciphers and
+// re-enciphers everything.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "store/payload_buffer.h"
+#include "store/record_walk.h"
+#include "store/wallet_file.h"
+#include "support/fake_clock.h"
+#include "support/memory_file_system.h"
+
+namespace {
+
+using namespace stashfolio;
+
+constexpr const char* kPath = "/fuzz.stw";
+constexpr const char* kPassword = "fuzz";
+
+class SilentHost : public store::WalletHost {
+public:
+    bool askYesNo(const store::Message&) override { return false; }
+    void show(const store::Message&) override {}
+    std::string text(std::uint32_t) override { return {}; }
+};
+
+std::vector<std::uint8_t> makeValidHeader() {
+    testing::MemoryFileSystem files;
+    testing::FakeClock clock;
+    SilentHost host;
+    store::WalletFile wallet({files, clock, host});
+    wallet.open(kPath, kPassword);
+    wallet.close();
+    return files.bytes(kPath);
+}
+
+void readEveryCard(store::WalletFile& wallet) {
+    store::RecordWalker walker(*wallet.file());
+    std::vector<std::uint8_t> payload;
+    while (const auto walked = walker.next()) {
+        if (walked->kind != store::RecordKind::Card) continue;
+        payload.resize(walked->payloadLength());
+        const auto got = wallet.file()->readAt(walked->end() - payload.size(), payload);
+        if (!got) continue;
+        payload.resize(*got);
+        if (walked->card().enciphered() == 1) {
+            store::applyWalletCipher(wallet.key(), payload.data(), payload.size());
+        }
+        store::PayloadBuffer buffer;
+        buffer.attachForReading(payload.data(), payload.size());
+        for (std::uint32_t id : {501u, 502u, 400u, 450u, 451u, 452u, 460u, 461u}) {
+            buffer.find(id);
+            buffer.getNumber(id);
+            buffer.getText(id);
+            buffer.getTextCopy(id);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static const std::vector<std::uint8_t> validHeader = makeValidHeader();
+    const std::uint8_t mode = data[0];
+    std::vector<std::uint8_t> bytes;
+    if (mode & 1) bytes = validHeader;
+    bytes.insert(bytes.end(), data + 1, data + size);
+
+    testing::MemoryFileSystem files;
+    files.setBytes(kPath, bytes);
+    testing::FakeClock clock;
+    SilentHost host;
+    store::WalletFile wallet({files, clock, host});
+    wallet.open(kPath, (mode & 2) ? kPassword : "");
+    if (!wallet.isOpen()) return 0;
+    wallet.listCategories();
+    readEveryCard(wallet);
+    if (mode & 4) {
+        wallet.setCardsEncryption(0, 0);
+        wallet.setCardsEncryption(0, 1);
+        readEveryCard(wallet);
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The walk over a wallet's records, from the end of the header to the end of the data.
+// It reads the file in large blocks, never once per record, and never trusts a length
+// further than the file reaches.
+
+#include <cstdint>
+#include <vector>
+
+#include "store/file_system.h"
+#include "store/records.h"
+
+namespace stashfolio::store {
+
+enum class RecordKind { Category, Card };
+
+struct WalkedRecord {
+    RecordKind kind;
+    std::uint64_t offset;        // of the 252-byte fixed part
+    const std::uint8_t* bytes;   // the fixed part; valid until the next call of next()
+
+    CategoryRecord category() const;
+    CardRecord card() const;
+    std::uint32_t id() const { return getU32(bytes + 4); }
+    // Cards only: the category field and the payload length.
+    std::uint32_t cardCategory() const { return getU32(bytes + format::card::kCategory); }
+    std::uint32_t payloadLength() const { return getU32(bytes + format::card::kPayloadLength); }
+    std::uint64_t end() const;  // offset just behind the record and its payload
+};
+
+// The data ends at the first of: the end of the file, a failed read, a tag of neither kind,
+// a trailing fragment shorter than a record, or a card whose payload would reach past the
+// end of the file. Records behind such a point are left to the rebuild.
+class RecordWalker {
+public:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+
+    explicit RecordWalker(File& file, std::uint64_t start = format::kHeaderSize);
+
+    // The next record, or none at the end of the data.
+    std::optional<WalkedRecord> next();
+    // Appends the whole record, payload included, to out; false when a read fails.
+    bool copyWhole(const WalkedRecord& record, std::vector<std::uint8_t>& out);
+    // True when the walk stopped because a read failed rather than at the end of the data.
+    bool failed() const { return failed_; }
+    // Where the data ended: the offset of the first byte the walk did not take (valid once
+    // next() has given none).
+    std::uint64_t dataEnd() const { return position_; }
+    std::uint64_t fileSize() const { return fileSize_; }
+
+private:
+    bool fill(std::uint64_t offset, std::size_t needed);
+
+    File& file_;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t position_;
+    std::vector<std::uint8_t> block_;
+    std::uint64_t blockStart_ = 0;
+    std::size_t blockLength_ = 0;
+    bool failed_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace stashfolio::store

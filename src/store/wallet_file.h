@@ -1,0 +1,146 @@
+#pragma once
+// WalletFile: the one object through which the program holds a wallet. It owns the open file,
+// the held copy of its header, the wallet key, the accepted password text and the lock state,
+// and tells its owner whenever the lock state changes.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/datetime.h"
+#include "store/file_system.h"
+#include "store/records.h"
+#include "store/settings_blocks.h"
+#include "store/wallet_host.h"
+#include "store/wallet_key.h"
+#include "store/wallet_rewrite.h"
+
+namespace stashfolio::store {
+
+enum class OpenResult : std::uint32_t {
+    Opened = 0,                    // existing wallet; unlocked when the password was right
+    Created = 1,                   // new wallet, unlocked
+    EmptyPassword = 2,             // new wallet refused; the new file is deleted
+    CannotOpen = 3,                // in use, no access, bad path
+    HeaderWriteFailed = 4,         // new wallet; file deleted
+    SetPasswordFailed = 5,         // new wallet; file deleted
+    HeaderInvalidAfterPassword = 6,// new wallet; file deleted
+    NotAWallet = 7,                // the file is left unchanged
+    PasswordNeeded = 8,            // open and locked; the caller asks for the password
+    WrongPassword = 9,             // the wallet asks for its password at open
+    LockedOut = 10,                // too many wrong passwords, for a while
+};
+
+struct WalletServices {
+    FileSystem& files;
+    const Clock& clock;
+    WalletHost& host;
+    CompanionNotifier* companion = nullptr;
+};
+
+class WalletFile {
+public:
+    // Strings the store shows or asks.
+    static constexpr std::uint32_t kErrorTitle = 500;
+    static constexpr std::uint32_t kCopyFailedText = 507;
+    static constexpr std::uint32_t kAskDefaultCategories = 555;
+    static constexpr std::uint32_t kNewWalletTitle = 556;
+    static constexpr std::uint32_t kAskProtectDefaults = 557;
+
+    explicit WalletFile(WalletServices services);
+    ~WalletFile();
+    WalletFile(const WalletFile&) = delete;
+    WalletFile& operator=(const WalletFile&) = delete;
+
+    // Drops the file without telling anyone, wipes header, key and password text, and reports
+    // the wallet as locked.
+    void reset();
+    // The owner is told of every change of the lock state (true = locked).
+    void setOwner(std::function<void(bool locked)> lockChanged);
+
+    bool isOpen() const { return file_ != nullptr; }
+    bool isLocked() const { return locked_; }
+    const std::string& path() const { return path_; }
+
+    OpenResult open(const std::string& path, std::string_view password,
+                    SecuritySettings* securityOut = nullptr);
+    void close();
+    void lock();
+    std::uint64_t fileSize() const;
+    bool copyTo(const std::string& target);
+
+    bool getSettings(SecuritySettings* security, CardViewDefaults* view,
+                     CustomFormsSetting* customForms);
+    bool setSettings(const SecuritySettings* security, const CardViewDefaults* view,
+                     const CustomFormsSetting* customForms);
+    // The next record id (the header is saved with it), 0 when the header does not validate.
+    std::uint32_t nextRecordId();
+
+    // Password.
+    bool checkPassword(std::string_view password, bool store);
+    bool setPassword(std::string_view newPassword, std::string_view oldPassword);
+    // Enciphers (target 1) or deciphers (target 0) the cards of one category, or of every
+    // category when categoryId is 0, whose flag differs from the target.
+    bool setCardsEncryption(std::uint32_t categoryId, std::uint32_t target);
+    // The password text last accepted by a stored check; empty when none.
+    std::string_view passwordText() const;
+
+    // For the record operations of the store.
+    File* file() { return file_.get(); }
+    const WalletHeader& header() const { return header_; }
+    const WalletKey& key() const { return key_; }
+    const WalletServices& services() const { return services_; }
+    // Reads the header from disk into the held copy and checks it.
+    bool validateHeader();
+    // Writes the held copy back, stamped with the current UTC time.
+    bool saveHeader();
+    bool validateAndSaveHeader() { return validateHeader() && saveHeader(); }
+    // Appends whole records behind the data; false (and nothing added) on failure.
+    bool appendRecords(const std::vector<std::uint8_t>& bytes);
+    // Appends a category record; its id, 0 on failure.
+    std::uint32_t addCategory(std::u16string_view name, std::uint32_t defaultForm,
+                              std::uint32_t protectedFlag, std::uint32_t icon);
+    std::vector<CategoryRecord> listCategories();
+    // Writes the wallet anew with this header, each walked record passed through the editor
+    // and the appended bytes at the end, and puts the new file in the old one's place. On
+    // failure the wallet is as it was.
+    bool rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
+                 const std::vector<std::uint8_t>& appended = {});
+
+private:
+    OpenResult createWallet(const std::string& path, std::string_view password);
+    OpenResult openExisting(std::string_view password, SecuritySettings* securityOut);
+    bool isLockedOut() const;
+    void addDefaultCategories(bool protect);
+    void discardNewFile(const std::string& path);
+    void forget();
+    void setLocked(bool locked);
+    void acceptPassword(const WalletKey& key, std::string_view password);
+    bool writeHeaderBytes(const WalletHeader& header);
+    std::string rewritePath() const;
+    std::optional<std::uint64_t> appendOffset();
+    void markRolledBack();
+    bool rewriteUnderNewKey(const WalletHeader& changed, const WalletKey& newKey);
+
+    WalletServices services_;
+    std::array<char, kMaxPasswordBytes + 1> passwordText_{};
+    WalletKey key_{};
+    std::function<void(bool)> lockChanged_;
+    bool locked_ = true;
+    std::unique_ptr<File> file_;
+    std::string path_;
+    WalletHeader header_;
+    // Where the next appended record goes, and the file size that was known with it.
+    struct AppendPoint {
+        std::uint64_t offset;
+        std::uint64_t fileSize;
+    };
+    std::optional<AppendPoint> appendOffset_;
+};
+
+}  // namespace stashfolio::store

@@ -1,0 +1,275 @@
+#include "store/wallet_records.h"
+
+#include <algorithm>
+
+#include "store/record_walk.h"
+#include "store/text.h"
+#include "store/wipe.h"
+
+namespace stashfolio::store {
+namespace {
+
+char16_t foldAscii(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
+std::strong_ordering compareNames(const std::u16string& a, const std::u16string& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto order = foldAscii(a[i]) <=> foldAscii(b[i]);
+        if (order != 0) return order;
+    }
+    return a.size() <=> b.size();
+}
+
+// The first record of the kind with the id, from one walk; none when there is none.
+std::optional<WalkedRecord> findRecord(RecordWalker& walker, RecordKind kind, std::uint32_t id) {
+    while (const auto record = walker.next()) {
+        if (record->kind == kind && record->id() == id) return record;
+    }
+    return std::nullopt;
+}
+
+bool isCardOf(const WalkedRecord& record, std::uint32_t categoryId) {
+    return record.kind == RecordKind::Card && record.cardCategory() == categoryId;
+}
+
+}  // namespace
+
+// Reading.
+
+RecordCounts WalletRecords::countRecords() {
+    RecordCounts counts;
+    if (!wallet_.file()) return counts;
+    RecordWalker walker(*wallet_.file());
+    while (const auto record = walker.next()) {
+        ++(record->kind == RecordKind::Card ? counts.cards : counts.categories);
+    }
+    return counts;
+}
+
+std::vector<CategoryRecord> WalletRecords::listCategories() { return wallet_.listCategories(); }
+
+WalletListing WalletRecords::listAll() {
+    WalletListing listing;
+    if (!wallet_.file()) return listing;
+    RecordWalker walker(*wallet_.file());
+    while (const auto record = walker.next()) {
+        if (record->kind == RecordKind::Card) {
+            listing.cards.push_back(record->card());
+        } else {
+            listing.categories.push_back(record->category());
+        }
+    }
+    return listing;
+}
+
+std::optional<CategoryRecord> WalletRecords::readCategory(std::uint32_t id) {
+    if (!wallet_.file()) return std::nullopt;
+    RecordWalker walker(*wallet_.file());
+    const auto found = findRecord(walker, RecordKind::Category, id);
+    if (!found) return std::nullopt;
+    return found->category();
+}
+
+std::uint32_t WalletRecords::isCategoryProtected(std::uint32_t id) {
+    const auto category = readCategory(id);
+    return category ? category->protectedFlag() : 0;
+}
+
+std::optional<CardRecord> WalletRecords::readCardRecord(std::uint32_t id) {
+    if (!wallet_.file()) return std::nullopt;
+    RecordWalker walker(*wallet_.file());
+    const auto found = findRecord(walker, RecordKind::Card, id);
+    if (!found) return std::nullopt;
+    return found->card();
+}
+
+std::uint32_t WalletRecords::countCardsInCategory(std::uint32_t categoryId) {
+    std::uint32_t count = 0;
+    if (!wallet_.file()) return count;
+    RecordWalker walker(*wallet_.file());
+    while (const auto record = walker.next()) count += isCardOf(*record, categoryId) ? 1 : 0;
+    return count;
+}
+
+std::vector<std::uint32_t> WalletRecords::listCardIds(std::uint32_t categoryId) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& card : listCardRecords(categoryId)) ids.push_back(card.id());
+    return ids;
+}
+
+std::vector<CardRecord> WalletRecords::listCardRecords(std::uint32_t categoryId) {
+    std::vector<CardRecord> cards;
+    if (!wallet_.file()) return cards;
+    RecordWalker walker(*wallet_.file());
+    while (const auto record = walker.next()) {
+        if (isCardOf(*record, categoryId)) cards.push_back(record->card());
+    }
+    return cards;
+}
+
+std::optional<CardContent> WalletRecords::readCard(std::uint32_t id) {
+    if (!wallet_.file()) return std::nullopt;
+    RecordWalker walker(*wallet_.file());
+    const auto found = findRecord(walker, RecordKind::Card, id);
+    if (!found) return std::nullopt;
+    CardContent content{found->card(), {}};
+    std::vector<std::uint8_t> whole;
+    if (!walker.copyWhole(*found, whole)) return std::nullopt;
+    content.payload.assign(whole.begin() + format::kRecordSize, whole.end());
+    secureWipe(whole.data(), whole.size());
+    if (content.record.enciphered() == 1) {
+        applyWalletCipher(wallet_.key(), content.payload.data(), content.payload.size());
+    }
+    return content;
+}
+
+std::strong_ordering WalletRecords::compareCategoryNames(const CategoryRecord& a, const CategoryRecord& b) {
+    return compareNames(a.name(), b.name());
+}
+
+std::strong_ordering WalletRecords::compareCardNames(const CardRecord& a, const CardRecord& b) {
+    return compareNames(a.name(), b.name());
+}
+
+// Changing.
+
+std::uint32_t WalletRecords::addCategory(std::string_view name, std::uint32_t defaultForm,
+                                         std::uint32_t protectedFlag, std::uint32_t icon) {
+    if (!wallet_.file()) return 0;
+    return wallet_.addCategory(utf8ToUtf16(name), defaultForm, protectedFlag, icon);
+}
+
+bool WalletRecords::updateCategory(CategoryRecord& record) {
+    if (!wallet_.validateAndSaveHeader()) return false;
+    RecordWalker walker(*wallet_.file());
+    const auto found = findRecord(walker, RecordKind::Category, record.id());
+    if (!found) return false;
+    record.setWrittenAt(wallet_.services().clock.localNow());
+    const std::uint32_t oldProtection = found->category().protectedFlag();
+    if (record.protectedFlag() == oldProtection) {
+        return wallet_.file()->writeAt(found->offset, record.bytes());
+    }
+    // The record and its cards' enciphering change together, in one rewrite.
+    const std::uint32_t target = record.protectedFlag() == 1 ? 1 : 0;
+    const WalletKey& key = wallet_.key();
+    return wallet_.rewrite(wallet_.header(), [&](const WalkedRecord& walked, std::vector<std::uint8_t>& bytes) {
+        if (walked.kind == RecordKind::Category && walked.id() == record.id()) {
+            std::copy(record.bytes().begin(), record.bytes().end(), bytes.begin());
+        } else if (isCardOf(walked, record.id()) &&
+                   getU32(bytes.data() + format::card::kEnciphered) != target) {
+            applyWalletCipher(key, bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
+            putU32(bytes.data() + format::card::kEnciphered, target);
+        }
+        return true;
+    });
+}
+
+namespace {
+
+template <typename Record>
+bool renameInPlace(WalletFile& wallet, RecordKind kind, std::uint32_t id, std::string_view name) {
+    if (!wallet.validateAndSaveHeader()) return false;
+    RecordWalker walker(*wallet.file());
+    const auto found = findRecord(walker, kind, id);
+    if (!found) return false;
+    Record record;
+    std::copy_n(found->bytes, format::kRecordSize, record.data());
+    record.setWrittenAt(wallet.services().clock.localNow());
+    record.setName(utf8ToUtf16(name));
+    return wallet.file()->writeAt(found->offset, record.bytes());
+}
+
+}  // namespace
+
+bool WalletRecords::renameCategory(std::uint32_t id, std::string_view name) {
+    return renameInPlace<CategoryRecord>(wallet_, RecordKind::Category, id, name);
+}
+
+bool WalletRecords::renameCard(std::uint32_t id, std::string_view name) {
+    return renameInPlace<CardRecord>(wallet_, RecordKind::Card, id, name);
+}
+
+std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {
+    if (!wallet_.validateAndSaveHeader()) return 0;
+    const auto isRemoved = [id](const WalkedRecord& walked) {
+        return isCardOf(walked, id) || (walked.kind == RecordKind::Category && walked.id() == id);
+    };
+    std::uint32_t removed = 0;
+    RecordWalker walker(*wallet_.file());
+    while (const auto record = walker.next()) removed += isRemoved(*record) ? 1 : 0;
+    if (removed == 0) return 0;
+    const bool written = wallet_.rewrite(wallet_.header(), [&](const WalkedRecord& walked, auto&) {
+        return !isRemoved(walked);
+    });
+    return written ? removed : 0;
+}
+
+bool WalletRecords::deleteCard(std::uint32_t id) {
+    if (!wallet_.validateAndSaveHeader()) return false;
+    if (!readCardRecord(id)) return false;
+    return wallet_.rewrite(wallet_.header(), [id](const WalkedRecord& walked, auto&) {
+        return !(walked.kind == RecordKind::Card && walked.id() == id);
+    });
+}
+
+std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std::uint8_t>& payload) {
+    if (!wallet_.file() || record.category() == 0 || record.form() == 0) return 0;
+    record.setU32(format::card::kTag, format::kCardTag);
+    const bool isNew = record.id() == 0;
+    if (isNew) record.setId(wallet_.nextRecordId());
+    if (record.id() == 0) return 0;
+    const auto category = readCategory(record.category());
+    if (!category) return 0;
+
+    const bool encipher = category->protectedFlag() == 1;
+    record.setEnciphered(encipher ? 1 : 0);
+    record.setPayloadLength(static_cast<std::uint32_t>(payload.size()));
+    record.setWrittenAt(wallet_.services().clock.localNow());
+    std::vector<std::uint8_t> bytes(record.bytes().begin(), record.bytes().end());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    if (encipher) applyWalletCipher(wallet_.key(), bytes.data() + format::kRecordSize, payload.size());
+
+    bool written;
+    if (!wallet_.validateAndSaveHeader()) {
+        written = false;
+    } else if (isNew) {
+        written = wallet_.appendRecords(bytes);
+    } else {
+        // The new copy and the removal of the old one land together, so no interruption can
+        // leave the card twice or not at all.
+        const std::uint32_t id = record.id();
+        written = wallet_.rewrite(wallet_.header(), [id](const WalkedRecord& walked, auto&) {
+            return !(walked.kind == RecordKind::Card && walked.id() == id);
+        }, bytes);
+    }
+    secureWipe(bytes.data(), bytes.size());
+    return written ? record.id() : 0;
+}
+
+std::uint32_t WalletRecords::createCard(std::uint32_t formId, std::uint32_t categoryId,
+                                        const CardViewDefaults& defaults) {
+    const forms::CardForm* form = forms_.findForm(formId);
+    if (!form) {
+        wallet_.services().host.show(
+            {kUnknownFormText, WalletFile::kErrorTitle, MessageIcon::Error, {formId}});
+        return 0;
+    }
+    namespace c = format::card;
+    CardRecord record;
+    record.setCategory(categoryId);
+    record.setForm(formId);
+    record.setIcon(form->icon);
+    record.setName(utf8ToUtf16(wallet_.services().host.text(kNewCardNameString)));
+    record.setU32(c::kTextColour, defaults[cardview::kTextColour]);
+    record.setU32(c::kNotesTextColour, defaults[cardview::kNotesTextColour]);
+    record.setU32(c::kBackColour, defaults[cardview::kBackColour]);
+    record.setU32(c::kNotesBackColour, defaults[cardview::kNotesBackColour]);
+    record.setU16(c::kZoomChoice, 5);
+    record.setU16(c::kZoomInUse, 1);
+    record.setU16(c::kFieldLayout, static_cast<std::uint16_t>(defaults[cardview::kFieldLayoutWord]));
+    return writeCard(record, {});
+}
+
+}  // namespace stashfolio::store

@@ -1,0 +1,94 @@
+#pragma once
+// The operations by which the program reads and changes the categories and cards of the open
+// wallet. There is no model of the wallet in memory: every operation walks the file, and every
+// change is in the file when the operation returns.
+//
+// Safety of changes: a change that touches one record in place (a rename, a category's
+// fields) is one write of that record; an addition is appended behind the data; a change that
+// moves, removes or re-enciphers records writes the wallet anew and puts it in place with one
+// rename. An interrupted change therefore leaves every card in its old or its new form, once.
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "forms/card_forms.h"
+#include "store/records.h"
+#include "store/settings_blocks.h"
+#include "store/wallet_file.h"
+
+namespace stashfolio::store {
+
+struct RecordCounts {
+    std::uint32_t categories = 0;
+    std::uint32_t cards = 0;
+};
+
+// Everything a tree needs, from one walk: the categories and every card record, in file order.
+struct WalletListing {
+    std::vector<CategoryRecord> categories;
+    std::vector<CardRecord> cards;
+};
+
+struct CardContent {
+    CardRecord record;
+    std::vector<std::uint8_t> payload;  // deciphered when the card's flag is 1
+};
+
+class WalletRecords {
+public:
+    static constexpr std::uint32_t kNewCardNameString = 102;
+    static constexpr std::uint32_t kUnknownFormText = 517;
+
+    WalletRecords(WalletFile& wallet, const forms::FormCatalog& forms) : wallet_(wallet), forms_(forms) {}
+
+    // Reading; none of these changes the file.
+    RecordCounts countRecords();
+    std::uint32_t categoryCount() { return countRecords().categories; }
+    std::uint32_t cardCount() { return countRecords().cards; }
+    std::vector<CategoryRecord> listCategories();
+    std::optional<CategoryRecord> readCategory(std::uint32_t id);
+    // The category's protected field; 0 when there is no such category.
+    std::uint32_t isCategoryProtected(std::uint32_t id);
+    std::optional<CardRecord> readCardRecord(std::uint32_t id);
+    std::uint32_t countCardsInCategory(std::uint32_t categoryId);
+    std::vector<std::uint32_t> listCardIds(std::uint32_t categoryId);
+    std::vector<CardRecord> listCardRecords(std::uint32_t categoryId);
+    WalletListing listAll();
+    // The card and its payload; none when there is no such card or it cannot be read.
+    std::optional<CardContent> readCard(std::uint32_t id);
+
+    // Orders of names: UTF-16 code unit by code unit, ASCII letters folded to lower case.
+    static std::strong_ordering compareCategoryNames(const CategoryRecord& a, const CategoryRecord& b);
+    static std::strong_ordering compareCardNames(const CardRecord& a, const CardRecord& b);
+
+    // Changing. Names are UTF-8 and are stored cut to 63 UTF-16 units.
+    // The new category's id, 0 on failure (the id is used up all the same).
+    std::uint32_t addCategory(std::string_view name, std::uint32_t defaultForm,
+                              std::uint32_t protectedFlag, std::uint32_t icon);
+    // Rewrites the category named by the record's id (its written-at is set to now, in the
+    // caller's record too); a change of protection enciphers or deciphers its cards with it.
+    bool updateCategory(CategoryRecord& record);
+    bool renameCategory(std::uint32_t id, std::string_view name);
+    bool renameCard(std::uint32_t id, std::string_view name);
+    // Number of records removed (the category's cards and the category); 0 when nothing was.
+    std::uint32_t deleteCategory(std::uint32_t id);
+    bool deleteCard(std::uint32_t id);
+    // Stores the card at the end of the wallet: a new card (id 0) gets a new id, an existing
+    // one replaces its old copy. The payload is plain; it is enciphered on the way when the
+    // category is protected. The caller's record receives the id, flags, length and time
+    // written. The card's id, or 0 on failure (nothing changed then).
+    std::uint32_t writeCard(CardRecord& record, const std::vector<std::uint8_t>& payload);
+    // A new card of the form with default values and no payload; 0 when the form is unknown
+    // (the user is told) or on failure.
+    std::uint32_t createCard(std::uint32_t formId, std::uint32_t categoryId,
+                             const CardViewDefaults& defaults);
+
+private:
+    WalletFile& wallet_;
+    const forms::FormCatalog& forms_;
+};
+
+}  // namespace stashfolio::store

@@ -1,0 +1,99 @@
+#include "store/wallet_rewrite.h"
+
+#include <algorithm>
+
+#include "store/wallet_file.h"
+#include "store/wipe.h"
+
+namespace stashfolio::store {
+
+void BlockWriter::append(const std::uint8_t* data, std::size_t size) {
+    while (size > 0 && !failed_) {
+        const std::size_t room = kBlockSize - pending_.size();
+        const std::size_t part = std::min(room, size);
+        pending_.insert(pending_.end(), data, data + part);
+        data += part;
+        size -= part;
+        if (pending_.size() == kBlockSize) flush();
+    }
+}
+
+bool BlockWriter::flush() {
+    if (!failed_ && !pending_.empty()) {
+        failed_ = !file_.writeAt(offset_, pending_);
+        offset_ += pending_.size();
+        // Output may hold deciphered payloads.
+        secureWipe(pending_.data(), pending_.size());
+        pending_.clear();
+    }
+    return !failed_;
+}
+
+namespace {
+
+// Bytes behind the walked data are kept for the rebuild, except a trailing fragment shorter
+// than a record: that is what an interrupted append leaves, and it would hide every record
+// appended behind it.
+std::uint64_t keptTailEnd(const RecordWalker& walker) {
+    const std::uint64_t end = walker.dataEnd();
+    return walker.fileSize() - end < format::kRecordSize ? end : walker.fileSize();
+}
+
+bool copyRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& out) {
+    if (begin >= end) return true;
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
+        std::min<std::uint64_t>(BlockWriter::kBlockSize, end - begin)));
+    while (begin < end) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), end - begin));
+        const auto got = from.readAt(begin, {chunk.data(), want});
+        if (!got || *got != want) return false;
+        out.append(chunk.data(), want);
+        begin += want;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string WalletFile::rewritePath() const { return path_ + ".part"; }
+
+bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
+                         const std::vector<std::uint8_t>& appended) {
+    if (!file_) return false;
+    const std::string partPath = rewritePath();
+    auto part = services_.files.openExclusive(partPath);
+    if (!part) return false;
+    const auto discard = [&] {
+        part.reset();
+        services_.files.remove(partPath);
+        return false;
+    };
+    if (!part->truncate(0)) return discard();
+
+    WalletHeader stamped = newHeader;
+    stamped.setDateTime(format::header::kSavedAt, services_.clock.utcNow());
+    BlockWriter out(*part);
+    out.append(stamped.data(), stamped.kSize);
+
+    RecordWalker walker(*file_);
+    std::vector<std::uint8_t> bytes;
+    while (const auto record = walker.next()) {
+        bytes.clear();
+        if (!walker.copyWhole(*record, bytes)) break;
+        if (editor(*record, bytes)) out.append(bytes);
+    }
+    secureWipe(bytes.data(), bytes.size());
+    if (walker.failed() || !copyRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) {
+        return discard();
+    }
+    out.append(appended);
+    if (!out.flush() || !part->sync() || !services_.files.rename(partPath, path_)) {
+        return discard();
+    }
+    file_ = std::move(part);
+    header_ = stamped;
+    appendOffset_.reset();
+    return true;
+}
+
+}  // namespace stashfolio::store

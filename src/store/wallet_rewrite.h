@@ -1,0 +1,38 @@
+#pragma once
+// Changes that touch many records are made by writing the wallet anew beside itself and
+// putting the new file in place with one rename: an interruption at any moment leaves the old
+// wallet or the new one, never a mixture of both.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "store/record_walk.h"
+
+namespace stashfolio::store {
+
+// Sees each walked record with its bytes (the fixed part and its payload), may change those
+// bytes, and says whether the record goes into the new file.
+using RecordEditor = std::function<bool(const WalkedRecord& record, std::vector<std::uint8_t>& bytes)>;
+
+// Collects output in large blocks so that a rewrite makes one write call per block.
+class BlockWriter {
+public:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+
+    explicit BlockWriter(File& file) : file_(file) {}
+
+    void append(const std::uint8_t* data, std::size_t size);
+    void append(const std::vector<std::uint8_t>& bytes) { append(bytes.data(), bytes.size()); }
+    // Writes what is pending; false once any write has failed.
+    bool flush();
+    std::uint64_t written() const { return offset_ + pending_.size(); }
+
+private:
+    File& file_;
+    std::vector<std::uint8_t> pending_;
+    std::uint64_t offset_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace stashfolio::store

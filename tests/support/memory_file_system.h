@@ -1,0 +1,70 @@
+#pragma once
+// A file system in memory for tests: files are byte vectors by path, opened Files share them,
+// and faults can be injected at a chosen write, truncate or sync.
+//
+// It behaves as the POSIX layer does where the store can tell: openExclusive refuses a second
+// open while the first File lives; a removed file stays readable through a File still open on
+// it, and the path is free for a new file at once. There are no folders: any path can be created.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/file_system.h"
+
+namespace stashfolio::testing {
+
+class MemoryFileSystem : public store::FileSystem {
+public:
+    MemoryFileSystem();
+    ~MemoryFileSystem() override;
+    MemoryFileSystem(const MemoryFileSystem&) = delete;
+    MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+    std::unique_ptr<store::File> openExclusive(const std::string& path) override;
+    std::unique_ptr<store::File> createAnew(const std::string& path) override;
+    bool remove(const std::string& path) override;
+    // Counted as a mutating call: it can be made to fail like a write.
+    bool rename(const std::string& from, const std::string& to) override;
+    // Equal paths of an existing file: this file system has no links.
+    bool sameFile(const std::string& a, const std::string& b) override;
+
+    bool exists(const std::string& path) const;
+    // The file's bytes, to look at or to edit in place; open Files see edits at once.
+    // Throws std::out_of_range for a file that does not exist, which fails the test.
+    std::vector<std::uint8_t>& bytes(const std::string& path);
+    const std::vector<std::uint8_t>& bytes(const std::string& path) const;
+    // Creates the file with these bytes or replaces the bytes of the existing one.
+    void setBytes(const std::string& path, std::vector<std::uint8_t> content);
+
+    // Faults. The mutating calls are writeAt, truncate and sync on any File of this file
+    // system; they are counted from construction or the last clearFaults(), failed ones
+    // included. Opening, creating and removing files are not counted and never fail.
+
+    // The n-th mutating call (1-based) fails; 0 fails none.
+    void failAtMutation(int n);
+    // A failing writeAt first writes the first half of its data, as a write cut short does.
+    void setTornWrites(bool torn);
+    // Every mutating call after the failing one fails too, as after a crash or on a full disk.
+    void setCrashMode(bool crash);
+    // readAt gives none while set.
+    void failReads(bool fail);
+    int mutationCount() const;
+    // Turns every fault off and sets the count back to 0.
+    void clearFaults();
+
+private:
+    struct Node;
+    struct Faults;
+    class OpenFile;
+
+    std::shared_ptr<Node> nodeFor(const std::string& path);
+
+    std::map<std::string, std::shared_ptr<Node>> files_;
+    // Shared with the Files handed out, so a File may outlive this object without dangling.
+    std::shared_ptr<Faults> faults_;
+};
+
+}  // namespace stashfolio::testing
