@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as a wallet, walks them and reads every card. The first input byte
 // chooses the set-up: bit 0 puts a valid header (password "fuzz") before the rest, so that the
 // records behind it are reached; bit 1 opens with the password; bit 2 also deciphers and
-// re-enciphers everything.
+// re-enciphers everything; bit 3 changes, moves and removes records.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "store/payload_buffer.h"
 #include "store/record_walk.h"
 #include "store/wallet_file.h"
+#include "store/wallet_records.h"
 #include "support/fake_clock.h"
 #include "support/memory_file_system.h"
 
@@ -37,18 +38,11 @@ std::vector<std::uint8_t> makeValidHeader() {
     return files.bytes(kPath);
 }
 
-void readEveryCard(store::WalletFile& wallet) {
-    store::RecordWalker walker(*wallet.file());
-    std::vector<std::uint8_t> payload;
-    while (const auto walked = walker.next()) {
-        if (walked->kind != store::RecordKind::Card) continue;
-        payload.resize(walked->payloadLength());
-        const auto got = wallet.file()->readAt(walked->end() - payload.size(), payload);
-        if (!got) continue;
-        payload.resize(*got);
-        if (walked->card().enciphered() == 1) {
-            store::applyWalletCipher(wallet.key(), payload.data(), payload.size());
-        }
+void readEveryCard(store::WalletRecords& records) {
+    for (const auto& card : records.listAll().cards) {
+        const auto content = records.readCard(card.id());
+        if (!content) continue;
+        const auto& payload = content->payload;
         store::PayloadBuffer buffer;
         buffer.attachForReading(payload.data(), payload.size());
         for (std::uint32_t id : {501u, 502u, 400u, 450u, 451u, 452u, 460u, 461u}) {
@@ -58,6 +52,28 @@ void readEveryCard(store::WalletFile& wallet) {
             buffer.getTextCopy(id);
         }
     }
+}
+
+// Renames, moves and rewrites the first card, flips the first category's protection and
+// removes the last category, reading everything again afterwards.
+void changeEverything(store::WalletRecords& records) {
+    const auto listing = records.listAll();
+    if (!listing.cards.empty()) {
+        const std::uint32_t id = listing.cards.front().id();
+        records.renameCard(id, "renamed");
+        if (auto content = records.readCard(id)) {
+            if (!listing.categories.empty()) content->record.setCategory(listing.categories.front().id());
+            records.writeCard(content->record, content->payload);
+        }
+    }
+    if (!listing.categories.empty()) {
+        auto category = listing.categories.front();
+        category.setProtected(category.protectedFlag() == 1 ? 0 : 1);
+        records.updateCategory(category);
+        records.deleteCategory(listing.categories.back().id());
+    }
+    records.addCategory("added", 500, 1, 1);
+    readEveryCard(records);
 }
 
 }  // namespace
@@ -77,12 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store::WalletFile wallet({files, clock, host});
     wallet.open(kPath, (mode & 2) ? kPassword : "");
     if (!wallet.isOpen()) return 0;
-    wallet.listCategories();
-    readEveryCard(wallet);
+    const forms::FormCatalog forms;
+    store::WalletRecords records(wallet, forms);
+    records.countRecords();
+    readEveryCard(records);
     if (mode & 4) {
         wallet.setCardsEncryption(0, 0);
         wallet.setCardsEncryption(0, 1);
-        readEveryCard(wallet);
+        readEveryCard(records);
     }
+    if (mode & 8) changeEverything(records);
     return 0;
 }

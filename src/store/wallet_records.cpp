@@ -143,21 +143,17 @@ std::uint32_t WalletRecords::addCategory(std::string_view name, std::uint32_t de
 
 bool WalletRecords::updateCategory(CategoryRecord& record) {
     if (!wallet_.validateAndSaveHeader()) return false;
-    RecordWalker walker(*wallet_.file());
-    const auto found = findRecord(walker, RecordKind::Category, record.id());
-    if (!found) return false;
+    const auto old = readCategory(record.id());
+    if (!old) return false;
     record.setWrittenAt(wallet_.services().clock.localNow());
-    const std::uint32_t oldProtection = found->category().protectedFlag();
-    if (record.protectedFlag() == oldProtection) {
-        return wallet_.file()->writeAt(found->offset, record.bytes());
-    }
-    // The record and its cards' enciphering change together, in one rewrite.
+    const bool reciphered = record.protectedFlag() != old->protectedFlag();
     const std::uint32_t target = record.protectedFlag() == 1 ? 1 : 0;
     const WalletKey& key = wallet_.key();
+    // The record and, when its protection changes, its cards' enciphering change together.
     return wallet_.rewrite(wallet_.header(), [&](const WalkedRecord& walked, std::vector<std::uint8_t>& bytes) {
         if (walked.kind == RecordKind::Category && walked.id() == record.id()) {
             std::copy(record.bytes().begin(), record.bytes().end(), bytes.begin());
-        } else if (isCardOf(walked, record.id()) &&
+        } else if (reciphered && isCardOf(walked, record.id()) &&
                    getU32(bytes.data() + format::card::kEnciphered) != target) {
             applyWalletCipher(key, bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
             putU32(bytes.data() + format::card::kEnciphered, target);
@@ -168,27 +164,35 @@ bool WalletRecords::updateCategory(CategoryRecord& record) {
 
 namespace {
 
+// A rename rewrites the wallet too: a record written over in place could be left half old,
+// half new by a failing write.
 template <typename Record>
-bool renameInPlace(WalletFile& wallet, RecordKind kind, std::uint32_t id, std::string_view name) {
+bool renameRecord(WalletFile& wallet, RecordKind kind, std::uint32_t id, std::string_view name) {
     if (!wallet.validateAndSaveHeader()) return false;
-    RecordWalker walker(*wallet.file());
-    const auto found = findRecord(walker, kind, id);
-    if (!found) return false;
-    Record record;
-    std::copy_n(found->bytes, format::kRecordSize, record.data());
-    record.setWrittenAt(wallet.services().clock.localNow());
-    record.setName(utf8ToUtf16(name));
-    return wallet.file()->writeAt(found->offset, record.bytes());
+    bool found = false;
+    const std::u16string newName = utf8ToUtf16(name);
+    const DateTime now = wallet.services().clock.localNow();
+    const bool written = wallet.rewrite(wallet.header(), [&](const WalkedRecord& walked, std::vector<std::uint8_t>& bytes) {
+        if (walked.kind != kind || walked.id() != id || found) return true;
+        found = true;
+        Record record;
+        std::copy_n(bytes.begin(), format::kRecordSize, record.data());
+        record.setWrittenAt(now);
+        record.setName(newName);
+        std::copy(record.bytes().begin(), record.bytes().end(), bytes.begin());
+        return true;
+    });
+    return written && found;
 }
 
 }  // namespace
 
 bool WalletRecords::renameCategory(std::uint32_t id, std::string_view name) {
-    return renameInPlace<CategoryRecord>(wallet_, RecordKind::Category, id, name);
+    return readCategory(id) && renameRecord<CategoryRecord>(wallet_, RecordKind::Category, id, name);
 }
 
 bool WalletRecords::renameCard(std::uint32_t id, std::string_view name) {
-    return renameInPlace<CardRecord>(wallet_, RecordKind::Card, id, name);
+    return readCardRecord(id) && renameRecord<CardRecord>(wallet_, RecordKind::Card, id, name);
 }
 
 std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {

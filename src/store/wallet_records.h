@@ -3,10 +3,10 @@
 // wallet. There is no model of the wallet in memory: every operation walks the file, and every
 // change is in the file when the operation returns.
 //
-// Safety of changes: a change that touches one record in place (a rename, a category's
-// fields) is one write of that record; an addition is appended behind the data; a change that
-// moves, removes or re-enciphers records writes the wallet anew and puts it in place with one
-// rename. An interrupted change therefore leaves every card in its old or its new form, once.
+// Safety of changes: an addition is appended behind the data, where a write cut short leaves
+// only a fragment that no walk takes; every other change writes the wallet anew beside itself
+// and puts it in place with one rename. An interrupted change therefore leaves every card in
+// its old or its new form, once.
 
 #include <compare>
 #include <cstdint>
