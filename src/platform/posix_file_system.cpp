@@ -144,6 +144,12 @@ bool PosixFileSystem::rename(const std::string& from, const std::string& to) {
     return true;
 }
 
+std::string PosixFileSystem::resolvedPath(const std::string& path) {
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(path, error);
+    return error ? path : resolved.string();
+}
+
 bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) {
     const auto first = identityOf(a);
     const auto second = identityOf(b);

@@ -17,6 +17,7 @@ public:
     std::unique_ptr<store::File> createAnew(const std::string& path) override;
     bool remove(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
+    std::string resolvedPath(const std::string& path) override;
     bool sameFile(const std::string& a, const std::string& b) override;
 };
 

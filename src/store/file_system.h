@@ -43,6 +43,9 @@ public:
     // makes the change durable: afterwards `to` names either the old file or the new one,
     // never a mixture. Files open on either stay usable.
     virtual bool rename(const std::string& from, const std::string& to) = 0;
+    // The path of the file itself, symbolic links resolved; the path unchanged when it cannot
+    // be resolved. A file that is replaced by a rename must be replaced where it really lies.
+    virtual std::string resolvedPath(const std::string& path) = 0;
     // True when both paths name one existing file (links included).
     virtual bool sameFile(const std::string& a, const std::string& b) = 0;
 };

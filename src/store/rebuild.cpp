@@ -37,6 +37,15 @@ std::optional<RecordKind> tagKindAt(const std::uint8_t* bytes) {
     return std::nullopt;
 }
 
+// The bytes that occur in either tag.
+constexpr std::array<bool, 256> kTagByte = [] {
+    std::array<bool, 256> table{};
+    for (const std::uint32_t tag : {format::kCategoryTag, format::kCardTag}) {
+        for (int shift = 0; shift < 32; shift += 8) table[(tag >> shift) & 0xFF] = true;
+    }
+    return table;
+}();
+
 // The source read through one window of at most a block. Tag search and copying both move
 // forward, and copying trails the search by one record, so a block is seldom read twice.
 class SourceWindow {
@@ -106,12 +115,19 @@ public:
             }
             const auto count = static_cast<std::size_t>(
                 std::min<std::uint64_t>(bytes->size() - (kTagSize - 1), limit_ - cursor_));
-            for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t i = 0; i < count;) {
+                // No tag starting at i to i + 3 can hold a byte that no tag holds: one look at
+                // byte i + 3 passes four positions at once.
+                if (!kTagByte[bytes->data()[i + kTagSize - 1]]) {
+                    i += kTagSize;
+                    continue;
+                }
                 if (const auto kind = tagKindAt(bytes->data() + i)) {
                     const Tag tag{cursor_ + i, *kind};
                     cursor_ = tag.offset + 1;
                     return tag;
                 }
+                ++i;
             }
             cursor_ += count;
         }

@@ -122,7 +122,6 @@ private:
     void setLocked(bool locked);
     void acceptPassword(const WalletKey& key, std::string_view password);
     bool writeHeaderBytes(const WalletHeader& header);
-    std::string rewritePath() const;
     std::optional<std::uint64_t> appendOffset();
     void markRolledBack();
     bool rewriteUnderNewKey(const WalletHeader& changed, const WalletKey& newKey);

@@ -54,9 +54,12 @@ WalletListing WalletRecords::listAll() {
     WalletListing listing;
     if (!wallet_.file()) return listing;
     RecordWalker walker(*wallet_.file());
+    // Room for as many records as the file could hold, so the list never moves while it
+    // grows; only the memory it fills is ever touched.
+    listing.cards.reserve(static_cast<std::size_t>(walker.fileSize() / format::kRecordSize));
     while (const auto record = walker.next()) {
         if (record->kind == RecordKind::Card) {
-            listing.cards.push_back(record->card());
+            std::copy_n(record->bytes, format::kRecordSize, listing.cards.emplace_back().data());
         } else {
             listing.categories.push_back(record->category());
         }

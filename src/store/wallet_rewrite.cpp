@@ -55,12 +55,13 @@ bool copyRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& 
 
 }  // namespace
 
-std::string WalletFile::rewritePath() const { return path_ + ".part"; }
-
 bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
                          const std::vector<std::uint8_t>& appended) {
     if (!file_) return false;
-    const std::string partPath = rewritePath();
+    // The new file is made beside the wallet as it really lies, so that a wallet reached
+    // through a symbolic link is replaced itself rather than the link.
+    const std::string walletPath = services_.files.resolvedPath(path_);
+    const std::string partPath = walletPath + ".part";
     auto part = services_.files.openExclusive(partPath);
     if (!part) return false;
     const auto discard = [&] {
@@ -87,7 +88,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
         return discard();
     }
     out.append(appended);
-    if (!out.flush() || !part->sync() || !services_.files.rename(partPath, path_)) {
+    if (!out.flush() || !part->sync() || !services_.files.rename(partPath, walletPath)) {
         return discard();
     }
     file_ = std::move(part);

@@ -14,6 +14,7 @@
 #include "store/format.h"
 #include "store/records.h"
 #include "store/wallet_rewrite.h"
+#include "support/forwarding_file_system.h"
 #include "wallet_fixture.h"
 
 namespace stashfolio::testing {
@@ -566,27 +567,16 @@ public:
 
 // Passes everything to the memory file system but says that one other path names the same
 // file, as a link would.
-class AliasingFileSystem : public store::FileSystem {
+class AliasingFileSystem : public ForwardingFileSystem {
 public:
     AliasingFileSystem(MemoryFileSystem& inner, std::string a, std::string b)
-        : inner_(inner), a_(std::move(a)), b_(std::move(b)) {}
+        : ForwardingFileSystem(inner), a_(std::move(a)), b_(std::move(b)) {}
 
-    std::unique_ptr<store::File> openExclusive(const std::string& path) override {
-        return inner_.openExclusive(path);
-    }
-    std::unique_ptr<store::File> createAnew(const std::string& path) override {
-        return inner_.createAnew(path);
-    }
-    bool remove(const std::string& path) override { return inner_.remove(path); }
-    bool rename(const std::string& from, const std::string& to) override {
-        return inner_.rename(from, to);
-    }
     bool sameFile(const std::string& x, const std::string& y) override {
         return (x == a_ && y == b_) || (x == b_ && y == a_) || inner_.sameFile(x, y);
     }
 
 private:
-    MemoryFileSystem& inner_;
     std::string a_;
     std::string b_;
 };

@@ -4,6 +4,7 @@
 
 #include "store/md5.h"
 #include "store/wallet_key.h"
+#include "support/forwarding_file_system.h"
 #include "wallet_fixture.h"
 
 namespace stashfolio::testing {
@@ -156,20 +157,15 @@ TEST_F(WalletTest, FailuresWhileCreatingDeleteTheNewFile) {
 }
 
 // Fails every read once a number of reads have gone through.
-class ReadBudgetFileSystem : public store::FileSystem {
+class ReadBudgetFileSystem : public ForwardingFileSystem {
 public:
-    ReadBudgetFileSystem(MemoryFileSystem& inner, int reads) : inner_(inner), reads_(reads) {}
+    ReadBudgetFileSystem(MemoryFileSystem& inner, int reads) : ForwardingFileSystem(inner), reads_(reads) {}
     std::unique_ptr<store::File> openExclusive(const std::string& path) override {
         return wrap(inner_.openExclusive(path));
     }
     std::unique_ptr<store::File> createAnew(const std::string& path) override {
         return wrap(inner_.createAnew(path));
     }
-    bool remove(const std::string& path) override { return inner_.remove(path); }
-    bool rename(const std::string& from, const std::string& to) override {
-        return inner_.rename(from, to);
-    }
-    bool sameFile(const std::string& a, const std::string& b) override { return inner_.sameFile(a, b); }
 
 private:
     class BudgetFile : public store::File {
@@ -194,7 +190,6 @@ private:
         if (!file) return nullptr;
         return std::make_unique<BudgetFile>(std::move(file), reads_);
     }
-    MemoryFileSystem& inner_;
     int reads_;
 };
 

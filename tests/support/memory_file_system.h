@@ -28,6 +28,8 @@ public:
     bool remove(const std::string& path) override;
     // Counted as a mutating call: it can be made to fail like a write.
     bool rename(const std::string& from, const std::string& to) override;
+    // There are no links: every path is its own.
+    std::string resolvedPath(const std::string& path) override { return path; }
     // Equal paths of an existing file: this file system has no links.
     bool sameFile(const std::string& a, const std::string& b) override;
 

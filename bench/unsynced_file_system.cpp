@@ -1,0 +1,45 @@
+#include "unsynced_file_system.h"
+
+#include <cstdio>
+
+namespace stashfolio::bench {
+namespace {
+
+class UnsyncedFile final : public store::File {
+public:
+    explicit UnsyncedFile(std::unique_ptr<store::File> file) : file_(std::move(file)) {}
+
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        return file_->readAt(offset, out);
+    }
+    bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        return file_->writeAt(offset, data);
+    }
+    std::optional<std::uint64_t> size() override { return file_->size(); }
+    bool truncate(std::uint64_t length) override { return file_->truncate(length); }
+    bool sync() override { return true; }
+
+private:
+    std::unique_ptr<store::File> file_;
+};
+
+std::unique_ptr<store::File> unsynced(std::unique_ptr<store::File> file) {
+    if (!file) return nullptr;
+    return std::make_unique<UnsyncedFile>(std::move(file));
+}
+
+}  // namespace
+
+std::unique_ptr<store::File> UnsyncedFileSystem::openExclusive(const std::string& path) {
+    return unsynced(posix_.openExclusive(path));
+}
+
+std::unique_ptr<store::File> UnsyncedFileSystem::createAnew(const std::string& path) {
+    return unsynced(posix_.createAnew(path));
+}
+
+bool UnsyncedFileSystem::rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace stashfolio::bench

@@ -1,0 +1,94 @@
+#include "cli/card_body.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/lookup.h"
+#include "store/format.h"
+#include "store/settings_blocks.h"
+#include "store/text.h"
+
+namespace stashfolio::cli {
+namespace {
+
+constexpr std::string_view kCategory = "--category";
+constexpr std::string_view kForm = "--form";
+constexpr std::string_view kName = "--name";
+constexpr std::string_view kField = "--field";
+constexpr std::string_view kNotes = "--notes";
+
+// A new card's record as the program makes one: the form's icon, the wallet's card-view
+// defaults for colours and field layout, the notes zoom left to the one in use.
+store::CardRecord newCardRecord(const forms::CardForm& form, std::uint32_t categoryId, std::string_view name,
+                                const store::CardViewDefaults& defaults) {
+    namespace c = store::format::card;
+    namespace v = store::cardview;
+    store::CardRecord record;
+    record.setCategory(categoryId);
+    record.setForm(form.id);
+    record.setIcon(form.icon);
+    record.setName(store::utf8ToUtf16(name));
+    record.setU32(c::kTextColour, defaults[v::kTextColour]);
+    record.setU32(c::kNotesTextColour, defaults[v::kNotesTextColour]);
+    record.setU32(c::kBackColour, defaults[v::kBackColour]);
+    record.setU32(c::kNotesBackColour, defaults[v::kNotesBackColour]);
+    record.setU16(c::kZoomChoice, 5);
+    record.setU16(c::kZoomInUse, 1);
+    record.setU16(c::kFieldLayout, static_cast<std::uint16_t>(defaults[v::kFieldLayoutWord] & 0xFFFF));
+    return record;
+}
+
+}  // namespace
+
+std::string_view AddCardCommand::details() const {
+    return "CAT is a category's id or name, ID a form's id or name. Each --field sets one field:\n"
+           "ID is the field's id or label (see 'forms'), VALUE its text, cut to 255 bytes.\n"
+           "Adding to a protected category needs the password.";
+}
+
+ArgSpec AddCardCommand::arguments() const {
+    return {{{kCategory, "CAT", false, "the category to add the card to"},
+             {kForm, "ID", false, "the card's form"},
+             {kName, "NAME", false, "the card's name"},
+             {kField, "ID=VALUE", true, "a field's value; may be repeated"},
+             {kNotes, "TEXT", false, "the card's notes"}},
+            1,
+            1};
+}
+
+Status AddCardCommand::run(Context& context, const ParsedArgs& args) {
+    for (const auto option : {kCategory, kForm, kName}) {
+        if (!args.has(option)) return fail(ExitCode::Usage, std::string(option) + " is needed");
+    }
+    const std::string name = *args.value(kName);
+    if (Status checked = checkNewName(context, name); !checked.ok()) return checked;
+    auto opened = openWallet(context, args.positionals()[0]);
+    if (!opened.ok()) return opened.failure();
+    WalletSession& session = *opened.value();
+
+    auto category = categoryNamed(session, *args.value(kCategory));
+    if (!category.ok()) return category.failure();
+    auto form = findForm(session.forms(), *args.value(kForm));
+    if (!form.ok()) return form.failure();
+    CardBody body;
+    body.values.resize(form.value()->fields.size());
+    body.notes = args.value(kNotes).value_or(std::string());
+    if (Status applied = applyFieldValues(context, *form.value(), body, args.values(kField)); !applied.ok()) {
+        return applied;
+    }
+    // The payload is enciphered with the wallet's key on its way into a protected category.
+    if (Status unlocked = session.unlockFor(category.value()); !unlocked.ok()) return unlocked;
+
+    store::CardViewDefaults defaults{};
+    if (!session.wallet().getSettings(nullptr, &defaults, nullptr)) {
+        return fail(ExitCode::Damaged, session.path() + " is damaged: its header cannot be read");
+    }
+    auto payload = buildPayload(*form.value(), body);
+    if (!payload.ok()) return payload.failure();
+    store::CardRecord record = newCardRecord(*form.value(), category->id(), name, defaults);
+    const std::uint32_t id = session.records().writeCard(record, payload.value());
+    wipeBytes(payload.value());
+    if (id == 0) return writeFailed(session, "adding the card");
+    context.out << id << '\n';
+    return {};
+}
+
+}  // namespace stashfolio::cli

@@ -1,0 +1,80 @@
+#include "cli/cli.h"
+
+#include "cli/commands.h"
+#include "cli/texts.h"
+
+namespace stashfolio::cli {
+
+std::vector<std::unique_ptr<Command>> makeCommands() {
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(std::make_unique<CreateCommand>());
+    commands.push_back(std::make_unique<InfoCommand>());
+    commands.push_back(std::make_unique<LsCommand>());
+    commands.push_back(std::make_unique<ShowCommand>());
+    commands.push_back(std::make_unique<AddCategoryCommand>());
+    commands.push_back(std::make_unique<AddCardCommand>());
+    commands.push_back(std::make_unique<SetCommand>());
+    commands.push_back(std::make_unique<RenameCommand>());
+    commands.push_back(std::make_unique<RmCommand>());
+    commands.push_back(std::make_unique<PasswdCommand>());
+    commands.push_back(std::make_unique<CopyCommand>());
+    commands.push_back(std::make_unique<RebuildCommand>());
+    commands.push_back(std::make_unique<FormsCommand>());
+    return commands;
+}
+
+Cli::Cli() : commands_(makeCommands()) {}
+
+Command* Cli::find(std::string_view name) const {
+    for (const auto& command : commands_) {
+        if (command->name() == name) return command.get();
+    }
+    return nullptr;
+}
+
+void Cli::writeHelp(std::ostream& out) const {
+    out << "Usage: " << kProgramName << " [--password-stdin] COMMAND WALLET [ARGS]\n"
+        << "       " << kProgramName << " COMMAND --help\n\n"
+        << "Reads and changes the categories and cards of a Stashfolio Pro wallet.\n\n"
+        << "Commands:\n";
+    for (const auto& command : commands_) {
+        out << "  " << command->name() << std::string(14 - command->name().size(), ' ') << command->summary()
+            << '\n';
+    }
+    out << "\nCategories and cards are named by id or by name (exactly, else ignoring case).\n\n"
+        << "Options:\n"
+        << "  --password-stdin  read passwords from standard input, one line each, instead of\n"
+        << "                    asking on the terminal; passwords are never taken from the\n"
+        << "                    command line or the environment\n"
+        << "  -h, --help        show this help\n\n"
+        << "Exit codes:\n"
+        << "  0  success\n"
+        << "  1  failure, also a name that fits more than one category or card\n"
+        << "  2  usage: unknown command or option, missing or extra argument\n"
+        << "  3  not found: category, card, form or field\n"
+        << "  4  wrong, missing or mismatched password, or the wallet is locked out\n"
+        << "  5  not a wallet, or damaged\n"
+        << "  6  input/output: cannot open or create the file, in use, write failed\n";
+}
+
+int Cli::run(Context& context, std::span<const std::string> args) {
+    Context local = context;
+    std::size_t next = 0;
+    for (; next < args.size() && args[next].size() > 1 && args[next][0] == '-'; ++next) {
+        const std::string& option = args[next];
+        if (option == kHelpOption || option == "-h") {
+            writeHelp(context.out);
+            return static_cast<int>(ExitCode::Success);
+        }
+        if (option != kPasswordStdinOption) {
+            return report(local, fail(ExitCode::Usage, "unknown option " + option));
+        }
+        local.passwordFromStdin = true;
+    }
+    if (next == args.size()) return report(local, fail(ExitCode::Usage, "no command given"));
+    Command* command = find(args[next]);
+    if (!command) return report(local, fail(ExitCode::Usage, "unknown command '" + args[next] + "'"));
+    return command->execute(local, args.subspan(next + 1));
+}
+
+}  // namespace stashfolio::cli

@@ -1,0 +1,31 @@
+#pragma once
+// The front of stashfolio-cli: the options before the command, the tool's help, and the
+// dispatch to the subcommand.
+
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/context.h"
+
+namespace stashfolio::cli {
+
+class Cli {
+public:
+    Cli();
+
+    // The arguments after the program's name; the exit code.
+    int run(Context& context, std::span<const std::string> args);
+    void writeHelp(std::ostream& out) const;
+
+private:
+    Command* find(std::string_view name) const;
+
+    std::vector<std::unique_ptr<Command>> commands_;
+};
+
+}  // namespace stashfolio::cli

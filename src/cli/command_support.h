@@ -1,0 +1,49 @@
+#pragma once
+// Steps that several subcommands share: finding the records a command line names, reading a
+// card with the password its category needs, and checking names and field values.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/card_body.h"
+#include "cli/context.h"
+#include "cli/session.h"
+#include "cli/status.h"
+#include "forms/card_forms.h"
+#include "store/records.h"
+#include "store/wallet_records.h"
+
+namespace stashfolio::cli {
+
+Result<store::CategoryRecord> categoryNamed(WalletSession& session, std::string_view given);
+Result<store::CardRecord> cardNamed(WalletSession& session, std::string_view given);
+
+// Asks for the password when the card's payload needs the wallet's key: its category is
+// protected, or the card is enciphered whatever its category says.
+Status unlockForCard(WalletSession& session, const store::CardRecord& card);
+// The card and its plain payload; asks for the password first when needed.
+Result<store::CardContent> readCardContent(WalletSession& session, const store::CardRecord& card);
+
+// A name for a category or card must not be empty; one longer than a wallet keeps (63 UTF-16
+// units) is cut by the store, which the user is told.
+Status checkNewName(Context& context, std::string_view name);
+
+// Applies "--field ID=VALUE" arguments to the body: ID is the field's id or label, an empty
+// VALUE clears the field, a long one is cut to 255 bytes (the user is told).
+Status applyFieldValues(Context& context, const forms::CardForm& form, CardBody& body,
+                        const std::vector<std::string>& assignments);
+
+// The form's name, or "unknown form N" for a form the wallet cannot find.
+std::string formNameOrUnknown(const forms::FormCatalog& forms, std::uint32_t formId);
+
+std::string nameOf(const store::CategoryRecord& category);
+std::string nameOf(const store::CardRecord& card);
+
+// A line on standard error that is no failure.
+void note(Context& context, std::string_view line);
+
+// The failure for a change the store could not write.
+Failure writeFailed(WalletSession& session, std::string_view what);
+
+}  // namespace stashfolio::cli

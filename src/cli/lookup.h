@@ -1,0 +1,24 @@
+#pragma once
+// Finding what a command line names: a category or card by id (decimal) or by name (exactly,
+// then ignoring the case of ASCII letters, as the wallet's own name order does), a form by id
+// or name, a field by id or label. A name that fits several records is refused with their
+// ids, so the user can name one by its id.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "cli/status.h"
+#include "forms/card_forms.h"
+#include "store/records.h"
+
+namespace stashfolio::cli {
+
+Result<store::CategoryRecord> findCategory(const std::vector<store::CategoryRecord>& categories,
+                                           std::string_view given);
+Result<store::CardRecord> findCard(const std::vector<store::CardRecord>& cards, std::string_view given);
+Result<const forms::CardForm*> findForm(const forms::FormCatalog& forms, std::string_view given);
+// The position of the field in the form.
+Result<std::size_t> findField(const forms::CardForm& form, std::string_view given);
+
+}  // namespace stashfolio::cli

@@ -1,0 +1,32 @@
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/password.h"
+
+namespace stashfolio::cli {
+
+std::string_view PasswdCommand::details() const {
+    return "Asks for the current password, then twice for the new one. With --password-stdin\n"
+           "standard input holds two lines: the current password, then the new one. The cards\n"
+           "of protected categories are enciphered anew with the new password.";
+}
+
+ArgSpec PasswdCommand::arguments() const { return {{}, 1, 1}; }
+
+Status PasswdCommand::run(Context& context, const ParsedArgs& args) {
+    auto opened = openWallet(context, args.positionals()[0]);
+    if (!opened.ok()) return opened.failure();
+    WalletSession& session = *opened.value();
+    // The current password, unless the wallet asked for it at open already.
+    if (Status unlocked = session.unlock(); !unlocked.ok()) return unlocked;
+
+    PasswordInput input(context);
+    auto newPassword = input.readNew("New password: ", "Repeat the new password: ");
+    if (!newPassword.ok()) return newPassword.failure();
+    if (!session.wallet().setPassword(newPassword->view(), session.wallet().passwordText())) {
+        return fail(ExitCode::Io, "the password of " + session.path() + " could not be changed; the old one stays");
+    }
+    context.out << "password changed\n";
+    return {};
+}
+
+}  // namespace stashfolio::cli

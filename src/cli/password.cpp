@@ -1,0 +1,132 @@
+#include "cli/password.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cli/texts.h"
+#include "store/bytes.h"
+#include "store/settings_blocks.h"
+#include "store/wallet_key.h"
+
+namespace stashfolio::cli {
+namespace {
+
+namespace sec = store::security;
+
+constexpr std::size_t kLockoutStartWords = 4;
+
+void setLockoutStart(store::SecuritySettings& security, const store::DateTime& start) {
+    const auto bytes = start.encode();
+    for (std::size_t i = 0; i < kLockoutStartWords; ++i) {
+        security[sec::kLockoutStart + i] = store::getU32(bytes.data() + 4 * i);
+    }
+}
+
+// The end of a lockout that is still in force at `now`, compared in whole minutes truncated
+// as the program does: an end less than a minute away no longer counts.
+std::optional<store::DateTime> runningLockoutEnd(const store::SecuritySettings& security,
+                                                 const store::DateTime& now) {
+    if (security[sec::kLockoutOn] == 0 || security[sec::kLockedOut] == 0) return std::nullopt;
+    const store::DateTime end = store::addMinutes(lockoutStart(security), security[sec::kLockoutMinutes]);
+    const auto minutesPastEnd = store::minutesBetween(end, now);
+    if (!minutesPastEnd || *minutesPastEnd >= 0) return std::nullopt;
+    return end;
+}
+
+Failure passwordFailure(std::string message) { return fail(ExitCode::Password, std::move(message)); }
+
+}  // namespace
+
+store::DateTime lockoutStart(const store::SecuritySettings& security) {
+    std::array<std::uint8_t, store::DateTime::kEncodedSize> bytes{};
+    for (std::size_t i = 0; i < kLockoutStartWords; ++i) {
+        store::putU32(bytes.data() + 4 * i, security[sec::kLockoutStart + i]);
+    }
+    return store::DateTime::decode(bytes.data());
+}
+
+Result<Secret> PasswordInput::read(std::string_view prompt) {
+    if (context_.passwordFromStdin) return readLineFromStdin();
+    if (!context_.terminal.available()) {
+        return passwordFailure(
+            "a password is needed and there is no terminal to ask for it (use --password-stdin)");
+    }
+    auto secret = context_.terminal.readSecret(prompt);
+    if (!secret) return passwordFailure("no password given");
+    if (secret->empty()) return passwordFailure("no password given");
+    return std::move(*secret);
+}
+
+Result<Secret> PasswordInput::readLineFromStdin() {
+    Secret line;
+    bool gotAnything = false;
+    for (int c = context_.in.get(); c != std::char_traits<char>::eof(); c = context_.in.get()) {
+        gotAnything = true;
+        if (c == '\n') break;  // the one newline that ends the line is not part of it
+        line.append(static_cast<char>(c));
+    }
+    if (!gotAnything) return passwordFailure("no password on standard input");
+    if (line.empty()) return passwordFailure("the password on standard input is empty");
+    return line;
+}
+
+Result<Secret> PasswordInput::readNew(std::string_view prompt, std::string_view againPrompt) {
+    auto first = read(prompt);
+    if (!first.ok()) return first;
+    if (first->size() > store::kMaxPasswordBytes) {
+        return passwordFailure("the password is longer than " +
+                               std::to_string(store::kMaxPasswordBytes) + " bytes");
+    }
+    if (context_.passwordFromStdin) return first;
+    auto again = read(againPrompt);
+    if (!again.ok()) return again;
+    if (!(again.value() == first.value())) return passwordFailure("the passwords do not match");
+    return first;
+}
+
+void PasswordInput::tell(std::string_view line) {
+    if (context_.terminal.available()) {
+        context_.terminal.tell(line);
+    } else {
+        context_.err << kProgramName << ": " << line << '\n';
+    }
+}
+
+Status PasswordGate::unlock() {
+    if (!wallet_.isLocked()) return {};
+    store::SecuritySettings security{};
+    if (!wallet_.getSettings(&security, nullptr, nullptr)) {
+        return fail(ExitCode::Damaged, walletName_ + " is damaged: its header cannot be read");
+    }
+    if (const auto end = runningLockoutEnd(security, context_.clock.localNow())) {
+        return passwordFailure(walletName_ + " is locked out after too many wrong passwords, until " +
+                               formatDateTime(*end));
+    }
+    const bool lockoutOn = security[sec::kLockoutOn] != 0;
+    const std::uint32_t attemptsAllowed = security[sec::kAttemptsAllowed];
+    for (;;) {
+        auto password = input_.read("Password for " + walletName_ + ": ");
+        if (!password.ok()) return password.failure();
+        if (wallet_.checkPassword(password->view(), true)) return {};
+        ++wrongPasswords_;
+        if (lockoutOn && wrongPasswords_ >= attemptsAllowed) return refuseWithLockout(security);
+        if (!input_.canAskAgain() || wrongPasswords_ >= std::max<std::uint32_t>(attemptsAllowed, 1)) {
+            return passwordFailure("wrong password");
+        }
+        input_.tell("Wrong password, try again.");
+    }
+}
+
+Status PasswordGate::refuseWithLockout(const store::SecuritySettings& security) {
+    // Only the lockout words change; the rest is taken fresh from the header.
+    store::SecuritySettings current = security;
+    wallet_.getSettings(&current, nullptr, nullptr);
+    current[sec::kLockedOut] = 1;
+    setLockoutStart(current, context_.clock.localNow());
+    std::string message = "wrong password; " + walletName_ + " is now locked out for " +
+                          std::to_string(security[sec::kLockoutMinutes]) + " minutes";
+    if (!wallet_.setSettings(&current, nullptr, nullptr)) message += " (the lockout could not be written)";
+    return passwordFailure(std::move(message));
+}
+
+}  // namespace stashfolio::cli

@@ -1,0 +1,28 @@
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "store/rebuild.h"
+
+namespace stashfolio::cli {
+
+std::string_view RebuildCommand::details() const {
+    return "A damaged record hides every record behind it. The rebuild searches the whole file\n"
+           "for records and writes those it finds to a new wallet in the same folder, named\n"
+           "after the wallet with \"_new.stw\"; the wallet itself is only read. No password is\n"
+           "needed unless the wallet asks for it whenever it is opened.";
+}
+
+ArgSpec RebuildCommand::arguments() const { return {{}, 1, 1}; }
+
+Status RebuildCommand::run(Context& context, const ParsedArgs& args) {
+    auto opened = openWallet(context, args.positionals()[0]);
+    if (!opened.ok()) return opened.failure();
+    WalletSession& session = *opened.value();
+    // The store tells where the copy is and what it holds.
+    if (!store::rebuildWallet(session.wallet())) {
+        return fail(ExitCode::Io, "cannot write the repaired copy " + store::rebuildCopyPath(session.path()) +
+                                      " (it may be in use, or the folder cannot be written)");
+    }
+    return {};
+}
+
+}  // namespace stashfolio::cli

@@ -1,0 +1,65 @@
+#pragma once
+// One wallet held open for the length of a command: the store's WalletFile over the files
+// and clock of the context, the tool's host, the forms, the record operations and the
+// password check. The wallet is closed when the session ends, on every way out of a command.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cli/cli_host.h"
+#include "cli/context.h"
+#include "cli/password.h"
+#include "cli/status.h"
+#include "forms/card_forms.h"
+#include "store/wallet_file.h"
+#include "store/wallet_records.h"
+
+namespace stashfolio::cli {
+
+class WalletSession {
+public:
+    WalletSession(Context& context, std::string path);
+    ~WalletSession();
+    WalletSession(const WalletSession&) = delete;
+    WalletSession& operator=(const WalletSession&) = delete;
+
+    // Opens an existing wallet. The password is asked only when the wallet asks for it at
+    // open; a missing or empty file is refused, never turned into a new wallet.
+    Status openExisting();
+    // Makes a new wallet at the path, which must not exist or be empty. The store's questions
+    // go through host(), so answers preset there are not asked.
+    Status createNew(const Secret& password);
+    // Whether createNew may make a wallet at the path: checked before a password is asked.
+    Status checkCanCreate() const;
+
+    // Asks for the password when the wallet is locked.
+    Status unlock() { return gate_.unlock(); }
+    // The cards of a protected category are enciphered: reading or changing them needs the
+    // wallet's key, so the password is asked when the wallet is locked.
+    Status unlockFor(const store::CategoryRecord& category);
+
+    const std::string& path() const { return path_; }
+    CliHost& host() { return host_; }
+    store::WalletFile& wallet() { return wallet_; }
+    store::WalletRecords& records() { return records_; }
+    const forms::FormCatalog& forms() const { return forms_; }
+
+private:
+    Status checkIsExistingFile() const;
+    // Why the file layer refused the file; error is the system's error number of the open.
+    Failure cannotOpen(std::string_view verb, int error) const;
+
+    Context& context_;
+    std::string path_;
+    CliHost host_;
+    forms::FormCatalog forms_;
+    store::WalletFile wallet_;
+    store::WalletRecords records_;
+    PasswordGate gate_;
+};
+
+// A session on the existing wallet at path, open and ready; the failure otherwise.
+Result<std::unique_ptr<WalletSession>> openWallet(Context& context, const std::string& path);
+
+}  // namespace stashfolio::cli

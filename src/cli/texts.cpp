@@ -1,0 +1,83 @@
+#include "cli/texts.h"
+
+#include <cstdio>
+
+#include "strings/strings.h"
+
+namespace stashfolio::cli {
+
+std::string resourceText(std::uint32_t id) {
+    const char* text = stashfolio_res_string(id);
+    return text ? std::string(text) : std::string();
+}
+
+std::string formName(const forms::CardForm& form) {
+    return form.nameString != 0 ? resourceText(form.nameString) : form.name;
+}
+
+std::string fieldLabel(const forms::FormField& field) {
+    return field.labelString != 0 ? resourceText(field.labelString) : field.label;
+}
+
+std::string_view fieldKindName(forms::FieldKind kind) {
+    using forms::FieldKind;
+    switch (kind) {
+        case FieldKind::Text: return "text";
+        case FieldKind::UpperAll: return "upper-all";
+        case FieldKind::UpperFirst: return "upper-first";
+        case FieldKind::WebAddress: return "url";
+        case FieldKind::Date: return "date";
+        case FieldKind::YesNo: return "yes-no";
+        case FieldKind::Telephone: return "telephone";
+        case FieldKind::Email: return "email";
+        case FieldKind::FileLink: return "file-link";
+        case FieldKind::Time: return "time";
+    }
+    return "unknown";
+}
+
+std::string formatDateTime(const store::DateTime& t) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", unsigned{t.year},
+                  unsigned{t.month}, unsigned{t.day}, unsigned{t.hour}, unsigned{t.minute},
+                  unsigned{t.second});
+    return text;
+}
+
+std::string formatColour(std::uint32_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour & 0xFFu, (colour >> 8) & 0xFFu,
+                  (colour >> 16) & 0xFFu);
+    return text;
+}
+
+std::string printable(std::string_view text, bool keepLines) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        // U+0080-U+009F, the C1 controls, are 0xC2 0x80-0x9F in UTF-8; some terminals act
+        // on them as on escape sequences.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c1) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const bool control = byte < 0x20 || byte == 0x7F;
+        const bool kept = keepLines && (c == '\n' || c == '\t');
+        out += control && !kept ? '?' : c;
+    }
+    return out;
+}
+
+std::size_t displayWidth(std::string_view text) {
+    std::size_t width = 0;
+    for (const char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return width;
+}
+
+}  // namespace stashfolio::cli

@@ -1,0 +1,263 @@
+// Passwords: when the tool asks for one, where it reads it from, how wrong ones are counted
+// and how a wallet's lockout is kept.
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include "cli/password.h"
+#include "cli_fixture.h"
+
+namespace stashfolio::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+namespace sec = store::security;
+
+class CliPasswordsTest : public CliTest {
+protected:
+    std::uint32_t vaultCard = 0;
+
+    // A wallet with a protected category holding one card, and a plain one.
+    void makeWalletWithVault() {
+        createWallet();
+        addCategory("Vault", true);
+        addCategory("Plain");
+        vaultCard = addCard("Vault", "500", "Visa", {"--field", "PIN=1234"});
+        addCard("Plain", "512", "Shopping", {"--field", "Subject=milk"});
+    }
+
+    void lockoutAfter(std::uint32_t attempts, bool askAtOpen = false) {
+        setSecurity({{sec::kLockoutOn, 1}, {sec::kAttemptsAllowed, attempts}, {sec::kLockoutMinutes, 10},
+                     {sec::kAskPasswordAtOpen, askAtOpen ? 1u : 0u}});
+    }
+};
+
+TEST_F(CliPasswordsTest, CreateAsksTwiceOnTheTerminalAndTheQuestionsThere) {
+    terminal.secrets = {"pw", "pw"};
+    terminal.lines = {"y", "n"};
+    const RunResult created = run({"create", wallet});
+    ASSERT_EQ(created.code, 0) << created.err;
+    EXPECT_THAT(terminal.prompts, ElementsAre("New password for " + wallet + ": ", "Repeat the new password: ",
+                                              HasSubstr("Shall it start with a few common categories"),
+                                              HasSubstr("Shall these categories be protected")));
+    EXPECT_THAT(terminal.prompts[2], ::testing::StartsWith("New wallet: "));
+    EXPECT_THAT(terminal.prompts[2], ::testing::EndsWith(" [y/N] "));
+    const std::string listing = run({"ls", wallet}).out;
+    EXPECT_THAT(listing, HasSubstr("Banking  [53249]\n"));
+    EXPECT_THAT(listing, ::testing::Not(HasSubstr("protected")));
+}
+
+TEST_F(CliPasswordsTest, CreateWithoutATerminalOrAnswersStartsEmpty) {
+    terminal.present = false;
+    ASSERT_EQ(runWithPassword({"create", wallet}).code, 0);
+    EXPECT_EQ(run({"ls", wallet}).out, "");
+    EXPECT_TRUE(terminal.prompts.empty());
+}
+
+TEST_F(CliPasswordsTest, OptionsAnswerTheQuestionsWithoutAsking) {
+    terminal.secrets = {"pw", "pw"};
+    ASSERT_EQ(run({"create", wallet, "--default-categories"}).code, 0);
+    EXPECT_EQ(terminal.prompts.size(), 2u);  // the two password prompts only
+    EXPECT_THAT(run({"ls", wallet}).out, HasSubstr("Banking  [53249]\n"));
+}
+
+struct FailedCreate {
+    const char* name;
+    std::vector<std::string> secrets;  // typed on the terminal
+    bool fromStdin;                    // else with --password-stdin and this input
+    std::string stdinText;
+    const char* message;
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const FailedCreate& c, std::ostream* out) { *out << c.name; }
+
+class CliFailedCreateTest : public CliPasswordsTest, public ::testing::WithParamInterface<FailedCreate> {};
+
+// None of these leaves a file behind.
+TEST_P(CliFailedCreateTest, RefusesWithExitFour) {
+    const FailedCreate& c = GetParam();
+    terminal.secrets = {c.secrets.begin(), c.secrets.end()};
+    const RunResult created = c.fromStdin ? run({"--password-stdin", "create", wallet}, c.stdinText)
+                                          : run({"create", wallet});
+    EXPECT_EQ(created.code, 4);
+    EXPECT_THAT(created.err, HasSubstr(c.message));
+    EXPECT_FALSE(std::filesystem::exists(wallet));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFailedCreateTest,
+    ::testing::Values(FailedCreate{"Mismatch", {"one", "two"}, false, "", "the passwords do not match"},
+                      FailedCreate{"Cancelled", {}, false, "", "no password given"},
+                      FailedCreate{"Empty", {""}, false, "", "no password given"},
+                      FailedCreate{"TooLong", {std::string(64, 'x')}, false, "", "longer than 63"},
+                      FailedCreate{"TooLongOnStdin", {}, true, std::string(64, 'x') + "\n", "longer than 63"},
+                      FailedCreate{"NoInput", {}, true, "", "no password on standard input"},
+                      FailedCreate{"EmptyLine", {}, true, "\n", "is empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliPasswordsTest, OneTrailingNewlineIsStrippedFromStandardInput) {
+    ASSERT_EQ(run({"--password-stdin", "create", wallet, "--no-default-categories"}, "pass word \n\n").code, 0);
+    auto direct = openDirect("pass word ");
+    EXPECT_FALSE(direct->file.isLocked());
+}
+
+TEST_F(CliPasswordsTest, NothingIsAskedWhereNoPasswordIsNeeded) {
+    makeWalletWithVault();
+    terminal.present = false;
+    for (const auto& args : std::vector<std::vector<std::string>>{{"ls", wallet},
+                                                                 {"info", wallet},
+                                                                 {"show", wallet, "Shopping"},
+                                                                 {"set", wallet, "Shopping", "--notes", "n"},
+                                                                 {"add-category", wallet, "More", "--protected"},
+                                                                 {"rename", wallet, "--category", "Plain", "Open"}}) {
+        const RunResult result = run(args);
+        EXPECT_EQ(result.code, 0) << args[0] << ": " << result.err;
+    }
+    EXPECT_TRUE(terminal.prompts.empty());
+}
+
+// Every command that reads or changes a protected category's cards asks; a wrong password
+// is refused and leaves the file byte for byte as it was.
+TEST_F(CliPasswordsTest, ProtectedCardsNeedThePasswordAndAWrongOneChangesNothing) {
+    makeWalletWithVault();
+    const std::vector<std::vector<std::string>> commands{
+        {"show", wallet, "Visa"},
+        {"set", wallet, "Visa", "--field", "PIN=0000"},
+        {"rename", wallet, "Visa", "Amex"},
+        {"rm", wallet, "Visa"},
+        {"add-card", wallet, "--category", "Vault", "--form", "512", "--name", "New"},
+        {"rename", wallet, "--category", "Vault", "Safe"},
+        {"rm", wallet, "--category", "Vault"},
+    };
+    const auto before = fileBytes(wallet);
+    for (const auto& args : commands) {
+        const RunResult wrong = runWithPassword(args, "wrong");
+        EXPECT_EQ(wrong.code, 4) << args[0];
+        EXPECT_EQ(wrong.err, "stashfolio-cli: wrong password\n") << args[0];
+        EXPECT_EQ(fileBytes(wallet), before) << args[0];
+
+        terminal.present = false;
+        const RunResult none = run(args);
+        EXPECT_EQ(none.code, 4) << args[0];
+        EXPECT_THAT(none.err, HasSubstr("use --password-stdin")) << args[0];
+        terminal.present = true;
+    }
+    const RunResult right = runWithPassword({"show", wallet, "Visa", "--reveal"});
+    EXPECT_EQ(right.code, 0) << right.err;
+    EXPECT_THAT(right.out, HasSubstr("\nPIN: 1234\n"));
+}
+
+TEST_F(CliPasswordsTest, TheTerminalAllowsReEntryUpToTheAttemptsAllowed) {
+    makeWalletWithVault();  // lockout off, 5 attempts
+    terminal.secrets = {"bad", "worse", kPassword};
+    const RunResult shown = run({"show", wallet, "Visa"});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_THAT(terminal.told, ElementsAre("Wrong password, try again.", "Wrong password, try again."));
+
+    terminal.secrets = {"1", "2", "3", "4", "5", kPassword};
+    EXPECT_EQ(run({"show", wallet, "Visa"}).code, 4);
+    EXPECT_EQ(terminal.secrets.size(), 1u);  // the sixth was never asked for
+    EXPECT_EQ(security()[sec::kLockedOut], 0u);
+}
+
+TEST_F(CliPasswordsTest, WrongPasswordsThatReachTheLimitStartALockout) {
+    makeWalletWithVault();
+    lockoutAfter(3);
+    clock.setLocal({2026, 3, 2, 10, 14, 30, 5, 0});
+    terminal.secrets = {"a", "b", "c", kPassword};
+    const RunResult shown = run({"show", wallet, "Visa"});
+    EXPECT_EQ(shown.code, 4);
+    EXPECT_EQ(shown.err, "stashfolio-cli: wrong password; " + wallet + " is now locked out for 10 minutes\n");
+    const auto settings = security();
+    EXPECT_EQ(settings[sec::kLockedOut], 1u);
+    EXPECT_EQ(cli::lockoutStart(settings), clock.localNow());
+}
+
+TEST_F(CliPasswordsTest, WrongPasswordsAreCountedPerRun) {
+    makeWalletWithVault();
+    lockoutAfter(3);
+    for (int run_ = 0; run_ < 2; ++run_) {
+        terminal.secrets = {"a", "b"};  // then the user gives up
+        EXPECT_EQ(run({"show", wallet, "Visa"}).code, 4);
+    }
+    EXPECT_EQ(security()[sec::kLockedOut], 0u);
+    terminal.secrets = {kPassword};
+    EXPECT_EQ(run({"show", wallet, "Visa"}).code, 0);
+}
+
+TEST_F(CliPasswordsTest, ALockoutRefusesEvenTheRightPasswordUntilItsTimeHasPassed) {
+    makeWalletWithVault();
+    lockoutAfter(1);
+    const RunResult wrong = runWithPassword({"show", wallet, "Visa"}, "wrong");
+    EXPECT_EQ(wrong.code, 4);
+    EXPECT_THAT(wrong.err, HasSubstr("is now locked out for 10 minutes"));
+
+    // 90 seconds before the end the lockout holds; nothing is read or asked.
+    clock.advanceSeconds(8 * 60 + 30);
+    const RunResult refused = runWithPassword({"show", wallet, "Visa"});
+    EXPECT_EQ(refused.code, 4);
+    EXPECT_EQ(refused.err, "stashfolio-cli: " + wallet +
+                               " is locked out after too many wrong passwords, until 2026-01-01 00:10:00\n");
+    terminal.secrets = {kPassword};
+    EXPECT_EQ(run({"show", wallet, "Visa"}).code, 4);
+    EXPECT_TRUE(terminal.prompts.empty());
+
+    // Less than a whole minute before the end counts as over.
+    clock.advanceSeconds(60);
+    const RunResult allowed = runWithPassword({"show", wallet, "Visa"});
+    EXPECT_EQ(allowed.code, 0) << allowed.err;
+}
+
+TEST_F(CliPasswordsTest, AWalletThatAsksAtOpenNeedsThePasswordForEveryCommand) {
+    makeWalletWithVault();
+    setSecurity({{sec::kAskPasswordAtOpen, 1}});
+    terminal.present = false;
+    EXPECT_EQ(run({"ls", wallet}).code, 4);
+    EXPECT_EQ(runWithPassword({"ls", wallet}, "wrong").code, 4);
+    const RunResult listed = runWithPassword({"ls", wallet});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    // One password serves the open and the protected card.
+    EXPECT_EQ(runWithPassword({"show", wallet, "Visa"}).code, 0);
+}
+
+TEST_F(CliPasswordsTest, AWalletThatAsksAtOpenIsRefusedAtOpenDuringALockout) {
+    makeWalletWithVault();
+    lockoutAfter(1, true);
+    EXPECT_EQ(runWithPassword({"ls", wallet}, "wrong").code, 4);
+    EXPECT_EQ(security()[sec::kLockedOut], 1u);
+    const RunResult refused = runWithPassword({"ls", wallet});
+    EXPECT_EQ(refused.code, 4);
+    EXPECT_THAT(refused.err, HasSubstr("locked out"));
+    clock.advanceSeconds(10 * 60);
+    EXPECT_EQ(runWithPassword({"ls", wallet}).code, 0);
+}
+
+TEST_F(CliPasswordsTest, PasswdReEnciphersWithTheNewPassword) {
+    makeWalletWithVault();
+    const RunResult changed = run({"--password-stdin", "passwd", wallet}, std::string(kPassword) + "\nnew one\n");
+    ASSERT_EQ(changed.code, 0) << changed.err;
+    EXPECT_EQ(changed.out, "password changed\n");
+    EXPECT_EQ(runWithPassword({"show", wallet, "Visa"}, kPassword).code, 4);
+    const RunResult shown = runWithPassword({"show", wallet, "Visa", "--reveal"}, "new one");
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("\nPIN: 1234\n"));
+}
+
+TEST_F(CliPasswordsTest, PasswdOnTheTerminalAsksTheOldOneThenTheNewOneTwice) {
+    makeWalletWithVault();
+    terminal.secrets = {kPassword, "next", "next"};
+    ASSERT_EQ(run({"passwd", wallet}).code, 0);
+    EXPECT_THAT(terminal.prompts, ElementsAre("Password for " + wallet + ": ", "New password: ",
+                                              "Repeat the new password: "));
+
+    terminal.secrets = {"next", "other", "typo"};
+    const auto before = fileBytes(wallet);
+    EXPECT_EQ(run({"passwd", wallet}).code, 4);
+    EXPECT_EQ(fileBytes(wallet), before);
+    EXPECT_EQ(runWithPassword({"show", wallet, "Visa"}, "next").code, 0);
+}
+
+}  // namespace
+}  // namespace stashfolio::testing

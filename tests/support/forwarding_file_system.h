@@ -1,0 +1,30 @@
+#pragma once
+// A file system that hands every call to another one; test doubles derive from it and
+// override only the calls they change.
+
+#include "store/file_system.h"
+
+namespace stashfolio::testing {
+
+class ForwardingFileSystem : public store::FileSystem {
+public:
+    explicit ForwardingFileSystem(store::FileSystem& inner) : inner_(inner) {}
+
+    std::unique_ptr<store::File> openExclusive(const std::string& path) override {
+        return inner_.openExclusive(path);
+    }
+    std::unique_ptr<store::File> createAnew(const std::string& path) override {
+        return inner_.createAnew(path);
+    }
+    bool remove(const std::string& path) override { return inner_.remove(path); }
+    bool rename(const std::string& from, const std::string& to) override {
+        return inner_.rename(from, to);
+    }
+    std::string resolvedPath(const std::string& path) override { return inner_.resolvedPath(path); }
+    bool sameFile(const std::string& a, const std::string& b) override { return inner_.sameFile(a, b); }
+
+protected:
+    store::FileSystem& inner_;
+};
+
+}  // namespace stashfolio::testing
