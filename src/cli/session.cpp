@@ -19,7 +19,7 @@ WalletSession::WalletSession(Context& context, std::string path)
     : context_(context),
       path_(std::move(path)),
       host_(context.terminal, context.out, context.err),
-      wallet_(store::WalletServices{context.files, context.clock, host_}),
+      wallet_(store::WalletServices{context.files, context.clock, host_, &companion_}),
       records_(wallet_, forms_),
       gate_(context, wallet_, path_) {}
 

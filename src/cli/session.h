@@ -12,6 +12,7 @@
 #include "cli/password.h"
 #include "cli/status.h"
 #include "forms/card_forms.h"
+#include "platform/sync_companion.h"
 #include "store/wallet_file.h"
 #include "store/wallet_records.h"
 
@@ -53,6 +54,7 @@ private:
     Context& context_;
     std::string path_;
     CliHost host_;
+    platform::SyncCompanion companion_;
     forms::FormCatalog forms_;
     store::WalletFile wallet_;
     store::WalletRecords records_;
