@@ -15,6 +15,8 @@ struct Entry {
 constexpr Entry kUnsorted[] = {
 #include "strings/core.inc"
 #include "strings/forms.inc"
+#include "strings/shell.inc"
+#include "strings/dialogs.inc"
 };
 #undef STR
 

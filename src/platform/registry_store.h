@@ -20,7 +20,8 @@
 //
 // - A "[path]" line starts a key; the values below it belong to it. The path is written as it
 //   is: key names hold no control characters, and the path runs to the line's last "]". A key
-//   with no values still has its line, so an empty key survives.
+//   line creates the key's parents too, so a parent with no values of its own has no line; an
+//   empty key without subkeys has one, so it survives.
 // - A value line is a name, "=", a type tag and the data. The name is quoted, or "@" for the
 //   unnamed value. Texts are quoted with the escapes \" \\ \n \r \t and \xHH (any byte); the
 //   writer escapes control characters and bytes that are not valid UTF-8, so the file stays
@@ -31,7 +32,8 @@
 //   form or type, bad escapes, digits or names, a value before any key or below a key line
 //   that did not read. The last line counts only when its line end is there, so a file cut
 //   short never yields a shortened value. Only the first kMaxFileBytes of a file are read.
-//   A skipped line is gone after the next write, which writes the whole hive anew.
+//   A skipped line (and any comment) is gone after the next change, which writes the whole
+//   hive anew; a call that changes nothing leaves the file as it is.
 // - A later line for the same value replaces the earlier one; repeated key lines add to the key.
 //
 // Writing replaces the file in one step: the new text goes to "<file>.tmp" in the same folder
@@ -42,11 +44,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -100,7 +104,7 @@ public:
     virtual bool deleteValue(std::string_view keyPath, std::string_view name) = 0;
 };
 
-// Names as the registry accepts them: a key path is one or more key names joined by "\", each
+// Names as the registry accepts them: a key path is 1 to 512 key names joined by "\", each
 // 1 to 255 UTF-16 units of valid UTF-8 without control characters; a value name is valid
 // UTF-8 of at most 16383 UTF-16 units, empty for the unnamed value.
 bool isValidKeyPath(std::string_view keyPath);
@@ -111,7 +115,8 @@ bool isValidValueName(std::string_view name);
 // are. Meant for valid UTF-8; stray bytes are kept as they are.
 std::string foldNameCase(std::string_view name);
 
-// A whole hive in memory, the contents of one registry file.
+// A whole hive in memory, the contents of one registry file: a tree of keys, each holding
+// only its own name, so memory grows with the text and not with the depth of its paths.
 class RegistryHive {
 public:
     struct Value {
@@ -120,9 +125,10 @@ public:
         bool operator==(const Value&) const = default;
     };
     struct Key {
-        std::string path;  // as first given, parents' names as they already were
-        std::map<std::string, Value> values;  // by folded name
-        bool operator==(const Key&) const = default;
+        std::string name;  // as first given
+        std::map<std::string, Value> values;                  // by folded name
+        std::map<std::string, std::unique_ptr<Key>> subkeys;  // by folded name
+        bool operator==(const Key& other) const;
     };
 
     bool keyExists(std::string_view keyPath) const;
@@ -131,17 +137,18 @@ public:
     bool writeValue(std::string_view keyPath, std::string_view name, const RegistryValue& value);
     bool deleteValue(std::string_view keyPath, std::string_view name);
 
-    // Every key, parents before their children, by folded path.
-    const std::map<std::string, Key>& keys() const { return keys_; }
+    // Calls visit(path, key) for every key, parents before their children, siblings in the
+    // order of their folded names; the path is spelt as the names were first given.
+    void forEachKey(const std::function<void(std::string_view path, const Key& key)>& visit) const;
     std::size_t valueCount() const;
 
-    bool operator==(const RegistryHive&) const = default;
+    bool operator==(const RegistryHive& other) const { return root_ == other.root_; }
 
 private:
     Key* findKey(std::string_view keyPath);
     const Key* findKey(std::string_view keyPath) const;
 
-    std::map<std::string, Key> keys_;  // by folded path
+    Key root_;  // the hive itself: no name, no values
 };
 
 // Why a line of a registry file was skipped.
@@ -203,7 +210,7 @@ public:
     enum class Access { ReadWrite, ReadOnly };
 
     // Files larger than this are read only this far.
-    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
     enum class FileState {
         Absent,      // no file: an empty hive

@@ -18,12 +18,14 @@
 
 #include "platform/posix_file_system.h"
 #include "platform/system_clock.h"
+#include "support/temp_folder.h"
 #include "support/memory_file_system.h"
 
 namespace stashfolio::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TempFolder;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(std::string_view text) {
@@ -37,26 +39,6 @@ Bytes readAll(store::File& file) {
     return out;
 }
 
-// A fresh folder under the system's temporary folder, removed with all it holds.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "stashfolio-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 // The contract every FileSystem keeps, run on the disk and on the in-memory double, so the
 // double the store's tests rely on behaves as the real layer does.

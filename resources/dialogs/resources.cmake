@@ -1,0 +1,8 @@
+# Dialog layouts, one Qt Designer file per dialog id, served as ":/dialogs/<id>.ui".
+qt_add_resources(stashfolioprores "dialogs"
+  PREFIX "/dialogs"
+  BASE ${CMAKE_CURRENT_SOURCE_DIR}/dialogs
+  FILES
+    dialogs/578.ui
+)
+target_link_libraries(stashfolioprores PRIVATE Qt6::Core)

@@ -1,0 +1,175 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "app/commands/command_ids.h"
+#include "app/idle_update.h"
+#include "app/main_frame.h"
+#include "app/menu_builder.h"
+#include "app/message_layer.h"
+#include "app/resource_library.h"
+#include "app/settings_store.h"
+#include "app/shell_commands.h"
+#include "app/status_bar.h"
+#include "app/toolbar_table.h"
+#include "media/media_set.h"
+#include "options/first_run_guide.h"
+#include "options/font_set.h"
+#include "platform/registry_store.h"
+#include "store/rebuild.h"
+#include "store/wallet_file.h"
+
+namespace stashfolio::app {
+namespace {
+
+namespace c = commands;
+
+constexpr int kMainMenu = 101;
+constexpr int kCardMenu = 181;
+constexpr int kAccelerators = 105;
+constexpr int kLockedStatusText = 251;
+constexpr int kUnlockedStatusText = 252;
+constexpr int kLockStatusPart = 2;
+
+}  // namespace
+
+Application::Application(MessageLayer& messageLayer) : messageLayer_(messageLayer) {}
+
+Application::~Application() { shutDown(); }
+
+QString Application::text(int id) const { return library_->windowText(static_cast<std::uint32_t>(id)); }
+
+bool Application::start(const QString& commandLine) {
+    library_ = ResourceLibrary::load();
+    if (!library_) {
+        reportMissingResourceLibrary(messageLayer_);
+        return false;
+    }
+    messages_ = std::make_unique<Messages>(*library_, messageLayer_);
+    host_ = std::make_unique<MessageWalletHost>(*messages_, *library_);
+    wallet_ = std::make_unique<store::WalletFile>(
+        store::WalletServices{files_, clock_, *host_, &companion_});
+
+    media_ = std::make_unique<media::MediaSet>();
+    media_->artwork().loadStatusIcons();
+    loadSettings();
+    showGuideOnFirstRun();
+    if (!createMainFrame()) return false;
+    connectWallet();
+    openFirstWallet(commandLine);
+    return true;
+}
+
+void Application::loadSettings() {
+    const auto environment = platform::XdgEnvironment::ofProcess();
+    registry_ = platform::openUserRegistry(environment);
+    settings_ = std::make_unique<SettingsStore>(*registry_, clock_, [this](std::uint32_t id) {
+        return text(static_cast<int>(id)).toStdString();
+    });
+    settings_->loadPlacement();
+    const SettingsStore::Text face = settings_->fontFace();
+    fonts_ = std::make_unique<options::FontSet>(face.found ? std::optional(face.text) : std::nullopt);
+}
+
+// The guide greets a first run, and anyone who holds Shift while the program starts.
+void Application::showGuideOnFirstRun() {
+    const bool shiftHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    if (!settings_->neverSaved() && !shiftHeld) return;
+    if (auto guide = options::FirstRunGuide::create(*library_, nullptr)) guide->exec();
+}
+
+bool Application::createMainFrame() {
+    actions_ = std::make_unique<CommandActions>([this](int id) { return text(id); },
+                                                [this](int command) {
+                                                    if (commands_) commands_->route(command);
+                                                });
+    media::Artwork& artwork = media_->artwork();
+    frame_ = std::make_unique<MainFrame>(MainFrameServices{
+        *settings_, [this](int id) { return text(id); },
+        [this](int command) { return actions_->action(command); },
+        [&artwork](int image) { return QIcon(artwork.toolbarImages().image(image)); },
+        artwork.programIcon()});
+
+    if (const auto menu = readMenuResource(kMainMenu)) {
+        frame_->setMenuBar(buildMenuBar(menu->menu, *actions_, frame_.get()).release());
+    }
+    if (const auto menu = readMenuResource(kCardMenu)) {
+        cardMenu_ = buildPopupMenu(menu->menu, 0, *actions_, frame_.get());
+    }
+    if (const auto accelerators = readAcceleratorResource(kAccelerators)) {
+        actions_->applyAccelerators(accelerators->accelerators);
+    }
+    actions_->addShortcutsTo(*frame_);
+
+    commands_ = std::make_unique<ShellCommands>(ShellCommandServices{
+        *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] { idle_->run(); },
+        [this] { rebuildWallet(); }});
+    idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
+                                         [this](int id) { return text(id); });
+    host_->setOwner(frame_.get());
+    frame_->restorePlacement();
+    frame_->layOut();
+    idle_->request();
+    return true;
+}
+
+// The wallet reports changes of its lock state; they are handled once the call that caused
+// them has returned, as a posted message would be.
+void Application::connectWallet() {
+    wallet_->setOwner([this](bool locked) {
+        QTimer::singleShot(0, frame_.get(), [this, locked] { lockStateChanged(locked); });
+    });
+    lockStateChanged(wallet_->isLocked());
+}
+
+void Application::lockStateChanged(bool locked) {
+    if (!frame_) return;
+    // The lock button shows whether the wallet is locked.
+    const int image = locked ? kLockedImage : kToolbarEntries[4].image;
+    actions_->action(c::kLockToggle)->setIcon(QIcon(media_->artwork().toolbarImages().image(image)));
+    if (wallet_->isOpen()) {
+        frame_->statusPanel()->setPartText(kLockStatusPart, text(locked ? kLockedStatusText : kUnlockedStatusText));
+        frame_->statusPanel()->setPartIcon(kLockStatusPart, media_->artwork().statusIcon(
+            locked ? media::StatusIcon::Locked : media::StatusIcon::Unlocked));
+    } else {
+        frame_->statusPanel()->setPartText(kLockStatusPart, QString());
+        frame_->statusPanel()->setPartIcon(kLockStatusPart, QPixmap());
+    }
+    idle_->request();
+}
+
+// A wallet named on the command line is opened without a password; asking for one, the
+// start choice and the recent wallets belong to the wallet access part of the program.
+void Application::openFirstWallet(const QString& commandLine) {
+    if (commandLine.isEmpty()) return;
+    const store::OpenResult result = wallet_->open(commandLine.toStdString(), "");
+    if (result != store::OpenResult::Opened && result != store::OpenResult::PasswordNeeded) {
+        wallet_->close();
+    }
+    lockStateChanged(wallet_->isLocked());
+}
+
+void Application::rebuildWallet() { store::rebuildWallet(*wallet_); }
+
+int Application::run() {
+    const int code = QApplication::exec();
+    shutDown();
+    return code;
+}
+
+void Application::shutDown() {
+    if (shutDown_ || !frame_) return;
+    shutDown_ = true;
+    wallet_->close();
+    media_->releaseAll();
+    frame_->flushPlacement();
+    settings_->savePlacement();
+    idle_.reset();
+    commands_.reset();
+    frame_.reset();
+}
+
+}  // namespace stashfolio::app

@@ -1,0 +1,91 @@
+#pragma once
+// The application object: it owns every long-lived piece of the program — the resource
+// library, the settings, the fonts, the pictures and sounds, the one open-wallet object, the
+// command actions and the main window — and runs start-up, the event loop and shutdown.
+
+#include <QString>
+#include <memory>
+
+#include "app/shell_state.h"
+#include "forms/card_forms.h"
+#include "platform/posix_file_system.h"
+#include "platform/sync_companion.h"
+#include "platform/system_clock.h"
+
+class QMenu;
+
+namespace stashfolio::store {
+class WalletFile;
+}
+namespace stashfolio::platform {
+class Registry;
+}
+namespace stashfolio::options {
+class FontSet;
+}
+namespace stashfolio::media {
+class MediaSet;
+}
+
+namespace stashfolio::app {
+
+class CommandActions;
+class IdleUpdate;
+class MainFrame;
+class MessageLayer;
+class Messages;
+class MessageWalletHost;
+class ResourceLibrary;
+class SettingsStore;
+class ShellCommands;
+
+class Application {
+public:
+    explicit Application(MessageLayer& messageLayer);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Start-up up to the running window; false ends the program (with exit code 0).
+    // commandLine names the wallet to open, or is empty.
+    bool start(const QString& commandLine);
+    // The event loop, then shutdown; the exit code.
+    int run();
+
+    MainFrame* frame() const { return frame_.get(); }
+    store::WalletFile& wallet() { return *wallet_; }
+
+private:
+    void loadSettings();
+    void showGuideOnFirstRun();
+    bool createMainFrame();
+    void connectWallet();
+    void openFirstWallet(const QString& commandLine);
+    void lockStateChanged(bool locked);
+    void rebuildWallet();
+    void shutDown();
+    QString text(int id) const;
+
+    MessageLayer& messageLayer_;
+    std::unique_ptr<ResourceLibrary> library_;
+    std::unique_ptr<Messages> messages_;
+    std::unique_ptr<MessageWalletHost> host_;
+    platform::PosixFileSystem files_;
+    platform::SystemClock clock_;
+    platform::SyncCompanion companion_;
+    std::unique_ptr<platform::Registry> registry_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<options::FontSet> fonts_;
+    std::unique_ptr<media::MediaSet> media_;
+    forms::FormCatalog forms_;
+    std::unique_ptr<store::WalletFile> wallet_;
+    PaneFacts panes_;
+    std::unique_ptr<CommandActions> actions_;
+    std::unique_ptr<MainFrame> frame_;
+    std::unique_ptr<QMenu> cardMenu_;
+    std::unique_ptr<ShellCommands> commands_;
+    std::unique_ptr<IdleUpdate> idle_;
+    bool shutDown_ = false;
+};
+
+}  // namespace stashfolio::app

@@ -1,0 +1,63 @@
+#include "app/idle_update.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QThread>
+#include <QToolButton>
+
+#include "app/commands/command_ids.h"
+#include "app/main_frame.h"
+#include "app/menu_builder.h"
+#include "app/shell_commands.h"
+#include "app/toolbar_table.h"
+#include "store/wallet_file.h"
+
+namespace stashfolio::app {
+
+namespace c = commands;
+
+QString windowTitleFor(bool open, const std::string& walletPath, const QString& programName) {
+    if (!open) return programName;
+    QString name = QString::fromStdString(walletPath);
+    name = name.mid(name.lastIndexOf('/') + 1);
+    const int dot = name.lastIndexOf('.');
+    if (dot >= 0) name.truncate(dot);
+    return name + QStringLiteral(" - ") + programName;
+}
+
+IdleUpdate::IdleUpdate(MainFrame& frame, const store::WalletFile& wallet, CommandActions& actions,
+                       const ShellCommands& commands, const PaneFacts& panes,
+                       std::function<QString(int)> text)
+    : frame_(frame),
+      wallet_(wallet),
+      actions_(actions),
+      commands_(commands),
+      panes_(panes),
+      text_(std::move(text)) {
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread())) {
+        connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
+            if (!pending_) return;
+            pending_ = false;
+            run();
+        });
+    }
+}
+
+IdleUpdate::~IdleUpdate() { QObject::disconnect(connection_); }
+
+void IdleUpdate::request() { pending_ = true; }
+
+void IdleUpdate::run() {
+    const auto available = [this](int command) { return commands_.isAvailable(command); };
+    actions_.applyState(available, commands_.notesTextLevel());
+    for (const ToolbarEntry& entry : kToolbarEntries) {
+        if (entry.command != 0) actions_.action(entry.command)->setEnabled(available(entry.command));
+    }
+    actions_.action(c::kShowHiddenButton)->setChecked(panes_.showingHidden);
+    actions_.action(c::kEditModeButton)->setChecked(!panes_.viewMode);
+
+    const QString title = windowTitleFor(wallet_.isOpen(), wallet_.path(), text_(kProgramNameText));
+    if (frame_.windowTitle().compare(title, Qt::CaseInsensitive) != 0) frame_.setWindowTitle(title);
+}
+
+}  // namespace stashfolio::app

@@ -1,0 +1,125 @@
+#include "app/message_layer.h"
+
+#include <QMessageBox>
+
+#include <utility>
+
+#include "app/resource_library.h"
+
+namespace stashfolio::app {
+namespace {
+
+QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok: return QMessageBox::Ok;
+        case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// The first button of the set, the default one as on the boxes users know.
+QMessageBox::StandardButton firstButton(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok:
+        case MessageButtons::OkCancel: return QMessageBox::Ok;
+        case MessageButtons::YesNo:
+        case MessageButtons::YesNoCancel: return QMessageBox::Yes;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon qtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::None: return QMessageBox::NoIcon;
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Error: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MessageAnswer answerOf(int pressed, MessageButtons buttons) {
+    switch (pressed) {
+        case QMessageBox::Ok: return MessageAnswer::Ok;
+        case QMessageBox::Cancel: return MessageAnswer::Cancel;
+        case QMessageBox::Yes: return MessageAnswer::Yes;
+        case QMessageBox::No: return MessageAnswer::No;
+        default: return dismissAnswer(buttons);
+    }
+}
+
+QString filled(const QString& format, const std::vector<store::MessageArg>& args) {
+    if (args.empty()) return format;
+    return QString::fromStdString(store::fillFormat(format.toStdString(), args));
+}
+
+}  // namespace
+
+MessageAnswer dismissAnswer(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok: return MessageAnswer::Ok;
+        case MessageButtons::YesNo: return MessageAnswer::No;
+        case MessageButtons::OkCancel:
+        case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
+    }
+    return MessageAnswer::Cancel;
+}
+
+MessageAnswer QtMessageLayer::present(QWidget* owner, const MessageBoxRequest& box) {
+    QMessageBox dialog(qtIcon(box.style.icon), box.caption, box.text, qtButtons(box.style.buttons),
+                       owner);
+    dialog.setTextFormat(Qt::PlainText);
+    dialog.setDefaultButton(firstButton(box.style.buttons));
+    return answerOf(dialog.exec(), box.style.buttons);
+}
+
+MessageAnswer RecordingMessageLayer::present(QWidget* owner, const MessageBoxRequest& box) {
+    shown.push_back({owner, box});
+    if (answers.empty()) return dismissAnswer(box.style.buttons);
+    const MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+Messages::Messages(const ResourceLibrary& library, MessageLayer& layer)
+    : library_(library), layer_(layer) {}
+
+MessageAnswer Messages::show(QWidget* owner, std::uint32_t textId, std::uint32_t captionId,
+                             MessageStyle style, std::vector<store::MessageArg> args) const {
+    MessageBoxRequest box;
+    box.textId = textId;
+    box.captionId = captionId;
+    box.style = style;
+    box.text = filled(library_.messageText(textId), args);
+    box.caption = library_.captionText(captionId);
+    box.args = std::move(args);
+    return layer_.present(owner, box);
+}
+
+MessageWalletHost::MessageWalletHost(const Messages& messages, const ResourceLibrary& library)
+    : messages_(messages), library_(library) {}
+
+void MessageWalletHost::setOwner(QWidget* owner) {
+    owner_ = owner;
+}
+
+bool MessageWalletHost::askYesNo(const store::Message& question) {
+    const MessageStyle style{MessageButtons::YesNo, question.icon};
+    return messages_.show(owner_, question.textId, question.titleId, style, question.args) ==
+           MessageAnswer::Yes;
+}
+
+void MessageWalletHost::show(const store::Message& message) {
+    messages_.show(owner_, message.textId, message.titleId, {MessageButtons::Ok, message.icon},
+                   message.args);
+}
+
+std::string MessageWalletHost::text(std::uint32_t id) {
+    return library_.windowText(id).toStdString();
+}
+
+}  // namespace stashfolio::app

@@ -1,0 +1,117 @@
+#pragma once
+// Message boxes. A message is a text and a caption from the string table, a set of buttons
+// and an icon; a printf-style text is filled with the program's own typed arguments, never
+// with user text as the format. Every box goes through one MessageLayer, which tests replace
+// with a RecordingMessageLayer to see which message was asked for and to answer it.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "store/wallet_host.h"
+
+namespace stashfolio::app {
+
+class ResourceLibrary;
+
+using MessageIcon = store::MessageIcon;
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+struct MessageStyle {
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+
+    bool operator==(const MessageStyle&) const = default;
+};
+
+// The button the user pressed.
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+// What a box answers when it is dismissed without a choice (Escape, the window's close
+// button): Cancel when it has one, else No, else OK.
+MessageAnswer dismissAnswer(MessageButtons buttons);
+
+// One box as it is shown: the ids of its text and caption (0 for a fixed text that is not in
+// the table), the arguments the text was filled with, and the finished text and caption.
+struct MessageBoxRequest {
+    std::uint32_t textId = 0;
+    std::uint32_t captionId = 0;
+    MessageStyle style;
+    std::vector<store::MessageArg> args;
+    QString text;
+    QString caption;
+};
+
+class MessageLayer {
+public:
+    virtual ~MessageLayer() = default;
+    // Shows the box modally over owner (null: a box of its own) and returns the button
+    // pressed.
+    virtual MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) = 0;
+};
+
+// The real boxes: a QMessageBox with the mapped buttons and icon. Texts are shown as plain
+// text, since they may carry names from a wallet. The first button is the default one.
+class QtMessageLayer final : public MessageLayer {
+public:
+    MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) override;
+};
+
+// For tests: records every box and answers from a queue; when the queue runs empty it answers
+// as a dismissed box does.
+class RecordingMessageLayer final : public MessageLayer {
+public:
+    struct Shown {
+        QWidget* owner = nullptr;
+        MessageBoxRequest box;
+    };
+
+    std::deque<MessageAnswer> answers;
+    std::vector<Shown> shown;
+
+    MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) override;
+};
+
+// Shows the messages of the string table through a message layer.
+class Messages {
+public:
+    Messages(const ResourceLibrary& library, MessageLayer& layer);
+
+    // The box whose text is the message text of textId and whose caption is the caption text
+    // of captionId. With arguments, the text is a printf-style format filled with them in
+    // order (%s, %u, %d, %x); without, it is shown as it stands. A missing id shows an
+    // empty text or caption rather than failing.
+    MessageAnswer show(QWidget* owner, std::uint32_t textId, std::uint32_t captionId,
+                       MessageStyle style, std::vector<store::MessageArg> args = {}) const;
+
+private:
+    const ResourceLibrary& library_;
+    MessageLayer& layer_;
+};
+
+// The wallet store's questions and messages as message boxes over the program's window, and
+// its texts from the string table.
+class MessageWalletHost final : public store::WalletHost {
+public:
+    MessageWalletHost(const Messages& messages, const ResourceLibrary& library);
+
+    // The window the boxes are shown over; none until the main window exists.
+    void setOwner(QWidget* owner);
+
+    bool askYesNo(const store::Message& question) override;
+    void show(const store::Message& message) override;
+    std::string text(std::uint32_t id) override;
+
+private:
+    const Messages& messages_;
+    const ResourceLibrary& library_;
+    QPointer<QWidget> owner_;
+};
+
+}  // namespace stashfolio::app

@@ -1,0 +1,124 @@
+#include "app/resource_library.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QUiLoader>
+
+#include "app/message_layer.h"
+
+namespace stashfolio::app {
+namespace {
+
+constexpr char kLibraryName[] = "stashfolioprores";
+constexpr char kStringLookupSymbol[] = "stashfolio_res_string";
+constexpr char kTextIdProperty[] = "textId";
+
+QStringList defaultCandidates() {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return {
+        programFolder + '/' + kResourceLibraryFileName,
+        programFolder + "/../lib/" + kResourceLibraryFileName,
+        QString::fromLatin1(kLibraryName),  // the system's library path
+    };
+}
+
+// A text id on a widget: a window's title, otherwise the widget's own text.
+void setTextOf(QWidget& widget, const QString& text) {
+    if (widget.isWindow()) {
+        widget.setWindowTitle(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+        button->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
+        label->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(&widget)) {
+        group->setTitle(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+        edit->setText(text);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<ResourceLibrary> ResourceLibrary::load() {
+    return loadFrom(defaultCandidates());
+}
+
+std::unique_ptr<ResourceLibrary> ResourceLibrary::loadFrom(const QStringList& candidates) {
+    for (const QString& candidate : candidates) {
+        auto library = std::make_unique<QLibrary>(candidate);
+        if (!library->load()) continue;
+        const auto lookup = reinterpret_cast<StringLookup>(library->resolve(kStringLookupSymbol));
+        if (lookup == nullptr) {  // a file of that name, but not our library
+            library->unload();
+            continue;
+        }
+        return std::unique_ptr<ResourceLibrary>(new ResourceLibrary(std::move(library), lookup));
+    }
+    return nullptr;
+}
+
+ResourceLibrary::ResourceLibrary(std::unique_ptr<QLibrary> library, StringLookup lookup)
+    : library_(std::move(library)), lookup_(lookup) {}
+
+// QLibrary's destructor leaves the library loaded, as it must stay.
+ResourceLibrary::~ResourceLibrary() = default;
+
+QString ResourceLibrary::fileName() const {
+    return library_->fileName();
+}
+
+QString ResourceLibrary::string(std::uint32_t id) const {
+    const char* text = lookup_(id);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+std::unique_ptr<QWidget> ResourceLibrary::loadDialog(int id, QWidget* parent) const {
+    QFile layout(QStringLiteral(":/dialogs/%1.ui").arg(id));
+    if (!layout.open(QIODevice::ReadOnly)) return nullptr;
+    QUiLoader loader;
+    // Texts come from the string table, not from translations of the layout.
+    loader.setTranslationEnabled(false);
+    std::unique_ptr<QWidget> dialog(loader.load(&layout, parent));
+    if (dialog) applyTextIds(*dialog);
+    return dialog;
+}
+
+void ResourceLibrary::applyTextIds(QWidget& dialog) const {
+    QList<QWidget*> widgets = dialog.findChildren<QWidget*>();
+    widgets.prepend(&dialog);
+    for (QWidget* widget : widgets) {
+        bool isNumber = false;
+        const uint id = widget->property(kTextIdProperty).toUInt(&isNumber);
+        if (isNumber) setTextOf(*widget, windowText(id));
+    }
+}
+
+QString controlName(int id) {
+    return QStringLiteral("c%1").arg(id);
+}
+
+QString missingResourceLibraryText() {
+    return QStringLiteral("Unable to load required Stashfolio Pro resource library <%1>.\n\n"
+                          "Please re-install Stashfolio Pro.")
+        .arg(QLatin1String(kResourceLibraryFileName));
+}
+
+QString missingResourceLibraryCaption() {
+    return QStringLiteral("Error");
+}
+
+int reportMissingResourceLibrary(MessageLayer& messages) {
+    MessageBoxRequest box;
+    box.style = {MessageButtons::Ok, MessageIcon::Error};
+    box.text = missingResourceLibraryText();
+    box.caption = missingResourceLibraryCaption();
+    messages.present(nullptr, box);
+    return 0;
+}
+
+}  // namespace stashfolio::app

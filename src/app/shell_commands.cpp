@@ -1,0 +1,108 @@
+#include "app/shell_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "app/commands/command_ids.h"
+#include "app/commands/command_tables.h"
+#include "app/layout_rules.h"
+#include "app/main_frame.h"
+#include "app/menu_builder.h"
+#include "app/text_commands.h"
+#include "store/wallet_file.h"
+
+namespace stashfolio::app {
+
+namespace c = commands;
+
+bool ShellCommands::isAvailable(int command) const {
+    return c::isAvailable(command,
+                          gatherAvailability(s_.frame, s_.wallet, s_.panes, QApplication::focusWidget()));
+}
+
+void ShellCommands::route(int command) {
+    // The rebuild has no menu state of its own: it only needs an open wallet.
+    if (command == c::kRebuild) {
+        if (s_.wallet.isOpen() && s_.rebuild) s_.rebuild();
+        return;
+    }
+    if (!isAvailable(command)) return;
+    if (offerToFocusedEditor(command)) return;
+    carryOut(command);
+}
+
+bool ShellCommands::offerToFocusedEditor(int command) {
+    QWidget* focus = QApplication::focusWidget();
+    if (isLabelEditor(s_.frame, focus)) {
+        return applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, false);
+    }
+    if (focusKindOf(s_.frame, focus) == c::FocusKind::Notes) {
+        return applyNotesCommand(*s_.frame.notes(), command);
+    }
+    return false;
+}
+
+void ShellCommands::carryOut(int command) {
+    switch (command) {
+        case c::kNotesEditorChanged:
+            if (s_.idleUpdate) s_.idleUpdate();
+            break;
+        case c::kCardMenu: showCardMenu(); break;
+        case c::kLockToggle: toggleLock(); break;
+        case c::kLock:
+            if (!s_.wallet.isLocked()) s_.wallet.lock();
+            break;
+        case c::kExit: s_.frame.close(); break;
+        case c::kRename: renameSelection(); break;
+        case c::kToggleHidden: {
+            QAction* button = s_.actions.action(c::kShowHiddenButton);
+            button->setChecked(!button->isChecked());
+            break;
+        }
+        default:
+            if (const auto level = c::notesTextSizeLevel(command)) notesTextLevel_ = *level;
+            // Every other command belongs to a part of the program that carries it out itself
+            // once it is there; until then it does nothing, as unknown commands do.
+            break;
+    }
+}
+
+// The card menu drops from the toolbar's card button, right-aligned, 2 pixels below it.
+void ShellCommands::showCardMenu() {
+    QToolButton* button = s_.frame.toolButton(c::kCardMenu);
+    if (!s_.cardMenu || !button) return;
+    const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+    const QSize menuSize = s_.cardMenu->sizeHint();
+    const Point at = cardMenuTopLeft({corner.x(), corner.y(), button->width(), button->height()},
+                                     menuSize.width());
+    applyMenuState(*s_.cardMenu, [this](int id) { return isAvailable(id); }, notesTextLevel_);
+    s_.cardMenu->popup(QPoint(at.x, at.y));
+}
+
+void ShellCommands::renameSelection() {
+    switch (focusKindOf(s_.frame, QApplication::focusWidget())) {
+        case c::FocusKind::Tree:
+            if (s_.frame.tree()->currentIndex().isValid()) s_.frame.tree()->edit(s_.frame.tree()->currentIndex());
+            break;
+        case c::FocusKind::Contents:
+            if (s_.frame.contents()->currentIndex().isValid()) {
+                s_.frame.contents()->edit(s_.frame.contents()->currentIndex());
+            }
+            break;
+        default: break;
+    }
+}
+
+// Unlocking asks for the password, which the wallet access part of the program does; locking
+// needs nothing.
+void ShellCommands::toggleLock() {
+    if (!s_.wallet.isLocked()) s_.wallet.lock();
+}
+
+}  // namespace stashfolio::app

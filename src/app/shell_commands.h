@@ -1,0 +1,55 @@
+#pragma once
+// The one router of the main window: every command of the menus, the toolbar, the shortcuts
+// and the right-button menus arrives here. It drops what is not available, lets a focused
+// text box take its editing commands and carries out the rest by the command table.
+
+#include <functional>
+#include <memory>
+
+#include "app/shell_state.h"
+
+class QMenu;
+
+namespace stashfolio::store {
+class WalletFile;
+}
+
+namespace stashfolio::app {
+
+class CommandActions;
+class MainFrame;
+
+struct ShellCommandServices {
+    MainFrame& frame;
+    store::WalletFile& wallet;
+    CommandActions& actions;
+    const PaneFacts& panes;
+    // The card menu of the toolbar's drop-down button; may be null.
+    QMenu* cardMenu = nullptr;
+    // The idle update, run at once for a change of the notes.
+    std::function<void()> idleUpdate;
+    // The rebuild of the open wallet into "<title>_new.stw".
+    std::function<void()> rebuild;
+};
+
+class ShellCommands {
+public:
+    explicit ShellCommands(ShellCommandServices services) : s_(std::move(services)) {}
+
+    void route(int command);
+    bool isAvailable(int command) const;
+    // The notes editor's text size level 0-4, for the check marks of its menu entries.
+    int notesTextLevel() const { return notesTextLevel_; }
+
+private:
+    bool offerToFocusedEditor(int command);
+    void carryOut(int command);
+    void showCardMenu();
+    void renameSelection();
+    void toggleLock();
+
+    ShellCommandServices s_;
+    int notesTextLevel_ = 1;
+};
+
+}  // namespace stashfolio::app

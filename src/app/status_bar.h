@@ -1,0 +1,34 @@
+#pragma once
+// The main window's status bar: three sunken parts laid out by the status bar rule — the
+// command help, the counts of the contents view and the lock state with its icon.
+
+#include <QFrame>
+#include <QLabel>
+#include <array>
+
+namespace stashfolio::app {
+
+class StatusBar : public QFrame {
+public:
+    static constexpr int kParts = 3;
+
+    explicit StatusBar(QWidget* parent);
+
+    void setPartText(int part, const QString& text);
+    void setPartIcon(int part, const QPixmap& icon);
+    QString partText(int part) const;
+    // The parts' left edges and widths as the layout decided them.
+    void placeParts(const std::array<int, kParts>& widths);
+
+    QSize sizeHint() const override;
+
+private:
+    struct Part {
+        QLabel* icon;
+        QLabel* text;
+        QFrame* frame;
+    };
+    std::array<Part, kParts> parts_{};
+};
+
+}  // namespace stashfolio::app

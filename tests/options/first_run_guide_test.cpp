@@ -1,0 +1,188 @@
+#include "options/first_run_guide.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <ostream>
+#include <set>
+
+#include "app/resource_library.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace stashfolio::options {
+namespace {
+
+using Guide = FirstRunGuide;
+
+class FirstRunGuideTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        library = app::ResourceLibrary::load();
+        ASSERT_NE(library, nullptr);
+        guide = Guide::create(*library, nullptr);
+        ASSERT_NE(guide, nullptr);
+        guide->dialog().open();
+    }
+
+    QPushButton* button(int id) const {
+        return app::control<QPushButton>(&guide->dialog(), id);
+    }
+    QString pageText() const {
+        return app::control<QLabel>(&guide->dialog(), Guide::kPageTextControl)->text();
+    }
+    QString pageTitle() const {
+        return guide->dialog().findChild<QLabel*>("pageTitle")->text();
+    }
+    QString pageIndicator() const {
+        return guide->dialog().findChild<QLabel*>("pageIndicator")->text();
+    }
+    void click(int id) const { QTest::mouseClick(button(id), Qt::LeftButton); }
+    void goToPage(int page) const {
+        while (guide->page() < page) click(Guide::kNextButton);
+    }
+
+    std::unique_ptr<app::ResourceLibrary> library;
+    std::unique_ptr<Guide> guide;
+};
+
+TEST_F(FirstRunGuideTest, EveryPageShowsItsTextAndTheButtonsForWhereItIs) {
+    const auto okCaptionId = button(Guide::kOkButton)->property("textId").toUInt();
+    const QString okCaption = library->captionText(okCaptionId);
+    const QString finishCaption = library->captionText(57805);
+    ASSERT_FALSE(okCaption.isEmpty());
+    ASSERT_FALSE(finishCaption.isEmpty());
+    ASSERT_NE(okCaption, finishCaption);
+
+    for (int page = 0; page < Guide::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        goToPage(page);
+        ASSERT_EQ(guide->page(), page);
+        const bool last = page == Guide::kPageCount - 1;
+        EXPECT_EQ(pageText(), library->windowText(550 + page));
+        EXPECT_EQ(pageTitle(), library->windowText(57810 + page));
+        EXPECT_EQ(button(Guide::kBackButton)->isVisible(), page >= 1);
+        EXPECT_EQ(button(Guide::kNextButton)->isEnabled(), !last);
+        EXPECT_EQ(button(Guide::kOkButton)->text(), last ? finishCaption : okCaption);
+        EXPECT_TRUE(button(Guide::kCancelButton)->isVisible());
+        EXPECT_EQ(pageIndicator(), QString("Step %1 of 4").arg(page + 1));
+    }
+}
+
+TEST_F(FirstRunGuideTest, PagesHaveTextsOfTheirOwn) {
+    std::set<QString> texts;
+    for (int page = 0; page < Guide::kPageCount; ++page) {
+        goToPage(page);
+        EXPECT_FALSE(pageText().isEmpty()) << page;
+        EXPECT_FALSE(pageTitle().isEmpty()) << page;
+        texts.insert(pageText());
+    }
+    EXPECT_EQ(texts.size(), std::size_t(Guide::kPageCount));
+}
+
+TEST_F(FirstRunGuideTest, BackReturnsAndRestoresTheOkCaption) {
+    const QString okCaption = button(Guide::kOkButton)->text();
+    goToPage(3);
+    click(Guide::kBackButton);
+    EXPECT_EQ(guide->page(), 2);
+    EXPECT_TRUE(button(Guide::kNextButton)->isEnabled());
+    EXPECT_EQ(button(Guide::kOkButton)->text(), okCaption);
+    click(Guide::kBackButton);
+    click(Guide::kBackButton);
+    EXPECT_EQ(guide->page(), 0);
+    EXPECT_FALSE(button(Guide::kBackButton)->isVisible());
+}
+
+TEST_F(FirstRunGuideTest, NavigationStopsAtBothEnds) {
+    goToPage(3);
+    click(Guide::kNextButton);  // disabled: the click is lost
+    button(Guide::kNextButton)->click();
+    EXPECT_EQ(guide->page(), 3);
+
+    while (guide->page() > 0) click(Guide::kBackButton);
+    button(Guide::kBackButton)->click();  // hidden, but pressed by code all the same
+    EXPECT_EQ(guide->page(), 0);
+    EXPECT_EQ(pageText(), library->windowText(550));
+}
+
+TEST_F(FirstRunGuideTest, EnterGoesOnAndFinishesOnTheLastPage) {
+    QSignalSpy finished(&guide->dialog(), &QDialog::finished);
+    for (int page = 1; page < Guide::kPageCount; ++page) {
+        QTest::keyClick(&guide->dialog(), Qt::Key_Return);
+        EXPECT_EQ(guide->page(), page);
+    }
+    EXPECT_EQ(finished.count(), 0);
+    QTest::keyClick(&guide->dialog(), Qt::Key_Return);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.front().front().toInt(), 0);
+}
+
+struct EndCase {
+    const char* name;
+    int page;
+    int button;  // 0: the Escape key
+};
+
+TEST(FirstRunGuideEndTest, OkCancelAndEscapeEndTheGuideWithZero) {
+    const auto library = app::ResourceLibrary::load();
+    ASSERT_NE(library, nullptr);
+    const EndCase cases[] = {
+        {"OK on the first page", 0, Guide::kOkButton},
+        {"OK on the last page", 3, Guide::kOkButton},
+        {"Cancel on the first page", 0, Guide::kCancelButton},
+        {"Cancel on the last page", 3, Guide::kCancelButton},
+        {"Escape", 1, 0},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto guide = Guide::create(*library, nullptr);
+        ASSERT_NE(guide, nullptr);
+        QDialog& dialog = guide->dialog();
+        dialog.setResult(-1);
+        dialog.open();
+        for (int p = 0; p < c.page; ++p) {
+            QTest::mouseClick(app::control<QPushButton>(&dialog, Guide::kNextButton),
+                              Qt::LeftButton);
+        }
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        if (c.button == 0) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(app::control<QPushButton>(&dialog, c.button), Qt::LeftButton);
+        }
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.front().front().toInt(), 0);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+TEST(FirstRunGuideEndTest, StartUpRunsTheGuideModallyWithNoOwner) {
+    const auto library = app::ResourceLibrary::load();
+    ASSERT_NE(library, nullptr);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        seen = true;
+        EXPECT_EQ(modal->parentWidget(), nullptr);
+        EXPECT_EQ(modal->windowTitle(), library->captionText(57800));
+        auto* next = app::control<QPushButton>(modal, Guide::kNextButton);
+        ASSERT_NE(next, nullptr);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(app::control<QPushButton>(modal, Guide::kOkButton), Qt::LeftButton);
+    });
+    EXPECT_EQ(runFirstRunGuide(*library, nullptr), 0);
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace stashfolio::options
