@@ -4,8 +4,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include "app/commands/command_ids.h"
+#include "app/commands/command_tables.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
@@ -36,19 +38,32 @@ constexpr int kLockStatusPart = 2;
 
 }  // namespace
 
-Application::Application(MessageLayer& messageLayer) : messageLayer_(messageLayer) {}
+Application::Application(ApplicationSeams seams) : seams_(std::move(seams)) {
+    if (!seams_.loadLibrary) seams_.loadLibrary = [] { return ResourceLibrary::load(); };
+    if (!seams_.showGuide) {
+        seams_.showGuide = [](const ResourceLibrary& library) {
+            if (auto guide = options::FirstRunGuide::create(library, nullptr)) guide->exec();
+        };
+    }
+    if (!seams_.shiftHeld) {
+        seams_.shiftHeld = [] {
+            return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+        };
+    }
+    if (!seams_.environment) seams_.environment = platform::XdgEnvironment::ofProcess();
+}
 
 Application::~Application() { shutDown(); }
 
 QString Application::text(int id) const { return library_->windowText(static_cast<std::uint32_t>(id)); }
 
 bool Application::start(const QString& commandLine) {
-    library_ = ResourceLibrary::load();
+    library_ = seams_.loadLibrary();
     if (!library_) {
-        reportMissingResourceLibrary(messageLayer_);
+        reportMissingResourceLibrary(seams_.messages);
         return false;
     }
-    messages_ = std::make_unique<Messages>(*library_, messageLayer_);
+    messages_ = std::make_unique<Messages>(*library_, seams_.messages);
     host_ = std::make_unique<MessageWalletHost>(*messages_, *library_);
     wallet_ = std::make_unique<store::WalletFile>(
         store::WalletServices{files_, clock_, *host_, &companion_});
@@ -64,8 +79,7 @@ bool Application::start(const QString& commandLine) {
 }
 
 void Application::loadSettings() {
-    const auto environment = platform::XdgEnvironment::ofProcess();
-    registry_ = platform::openUserRegistry(environment);
+    registry_ = platform::openUserRegistry(*seams_.environment);
     settings_ = std::make_unique<SettingsStore>(*registry_, clock_, [this](std::uint32_t id) {
         return text(static_cast<int>(id)).toStdString();
     });
@@ -76,9 +90,7 @@ void Application::loadSettings() {
 
 // The guide greets a first run, and anyone who holds Shift while the program starts.
 void Application::showGuideOnFirstRun() {
-    const bool shiftHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    if (!settings_->neverSaved() && !shiftHeld) return;
-    if (auto guide = options::FirstRunGuide::create(*library_, nullptr)) guide->exec();
+    if (settings_->neverSaved() || seams_.shiftHeld()) seams_.showGuide(*library_);
 }
 
 bool Application::createMainFrame() {
@@ -94,10 +106,14 @@ bool Application::createMainFrame() {
         artwork.programIcon()});
 
     if (const auto menu = readMenuResource(kMainMenu)) {
-        frame_->setMenuBar(buildMenuBar(menu->menu, *actions_, frame_.get()).release());
+        QMenuBar* bar = buildMenuBar(menu->menu, *actions_, frame_.get()).release();
+        frame_->setMenuBar(bar);
+        for (QMenu* popup : bar->findChildren<QMenu*>()) wireMenu(*popup);
     }
     if (const auto menu = readMenuResource(kCardMenu)) {
         cardMenu_ = buildPopupMenu(menu->menu, 0, *actions_, frame_.get());
+        wireMenu(*cardMenu_);
+        for (QMenu* popup : cardMenu_->findChildren<QMenu*>()) wireMenu(*popup);
     }
     if (const auto accelerators = readAcceleratorResource(kAccelerators)) {
         actions_->applyAccelerators(accelerators->accelerators);
@@ -106,14 +122,32 @@ bool Application::createMainFrame() {
 
     commands_ = std::make_unique<ShellCommands>(ShellCommandServices{
         *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] { idle_->run(); },
-        [this] { rebuildWallet(); }});
+        [this] { rebuildWallet(); }, [this] { idle_->request(); }});
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
     frame_->restorePlacement();
     frame_->layOut();
+    frame_->activateWindow();
+    frame_->tree()->setFocus();
     idle_->request();
     return true;
+}
+
+// A menu greys what is not available as it drops down, and the status bar explains the entry
+// under the pointer until the menus close.
+void Application::wireMenu(QMenu& menu) {
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [this, &menu] {
+        applyMenuState(menu, [this](int id) { return commands_->isAvailable(id); },
+                       commands_->notesTextLevel());
+    });
+    QObject::connect(&menu, &QMenu::hovered, &menu, [this](QAction* action) {
+        const auto kind = action->menu() ? c::MenuHighlight::SubMenuTitle : c::MenuHighlight::CommandItem;
+        frame_->statusPanel()->setPartText(0, text(c::statusHelpFor(kind, action->data().toInt())));
+    });
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [this] {
+        frame_->statusPanel()->setPartText(0, text(c::statusHelpFor(c::MenuHighlight::MenuClosed, 0)));
+    });
 }
 
 // The wallet reports changes of its lock state; they are handled once the call that caused
@@ -169,6 +203,7 @@ void Application::shutDown() {
     settings_->savePlacement();
     idle_.reset();
     commands_.reset();
+    cardMenu_.reset();  // a child of the window: it goes first
     frame_.reset();
 }
 

@@ -4,11 +4,14 @@
 // command actions and the main window — and runs start-up, the event loop and shutdown.
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/shell_state.h"
 #include "forms/card_forms.h"
 #include "platform/posix_file_system.h"
+#include "platform/registry_store.h"
 #include "platform/sync_companion.h"
 #include "platform/system_clock.h"
 
@@ -16,9 +19,6 @@ class QMenu;
 
 namespace stashfolio::store {
 class WalletFile;
-}
-namespace stashfolio::platform {
-class Registry;
 }
 namespace stashfolio::options {
 class FontSet;
@@ -39,9 +39,22 @@ class ResourceLibrary;
 class SettingsStore;
 class ShellCommands;
 
+// What start-up takes from the machine, replaceable for tests.
+struct ApplicationSeams {
+    MessageLayer& messages;
+    // Loads the resource library; by default from the program's folder, then by name.
+    std::function<std::unique_ptr<ResourceLibrary>()> loadLibrary;
+    // Shows the first-run guide and waits for it; by default the real dialog.
+    std::function<void(const ResourceLibrary&)> showGuide;
+    // Whether Shift is held as the program starts; by default asked from the keyboard.
+    std::function<bool()> shiftHeld;
+    // Where the settings are kept; by default found by the process's XDG variables.
+    std::optional<platform::XdgEnvironment> environment;
+};
+
 class Application {
 public:
-    explicit Application(MessageLayer& messageLayer);
+    explicit Application(ApplicationSeams seams);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -51,8 +64,11 @@ public:
     bool start(const QString& commandLine);
     // The event loop, then shutdown; the exit code.
     int run();
+    // The orderly end: closes the wallet, saves the placement, destroys the window. Runs once.
+    void shutDown();
 
     MainFrame* frame() const { return frame_.get(); }
+    SettingsStore* settings() const { return settings_.get(); }
     store::WalletFile& wallet() { return *wallet_; }
 
 private:
@@ -61,12 +77,12 @@ private:
     bool createMainFrame();
     void connectWallet();
     void openFirstWallet(const QString& commandLine);
+    void wireMenu(QMenu& menu);
     void lockStateChanged(bool locked);
     void rebuildWallet();
-    void shutDown();
     QString text(int id) const;
 
-    MessageLayer& messageLayer_;
+    ApplicationSeams seams_;
     std::unique_ptr<ResourceLibrary> library_;
     std::unique_ptr<Messages> messages_;
     std::unique_ptr<MessageWalletHost> host_;

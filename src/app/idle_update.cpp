@@ -2,6 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QThread>
 #include <QToolButton>
 
@@ -35,15 +37,21 @@ IdleUpdate::IdleUpdate(MainFrame& frame, const store::WalletFile& wallet, Comman
       panes_(panes),
       text_(std::move(text)) {
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread())) {
-        connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
+        connections_.push_back(QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
             if (!pending_) return;
             pending_ = false;
             run();
-        });
+        }));
     }
+    // What availability depends on besides the commands themselves: the focus and the clipboard.
+    connections_.push_back(QObject::connect(qApp, &QApplication::focusChanged, [this] { request(); }));
+    connections_.push_back(
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [this] { request(); }));
 }
 
-IdleUpdate::~IdleUpdate() { QObject::disconnect(connection_); }
+IdleUpdate::~IdleUpdate() {
+    for (const auto& connection : connections_) QObject::disconnect(connection);
+}
 
 void IdleUpdate::request() { pending_ = true; }
 

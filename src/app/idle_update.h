@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace stashfolio::store {
 class WalletFile;
@@ -43,7 +44,7 @@ private:
     const ShellCommands& commands_;
     const PaneFacts& panes_;
     std::function<QString(int)> text_;
-    QMetaObject::Connection connection_;
+    std::vector<QMetaObject::Connection> connections_;
     bool pending_ = false;
 };
 

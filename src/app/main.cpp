@@ -6,13 +6,37 @@
 #include "app/application.h"
 #include "app/message_layer.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without a display the toolkit would abort with a message of its own; say plainly what is
+// missing instead.
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::fputs("stashfolio: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
+                   "not set); run it on a desktop, or under a virtual one with: "
+                   "xvfb-run -a stashfolio\n",
+                   stderr);
+        return 1;
+    }
     QApplication qt(argc, argv);
     qt.setApplicationName(QStringLiteral("Stashfolio Pro"));
     qt.setOrganizationName(QStringLiteral("Quoll Systems"));
 
     stashfolio::app::QtMessageLayer messages;
-    stashfolio::app::Application application(messages);
+    stashfolio::app::Application application({messages, {}, {}, {}, {}});
     // The whole command line after the program's name is the path of the wallet to open.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     if (!application.start(commandLine)) return 0;

@@ -100,6 +100,7 @@ void MainFrame::buildPanes() {
 
     cardPane_ = withId(new QWidget(client_), 525);
     cardPane_->setAutoFillBackground(true);
+    cardPane_->setFocusPolicy(Qt::StrongFocus);
     notes_ = withId(new QPlainTextEdit(client_), 2005);
 
     verticalSplitter_ = new SplitterHandle(

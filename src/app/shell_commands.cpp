@@ -33,8 +33,9 @@ void ShellCommands::route(int command) {
         return;
     }
     if (!isAvailable(command)) return;
-    if (offerToFocusedEditor(command)) return;
-    carryOut(command);
+    if (!offerToFocusedEditor(command)) carryOut(command);
+    // A command may change what the next ones can do.
+    if (s_.commandDone) s_.commandDone();
 }
 
 bool ShellCommands::offerToFocusedEditor(int command) {

@@ -30,6 +30,8 @@ struct ShellCommandServices {
     std::function<void()> idleUpdate;
     // The rebuild of the open wallet into "<title>_new.stw".
     std::function<void()> rebuild;
+    // Told after every command that was carried out.
+    std::function<void()> commandDone;
 };
 
 class ShellCommands {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
@@ -56,7 +57,7 @@ protected:
             [this](int command) { return actions.action(command); }, [](int) { return QIcon(); },
             QIcon()});
         commands = std::make_unique<ShellCommands>(ShellCommandServices{
-            *frame, wallet, actions, panes, nullptr, [] {}, [this] { ++rebuilds; }});
+            *frame, wallet, actions, panes, nullptr, [] {}, [this] { ++rebuilds; }, [] {}});
         frame->show();
         QApplication::setActiveWindow(frame.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
@@ -72,6 +73,26 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), widget);
     }
 };
+
+TEST_F(ShellCommandsTest, FocusKindsFollowTheFocusedPane) {
+    frame->setRightSide(RightSide::Card);
+    auto* renameBox = new QLineEdit(frame->tree()->viewport());
+    renameBox->show();
+    const std::pair<QWidget*, c::FocusKind> cases[] = {
+        {frame->tree(), c::FocusKind::Tree},         {frame->notes(), c::FocusKind::Notes},
+        {frame->cardPane(), c::FocusKind::CardPane}, {renameBox, c::FocusKind::Other},
+    };
+    for (const auto& [widget, kind] : cases) {
+        focus(widget);
+        EXPECT_EQ(focusKindOf(*frame, widget), kind) << widget->objectName().toStdString();
+    }
+    EXPECT_TRUE(isLabelEditor(*frame, renameBox));
+    EXPECT_FALSE(isLabelEditor(*frame, frame->notes()));
+    frame->setRightSide(RightSide::Contents);
+    focus(frame->contents());
+    EXPECT_EQ(focusKindOf(*frame, frame->contents()), c::FocusKind::Contents);
+    EXPECT_EQ(focusKindOf(*frame, nullptr), c::FocusKind::Other);
+}
 
 TEST_F(ShellCommandsTest, UnavailableCommandsAreDropped) {
     focus(frame->tree());

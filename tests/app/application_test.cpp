@@ -1,0 +1,100 @@
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_frame.h"
+#include "app/message_layer.h"
+#include "app/resource_library.h"
+#include "app/settings_store.h"
+#include "store/wallet_file.h"
+#include "support/temp_folder.h"
+
+namespace stashfolio::app {
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    testing::TempFolder config;
+    RecordingMessageLayer messages;
+    int guidesShown = 0;
+    bool shift = false;
+
+    ApplicationSeams seams() {
+        platform::XdgEnvironment environment;
+        environment.configHome = config.path().string();
+        environment.home = config.path().string();
+        return {messages, {}, [this](const ResourceLibrary&) { ++guidesShown; },
+                [this] { return shift; }, environment};
+    }
+};
+
+TEST_F(ApplicationTest, WithoutTheResourceLibraryItSaysSoAndEnds) {
+    ApplicationSeams withoutLibrary = seams();
+    withoutLibrary.loadLibrary = [] { return std::unique_ptr<ResourceLibrary>(); };
+    Application application(withoutLibrary);
+    EXPECT_FALSE(application.start({}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].box.caption, "Error");
+    EXPECT_TRUE(messages.shown[0].box.text.contains("libstashfolioprores.so"));
+    EXPECT_EQ(application.frame(), nullptr);
+}
+
+TEST_F(ApplicationTest, TheGuideGreetsTheFirstRunOnlyUnlessShiftIsHeld) {
+    {
+        Application first(seams());
+        ASSERT_TRUE(first.start({}));
+        EXPECT_EQ(guidesShown, 1);
+        ASSERT_NE(first.frame(), nullptr);
+        EXPECT_TRUE(first.frame()->isVisible());
+        EXPECT_NE(first.frame()->menuBar(), nullptr);
+        first.shutDown();
+    }
+    EXPECT_TRUE(std::filesystem::exists(config.path() / "stashfolio" / "registry.reg"));
+    {
+        Application second(seams());
+        ASSERT_TRUE(second.start({}));
+        EXPECT_EQ(guidesShown, 1);
+        EXPECT_FALSE(second.settings()->neverSaved());
+    }
+    shift = true;
+    Application third(seams());
+    ASSERT_TRUE(third.start({}));
+    EXPECT_EQ(guidesShown, 2);
+}
+
+TEST_F(ApplicationTest, TheWalletOnTheCommandLineIsOpenedLocked) {
+    // A wallet made by the store, then named on the command line.
+    {
+        Application maker(seams());
+        ASSERT_TRUE(maker.start({}));
+        messages.answers = {MessageAnswer::No};
+        ASSERT_EQ(maker.wallet().open(config.file("home.stw"), "secret"), store::OpenResult::Created);
+        maker.shutDown();
+    }
+    Application application(seams());
+    ASSERT_TRUE(application.start(QString::fromStdString(config.file("home.stw"))));
+    EXPECT_TRUE(application.wallet().isOpen());
+    EXPECT_TRUE(application.wallet().isLocked());
+    QApplication::processEvents();
+}
+
+TEST_F(ApplicationTest, AForeignSettingsFileNeverStopsTheProgram) {
+    std::filesystem::create_directories(config.path() / "stashfolio");
+    {
+        std::ofstream junk(config.file("stashfolio/registry.reg"), std::ios::binary);
+        junk << "[SOFTWARE\\Quoll Systems, Inc.\\Stashfolio Pro]\n\"Windows\"=sz:\"not a record\"\n"
+             << "\"Version\"=hex:01,02\n\x01\x02garbage\n";
+    }
+    Application application(seams());
+    ASSERT_TRUE(application.start({}));
+    EXPECT_EQ(application.settings()->layout(), WindowLayout{});
+}
+
+}  // namespace
+}  // namespace stashfolio::app
