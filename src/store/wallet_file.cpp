@@ -10,8 +10,6 @@
 namespace stashfolio::store {
 namespace {
 
-constexpr std::size_t kCopyChunk = 1 << 20;
-
 struct DefaultCategory {
     std::uint32_t nameString;
     std::uint32_t defaultForm;
@@ -176,19 +174,12 @@ bool WalletFile::copyTo(const std::string& target) {
     auto copy = services_.files.createAnew(target);
     if (!copy) return reportFailure();
 
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(*size, kCopyChunk)));
-    for (std::uint64_t offset = 0; offset < *size;) {
-        const auto got = file_->readAt(offset, chunk);
-        if (!got) return false;  // the copy stays as far as it was written
-        if (*got == 0) break;
-        if (!copy->writeAt(offset, {chunk.data(), *got})) {
-            copy.reset();
-            services_.files.remove(target);
-            return reportFailure();
-        }
-        offset += *got;
+    BlockWriter out(*copy);
+    if (!copyFileRange(*file_, 0, *size, out)) {
+        out.flush();
+        return false;  // a failed read: the copy stays as far as it was written
     }
-    if (!copy->sync()) {
+    if (!out.flush() || !copy->sync()) {
         copy.reset();
         services_.files.remove(target);
         return reportFailure();

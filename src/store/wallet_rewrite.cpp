@@ -39,7 +39,9 @@ std::uint64_t keptTailEnd(const RecordWalker& walker) {
     return walker.fileSize() - end < format::kRecordSize ? end : walker.fileSize();
 }
 
-bool copyRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& out) {
+}  // namespace
+
+bool copyFileRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& out) {
     if (begin >= end) return true;
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
         std::min<std::uint64_t>(BlockWriter::kBlockSize, end - begin)));
@@ -52,8 +54,6 @@ bool copyRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& 
     }
     return true;
 }
-
-}  // namespace
 
 bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
                          const std::vector<std::uint8_t>& appended) {
@@ -84,7 +84,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
         if (editor(*record, bytes)) out.append(bytes);
     }
     secureWipe(bytes.data(), bytes.size());
-    if (walker.failed() || !copyRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) {
+    if (walker.failed() || !copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) {
         return discard();
     }
     out.append(appended);

@@ -35,4 +35,8 @@ private:
     bool failed_ = false;
 };
 
+// Appends the bytes [begin, end) of a file to out, a block at a time; false when a read fails
+// or the file ends early.
+bool copyFileRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& out);
+
 }  // namespace stashfolio::store
