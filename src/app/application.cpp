@@ -23,6 +23,7 @@
 #include "platform/registry_store.h"
 #include "store/rebuild.h"
 #include "store/wallet_file.h"
+#include "views/notes_editor.h"
 
 namespace stashfolio::app {
 namespace {
@@ -120,9 +121,13 @@ bool Application::createMainFrame() {
     }
     actions_->addShortcutsTo(*frame_);
 
+    notes_ = std::make_unique<views::NotesEditor>(*frame_->notes(), *fonts_,
+                                                  [this] { frame_->tree()->setFocus(); });
     commands_ = std::make_unique<ShellCommands>(ShellCommandServices{
         *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] { idle_->run(); },
-        [this] { rebuildWallet(); }, [this] { idle_->request(); }});
+        [this] { rebuildWallet(); }, [this] { idle_->request(); },
+        [this](int command) { return notes_->zoomCommand(command) || notes_->textCommand(command); },
+        [this] { return notes_->textSizeLevel(); }});
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
@@ -204,6 +209,7 @@ void Application::shutDown() {
     idle_.reset();
     commands_.reset();
     cardMenu_.reset();  // a child of the window: it goes first
+    notes_.reset();
     frame_.reset();
 }
 

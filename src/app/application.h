@@ -26,6 +26,9 @@ class FontSet;
 namespace stashfolio::media {
 class MediaSet;
 }
+namespace stashfolio::views {
+class NotesEditor;
+}
 
 namespace stashfolio::app {
 
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<CommandActions> actions_;
     std::unique_ptr<MainFrame> frame_;
     std::unique_ptr<QMenu> cardMenu_;
+    std::unique_ptr<views::NotesEditor> notes_;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<IdleUpdate> idle_;
     bool shutDown_ = false;

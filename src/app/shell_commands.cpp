@@ -44,7 +44,7 @@ bool ShellCommands::offerToFocusedEditor(int command) {
         return applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, false);
     }
     if (focusKindOf(s_.frame, focus) == c::FocusKind::Notes) {
-        return applyNotesCommand(*s_.frame.notes(), command);
+        return s_.notesCommand ? s_.notesCommand(command) : applyNotesCommand(*s_.frame.notes(), command);
     }
     return false;
 }
@@ -67,7 +67,9 @@ void ShellCommands::carryOut(int command) {
             break;
         }
         default:
-            if (const auto level = c::notesTextSizeLevel(command)) notesTextLevel_ = *level;
+            if (const auto level = c::notesTextSizeLevel(command)) {
+                if (!s_.notesCommand || !s_.notesCommand(command)) notesTextLevel_ = *level;
+            }
             // Every other command belongs to a part of the program that carries it out itself
             // once it is there; until then it does nothing, as unknown commands do.
             break;

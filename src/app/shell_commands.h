@@ -32,6 +32,10 @@ struct ShellCommandServices {
     std::function<void()> rebuild;
     // Told after every command that was carried out.
     std::function<void()> commandDone;
+    // The notes editor's own handling of an editing or text-size command, and its text-size
+    // level; when empty, the plain text commands and level 1 serve.
+    std::function<bool(int command)> notesCommand;
+    std::function<int()> notesTextLevel;
 };
 
 class ShellCommands {
@@ -41,7 +45,7 @@ public:
     void route(int command);
     bool isAvailable(int command) const;
     // The notes editor's text size level 0-4, for the check marks of its menu entries.
-    int notesTextLevel() const { return notesTextLevel_; }
+    int notesTextLevel() const { return s_.notesTextLevel ? s_.notesTextLevel() : notesTextLevel_; }
 
 private:
     bool offerToFocusedEditor(int command);

@@ -1,0 +1,342 @@
+#include "views/wallet_tree_model.h"
+
+#include <algorithm>
+#include <compare>
+#include <iterator>
+#include <utility>
+
+namespace stashfolio::views {
+namespace {
+
+char16_t foldAscii(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
+// The wallet's order of names (the order of WalletRecords::compareCategoryNames and
+// compareCardNames), on the UTF-16 units of the shown text.
+std::strong_ordering compareNames(const QString& a, const QString& b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    const QChar* left = a.constData();
+    const QChar* right = b.constData();
+    for (qsizetype i = 0; i < common; ++i) {
+        const auto order = foldAscii(left[i].unicode()) <=> foldAscii(right[i].unicode());
+        if (order != 0) return order;
+    }
+    return a.size() <=> b.size();
+}
+
+QString toQString(const std::u16string& name) {
+    return QString(reinterpret_cast<const QChar*>(name.data()), static_cast<qsizetype>(name.size()));
+}
+
+// Stable, so that equal names keep the order in which they were appended (file order).
+template <typename Children>
+void sortByName(Children& children) {
+    std::stable_sort(children.begin(), children.end(),
+                     [](const auto& a, const auto& b) { return compareNames(a->name, b->name) < 0; });
+}
+
+// The row the item at `row` belongs at under `name`, counted among its siblings without it:
+// its own row while it is still in order there, so that equal names keep their order.
+template <typename Children>
+int rowForName(const Children& siblings, int row, const QString& name) {
+    const auto self = siblings.begin() + row;
+    const auto byName = [](const QString& n, const auto& child) { return compareNames(n, child->name) < 0; };
+    const auto rowOf = [&](auto place) { return static_cast<int>(place - siblings.begin()); };
+    const bool afterPrevious = self == siblings.begin() || compareNames((*std::prev(self))->name, name) <= 0;
+    const bool beforeNext = std::next(self) == siblings.end() || compareNames(name, (*std::next(self))->name) <= 0;
+    if (afterPrevious && beforeNext) return row;
+    if (!afterPrevious) return rowOf(std::upper_bound(siblings.begin(), self, name, byName));
+    // Above, the rows count the item itself, which leaves its place.
+    return rowOf(std::upper_bound(std::next(self), siblings.end(), name, byName)) - 1;
+}
+
+}  // namespace
+
+WalletTreeModel::WalletTreeModel(IconSource icons, QObject* parent)
+    : QAbstractItemModel(parent), icons_(std::move(icons)) {}
+
+WalletTreeModel::~WalletTreeModel() = default;
+
+// Filling.
+
+std::unique_ptr<WalletTreeModel::Node> WalletTreeModel::makeNode(ItemRef ref, const std::u16string& name,
+                                                                 std::uint32_t icon) {
+    auto node = std::make_unique<Node>();
+    node->ref = ref;
+    node->name = toQString(name);
+    node->icon = static_cast<int>(icon);
+    return node;
+}
+
+void WalletTreeModel::renumber(Children& children, std::size_t from) {
+    for (std::size_t i = from; i < children.size(); ++i) children[i]->row = static_cast<int>(i);
+}
+
+void WalletTreeModel::fill(const QString& walletName, const store::WalletListing& listing) {
+    beginResetModel();
+    byId_.clear();
+    byId_.reserve(listing.categories.size() + listing.cards.size());
+    root_ = std::make_unique<Node>();
+    root_->name = walletName;
+    root_->icon = kRootIcon;
+    addCategories(listing.categories);
+    addCards(listing.cards);
+    sortEverything();
+    endResetModel();
+}
+
+void WalletTreeModel::addCategories(const std::vector<store::CategoryRecord>& records) {
+    root_->children.reserve(records.size());
+    for (const store::CategoryRecord& record : records) {
+        if (record.id() == 0 || byId_.contains(record.id())) continue;  // a repeated id shows once
+        auto node = makeNode(ItemRef::category(record.id(), record.isProtected()), record.name(), record.icon());
+        node->parent = root_.get();
+        byId_.emplace(record.id(), node.get());
+        root_->children.push_back(std::move(node));
+    }
+}
+
+// Each card is appended to its category in file order; a card without its category is left out.
+void WalletTreeModel::addCards(const std::vector<store::CardRecord>& records) {
+    for (const store::CardRecord& record : records) {
+        Node* category = find(record.category());
+        if (category == nullptr || !category->ref.isCategory()) continue;
+        if (record.id() == 0 || byId_.contains(record.id())) continue;
+        auto node = makeNode(ItemRef::card(record.id()), record.name(), record.icon());
+        node->parent = category;
+        byId_.emplace(record.id(), node.get());
+        category->children.push_back(std::move(node));
+    }
+}
+
+void WalletTreeModel::sortEverything() {
+    sortByName(root_->children);
+    renumber(root_->children, 0);
+    for (auto& category : root_->children) {
+        sortByName(category->children);
+        renumber(category->children, 0);
+    }
+}
+
+void WalletTreeModel::clear() {
+    beginResetModel();
+    byId_.clear();
+    root_.reset();
+    endResetModel();
+}
+
+// Finding.
+
+WalletTreeModel::Node* WalletTreeModel::nodeOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return nullptr;
+    return static_cast<Node*>(index.internalPointer());
+}
+
+WalletTreeModel::Node* WalletTreeModel::find(std::uint32_t id) const {
+    if (id == 0) return root_.get();
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+QModelIndex WalletTreeModel::indexOf(const Node* node) const {
+    if (node == nullptr) return {};
+    return createIndex(node->row, 0, const_cast<Node*>(node));
+}
+
+QModelIndex WalletTreeModel::rootIndex() const { return indexOf(root_.get()); }
+
+QModelIndex WalletTreeModel::indexOfId(std::uint32_t id) const { return indexOf(find(id)); }
+
+ItemRef WalletTreeModel::refOf(const QModelIndex& index) {
+    return ItemRef::fromValue(index.data(Qt::UserRole).value<quint32>());
+}
+
+// Changing.
+
+// The row among the children where an item of this name goes: after every equal name, as a
+// record added to the wallet is the last of the file.
+int WalletTreeModel::sortedRow(const Children& children, const QString& name) {
+    const auto byName = [](const QString& n, const auto& child) { return compareNames(n, child->name) < 0; };
+    const auto place = std::upper_bound(children.begin(), children.end(), name, byName);
+    return static_cast<int>(place - children.begin());
+}
+
+void WalletTreeModel::insertSorted(Node& parent, std::unique_ptr<Node> node) {
+    const int row = sortedRow(parent.children, node->name);
+    node->parent = &parent;
+    byId_.emplace(node->ref.id(), node.get());
+    beginInsertRows(indexOf(&parent), row, row);
+    parent.children.insert(parent.children.begin() + row, std::move(node));
+    renumber(parent.children, static_cast<std::size_t>(row));
+    endInsertRows();
+}
+
+bool WalletTreeModel::insertCategory(const store::CategoryRecord& record) {
+    if (!root_ || record.id() == 0 || byId_.contains(record.id())) return false;
+    const ItemRef ref = ItemRef::category(record.id(), record.isProtected());
+    insertSorted(*root_, makeNode(ref, record.name(), record.icon()));
+    return true;
+}
+
+bool WalletTreeModel::insertCard(const store::CardRecord& record) {
+    if (!root_ || record.id() == 0 || byId_.contains(record.id())) return false;
+    Node* category = find(record.category());
+    if (category == nullptr || !category->ref.isCategory()) return false;
+    insertSorted(*category, makeNode(ItemRef::card(record.id()), record.name(), record.icon()));
+    return true;
+}
+
+void WalletTreeModel::rename(Node& node, const QString& name) {
+    Children& siblings = node.parent->children;
+    const int from = node.row;
+    const int to = rowForName(siblings, from, name);
+    node.name = name;
+    if (to != from) {
+        const QModelIndex parent = indexOf(node.parent);
+        // The destination counts rows before the move, so a move down names the row after.
+        beginMoveRows(parent, from, from, parent, to > from ? to + 1 : to);
+        if (to > from) {
+            std::rotate(siblings.begin() + from, siblings.begin() + from + 1, siblings.begin() + to + 1);
+        } else {
+            std::rotate(siblings.begin() + to, siblings.begin() + from, siblings.begin() + from + 1);
+        }
+        const auto first = static_cast<std::size_t>(std::min(from, to));
+        const auto last = static_cast<std::size_t>(std::max(from, to));
+        for (std::size_t i = first; i <= last; ++i) siblings[i]->row = static_cast<int>(i);
+        endMoveRows();
+    }
+    const QModelIndex moved = indexOf(&node);
+    emit dataChanged(moved, moved);
+}
+
+void WalletTreeModel::moveInto(Node& node, Node& newParent) {
+    Node& oldParent = *node.parent;
+    const int from = node.row;
+    const int to = sortedRow(newParent.children, node.name);
+    beginMoveRows(indexOf(&oldParent), from, from, indexOf(&newParent), to);
+    auto owned = std::move(oldParent.children[static_cast<std::size_t>(from)]);
+    oldParent.children.erase(oldParent.children.begin() + from);
+    renumber(oldParent.children, static_cast<std::size_t>(from));
+    owned->parent = &newParent;
+    newParent.children.insert(newParent.children.begin() + to, std::move(owned));
+    renumber(newParent.children, static_cast<std::size_t>(to));
+    endMoveRows();
+}
+
+bool WalletTreeModel::updateCategory(const store::CategoryRecord& record) {
+    Node* node = find(record.id());
+    if (node == nullptr || !node->ref.isCategory()) return false;
+    node->ref = ItemRef::category(record.id(), record.isProtected());
+    node->icon = static_cast<int>(record.icon());
+    rename(*node, toQString(record.name()));
+    return true;
+}
+
+bool WalletTreeModel::updateCard(const store::CardRecord& record) {
+    Node* node = find(record.id());
+    if (node == nullptr || !node->ref.isCard()) return false;
+    if (record.category() != node->parent->ref.id()) {
+        Node* category = find(record.category());
+        if (category == nullptr || !category->ref.isCategory()) return false;
+        node->name = toQString(record.name());
+        moveInto(*node, *category);
+    }
+    node->icon = static_cast<int>(record.icon());
+    rename(*node, toQString(record.name()));
+    return true;
+}
+
+bool WalletTreeModel::setItemText(std::uint32_t id, const QString& name) {
+    Node* node = id == 0 ? nullptr : find(id);
+    if (node == nullptr) return false;
+    rename(*node, name);
+    return true;
+}
+
+void WalletTreeModel::forgetIds(const Node& node) {
+    byId_.erase(node.ref.id());
+    for (const auto& child : node.children) forgetIds(*child);
+}
+
+bool WalletTreeModel::removeItem(std::uint32_t id) {
+    Node* node = id == 0 ? nullptr : find(id);
+    if (node == nullptr) return false;
+    Node& parent = *node->parent;
+    const int row = node->row;
+    beginRemoveRows(indexOf(&parent), row, row);
+    forgetIds(*node);
+    parent.children.erase(parent.children.begin() + row);
+    renumber(parent.children, static_cast<std::size_t>(row));
+    endRemoveRows();
+    return true;
+}
+
+// The model interface.
+
+QModelIndex WalletTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0) return {};
+    if (!parent.isValid()) return row == 0 ? rootIndex() : QModelIndex();
+    const Node* node = nodeOf(parent);
+    if (node == nullptr || static_cast<std::size_t>(row) >= node->children.size()) return {};
+    return indexOf(node->children[static_cast<std::size_t>(row)].get());
+}
+
+QModelIndex WalletTreeModel::parent(const QModelIndex& child) const {
+    const Node* node = nodeOf(child);
+    return node == nullptr ? QModelIndex() : indexOf(node->parent);
+}
+
+int WalletTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return root_ ? 1 : 0;
+    if (parent.column() != 0) return 0;
+    const Node* node = nodeOf(parent);
+    return node == nullptr ? 0 : static_cast<int>(node->children.size());
+}
+
+int WalletTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool WalletTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QVariant WalletTreeModel::data(const QModelIndex& index, int role) const {
+    const Node* node = nodeOf(index);
+    if (node == nullptr) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return node->name;
+    case Qt::DecorationRole: {
+        if (!icons_) return {};
+        const QIcon icon = icons_(node->icon);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    case Qt::UserRole:
+        return QVariant::fromValue<quint32>(node->ref.value());
+    default:
+        return {};
+    }
+}
+
+// A new name goes to the wallet through the handler; the item takes the name as stored. The
+// root's name and an empty name are refused.
+bool WalletTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    Node* node = nodeOf(index);
+    if (role != Qt::EditRole || node == nullptr || node->ref.isRoot() || !renameHandler_) return false;
+    const QString requested = value.toString();
+    if (requested.isEmpty()) return false;
+    const std::optional<QString> stored = renameHandler_(node->ref.id(), requested);
+    if (!stored) return false;
+    rename(*node, *stored);
+    return true;
+}
+
+Qt::ItemFlags WalletTreeModel::flags(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    if (node == nullptr) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!node->ref.isRoot()) flags |= Qt::ItemIsEditable;
+    if (node->ref.isCard()) flags |= Qt::ItemNeverHasChildren;
+    return flags;
+}
+
+}  // namespace stashfolio::views

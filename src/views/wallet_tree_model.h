@@ -1,0 +1,106 @@
+#pragma once
+// The item model of the wallet tree: the wallet as the single root, its categories beneath it
+// and each category's cards beneath the category, siblings in name order (UTF-16 code units
+// with ASCII letters folded to lower case, ties in file order). It holds only what the tree
+// shows; the wallet file stays the one place of the data, and the model follows its changes
+// item by item, never refilled for a single change.
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "store/records.h"
+#include "store/wallet_records.h"
+#include "views/item_ref.h"
+
+namespace stashfolio::views {
+
+class WalletTreeModel : public QAbstractItemModel {
+public:
+    // The small icon of an icon index; a null icon is shown as none.
+    using IconSource = std::function<QIcon(int iconIndex)>;
+    // Asked when the user gives an item a new name: stores it and answers the name as stored
+    // (cut as the wallet cuts it), or none when the rename is refused.
+    using RenameHandler = std::function<std::optional<QString>(std::uint32_t id, const QString& name)>;
+
+    static constexpr int kRootIcon = 0;
+
+    explicit WalletTreeModel(IconSource icons, QObject* parent = nullptr);
+    ~WalletTreeModel() override;
+
+    void setRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
+
+    // Rebuilds everything from one listing of the wallet; cards of a category that the
+    // listing lacks are left out.
+    void fill(const QString& walletName, const store::WalletListing& listing);
+    // No wallet: not even the root.
+    void clear();
+
+    bool hasWallet() const { return root_ != nullptr; }
+    QModelIndex rootIndex() const;
+    // The item of a category or card id; invalid when no item has it (0 gives the root).
+    QModelIndex indexOfId(std::uint32_t id) const;
+    static ItemRef refOf(const QModelIndex& index);
+
+    // Each false when there is no wallet, the id is taken or (for a card) its category has
+    // no item; otherwise the item is in its sorted place.
+    bool insertCategory(const store::CategoryRecord& record);
+    bool insertCard(const store::CardRecord& record);
+    // Name, icon and (for a category) the protected mark from the record; the item moves when
+    // its new name puts it elsewhere among its siblings. A card whose category changed moves
+    // under its new category. False when the item is not there.
+    bool updateCategory(const store::CategoryRecord& record);
+    bool updateCard(const store::CardRecord& record);
+    bool setItemText(std::uint32_t id, const QString& name);
+    // A category goes with its cards.
+    bool removeItem(std::uint32_t id);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Node {
+        ItemRef ref;
+        QString name;
+        int icon = 0;
+        Node* parent = nullptr;
+        int row = 0;  // position among the parent's children, kept up to date on every change
+        std::vector<std::unique_ptr<Node>> children;
+    };
+    using Children = std::vector<std::unique_ptr<Node>>;
+
+    static std::unique_ptr<Node> makeNode(ItemRef ref, const std::u16string& name, std::uint32_t icon);
+    static void renumber(Children& children, std::size_t from);
+    static int sortedRow(const Children& children, const QString& name);
+
+    void addCategories(const std::vector<store::CategoryRecord>& records);
+    void addCards(const std::vector<store::CardRecord>& records);
+    void sortEverything();
+    Node* nodeOf(const QModelIndex& index) const;
+    Node* find(std::uint32_t id) const;
+    QModelIndex indexOf(const Node* node) const;
+    void insertSorted(Node& parent, std::unique_ptr<Node> node);
+    // Gives the item its new name and moves it where the name belongs; dataChanged is sent.
+    void rename(Node& node, const QString& name);
+    void moveInto(Node& node, Node& newParent);
+    void forgetIds(const Node& node);
+
+    IconSource icons_;
+    RenameHandler renameHandler_;
+    std::unique_ptr<Node> root_;
+    std::unordered_map<std::uint32_t, Node*> byId_;
+};
+
+}  // namespace stashfolio::views

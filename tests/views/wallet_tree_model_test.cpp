@@ -1,0 +1,401 @@
+#include "views/wallet_tree_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "store/wallet_records.h"
+#include "views/item_ref.h"
+
+namespace stashfolio::views {
+namespace {
+
+using store::CardRecord;
+using store::CategoryRecord;
+using store::WalletListing;
+
+static_assert(ItemRef::root().value() == 0);
+static_assert(ItemRef::category(5, false).value() == 0x10000005);
+static_assert(ItemRef::category(5, true).value() == 0x50000005);
+static_assert(ItemRef::card(5).value() == 0x20000005);
+
+CategoryRecord categoryRecord(std::uint32_t id, std::u16string_view name, bool isProtected = false,
+                              std::uint32_t icon = 3) {
+    CategoryRecord record;
+    record.setId(id);
+    record.setName(name);
+    record.setProtected(isProtected ? 1 : 0);
+    record.setIcon(icon);
+    return record;
+}
+
+CardRecord cardRecord(std::uint32_t id, std::uint32_t category, std::u16string_view name, std::uint32_t icon = 7) {
+    CardRecord record;
+    record.setId(id);
+    record.setCategory(category);
+    record.setName(name);
+    record.setIcon(icon);
+    return record;
+}
+
+// A model checked for consistency after every change it reports, aborting the test on a fault.
+struct CheckedModel {
+    explicit CheckedModel(WalletTreeModel::IconSource icons = {}) : model(std::move(icons)) {}
+
+    WalletTreeModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+QStringList namesUnder(const WalletTreeModel& model, const QModelIndex& parent) {
+    QStringList names;
+    for (int row = 0; row < model.rowCount(parent); ++row) names << model.index(row, 0, parent).data().toString();
+    return names;
+}
+
+std::vector<std::uint32_t> idsUnder(const WalletTreeModel& model, const QModelIndex& parent) {
+    std::vector<std::uint32_t> ids;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        ids.push_back(WalletTreeModel::refOf(model.index(row, 0, parent)).id());
+    }
+    return ids;
+}
+
+// Every item is found again by its id, at the row and under the parent it is shown at, and
+// siblings are in the wallet's name order.
+void expectConsistent(const WalletTreeModel& model) {
+    ASSERT_TRUE(model.hasWallet());
+    const QModelIndex root = model.rootIndex();
+    EXPECT_EQ(model.indexOfId(0), root);
+    EXPECT_FALSE(model.index(1, 0).isValid());  // the root is the only top-level item
+    EXPECT_FALSE(model.index(0, 1).isValid());
+    EXPECT_FALSE(model.index(model.rowCount(root), 0, root).isValid());
+    for (int c = 0; c < model.rowCount(root); ++c) {
+        const QModelIndex category = model.index(c, 0, root);
+        const ItemRef categoryRef = WalletTreeModel::refOf(category);
+        EXPECT_TRUE(categoryRef.isCategory());
+        EXPECT_EQ(model.indexOfId(categoryRef.id()), category);
+        for (int k = 0; k < model.rowCount(category); ++k) {
+            const QModelIndex card = model.index(k, 0, category);
+            EXPECT_TRUE(WalletTreeModel::refOf(card).isCard());
+            EXPECT_EQ(model.indexOfId(WalletTreeModel::refOf(card).id()), card);
+        }
+        const QStringList cards = namesUnder(model, category);
+        for (int k = 1; k < cards.size(); ++k) {
+            EXPECT_TRUE(store::WalletRecords::compareCardNames(cardRecord(1, 1, cards[k - 1].toStdU16String()),
+                                                              cardRecord(2, 1, cards[k].toStdU16String())) <= 0)
+                << cards[k - 1].toStdString() << " before " << cards[k].toStdString();
+        }
+    }
+}
+
+// Categories 10 ("Work", protected) and 20 ("home") with cards in file order.
+WalletListing smallWallet() {
+    WalletListing listing;
+    listing.categories = {categoryRecord(10, u"Work", true, 4), categoryRecord(20, u"home", false, 5)};
+    listing.cards = {cardRecord(11, 10, u"Mail"), cardRecord(12, 10, u"bank"), cardRecord(21, 20, u"Door"),
+                     cardRecord(13, 10, u"Alarm"), cardRecord(22, 20, u"car")};
+    return listing;
+}
+
+TEST(ItemRef, DecodesWhatItMakes) {
+    struct Case {
+        ItemRef ref;
+        std::uint32_t value, id;
+        bool root, category, card, isProtected;
+    };
+    const Case cases[] = {
+        {ItemRef::root(), 0, 0, true, false, false, false},
+        {ItemRef::category(1, false), 0x10000001, 1, false, true, false, false},
+        {ItemRef::category(0x0FFFFFFF, true), 0x5FFFFFFF, 0x0FFFFFFF, false, true, false, true},
+        {ItemRef::card(0x1234567), 0x21234567, 0x1234567, false, false, true, false},
+        // Bits above 27 of an id never leak into the kind bits.
+        {ItemRef::card(0x30000009), 0x20000009, 9, false, false, true, false},
+        // The protected bit on its own means nothing.
+        {ItemRef::fromValue(0x60000008), 0x60000008, 8, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.ref.value(), c.value);
+        EXPECT_EQ(c.ref.id(), c.id);
+        EXPECT_EQ(c.ref.isRoot(), c.root);
+        EXPECT_EQ(c.ref.isCategory(), c.category);
+        EXPECT_EQ(c.ref.isCard(), c.card);
+        EXPECT_EQ(c.ref.isProtected(), c.isProtected);
+        EXPECT_EQ(ItemRef::fromValue(c.value), c.ref);
+    }
+}
+
+TEST(WalletTreeModel, ShowsTheWalletAsTheSingleRootAndEachItemsReference) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    model.fill(QStringLiteral("Personal.stw"), smallWallet());
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex root = model.rootIndex();
+    EXPECT_EQ(root.data().toString(), QStringLiteral("Personal.stw"));
+    EXPECT_EQ(root.data(Qt::UserRole).value<quint32>(), 0u);
+    EXPECT_FALSE(model.parent(root).isValid());
+    EXPECT_EQ(WalletTreeModel::refOf(model.indexOfId(10)).value(), 0x5000000Au);
+    EXPECT_EQ(WalletTreeModel::refOf(model.indexOfId(20)).value(), 0x10000014u);
+    EXPECT_EQ(WalletTreeModel::refOf(model.indexOfId(12)).value(), 0x2000000Cu);
+    EXPECT_EQ(model.parent(model.indexOfId(12)), model.indexOfId(10));
+    EXPECT_FALSE(model.indexOfId(99).isValid());
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, SortsSiblingsByFoldedAsciiNamesWithTiesInFileOrder) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    WalletListing listing;
+    // Only A-Z fold: '_' (0x5F) sorts before 'a' but after 'A' unfolded; 'É' and 'é' are
+    // different units above every ASCII letter; a shorter prefix comes first.
+    listing.categories = {categoryRecord(1, u"beta"),  categoryRecord(2, u"_under"), categoryRecord(3, u"Alpha"),
+                          categoryRecord(4, u"\u00c9t\u00e9"), categoryRecord(5, u"alpha"), categoryRecord(6, u"zeta"),
+                          categoryRecord(7, u"ALPHA"), categoryRecord(8, u"alph"), categoryRecord(9, u"\u00e9t\u00e9")};
+    listing.cards = {cardRecord(30, 1, u"same"), cardRecord(31, 1, u"Other"), cardRecord(32, 1, u"SAME"),
+                     cardRecord(33, 1, u"Same"), cardRecord(34, 1, u"a")};
+    model.fill(QStringLiteral("w.stw"), listing);
+
+    const QModelIndex root = model.rootIndex();
+    EXPECT_EQ(idsUnder(model, root), (std::vector<std::uint32_t>{2, 8, 3, 5, 7, 1, 6, 4, 9}));
+    const QModelIndex beta = model.indexOfId(1);
+    EXPECT_EQ(idsUnder(model, beta), (std::vector<std::uint32_t>{34, 31, 30, 32, 33}));
+    expectConsistent(model);
+
+    // The order agrees with the store's own comparison of the category records.
+    const QStringList names = namesUnder(model, root);
+    for (int i = 1; i < names.size(); ++i) {
+        EXPECT_TRUE(store::WalletRecords::compareCategoryNames(categoryRecord(1, names[i - 1].toStdU16String()),
+                                                               categoryRecord(2, names[i].toStdU16String())) <= 0)
+            << names[i - 1].toStdString() << " before " << names[i].toStdString();
+    }
+}
+
+// Many equal names among others, so that a sort that does not keep ties would show it.
+TEST(WalletTreeModel, KeepsFileOrderAmongManyEqualNames) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    WalletListing listing;
+    listing.categories = {categoryRecord(1, u"only")};
+    const std::u16string_view names[] = {u"z", u"Twin", u"a", u"tWIN", u"A", u"TWIN"};
+    std::vector<std::uint32_t> expected[3];  // the ids named a, twin and z, in file order
+    for (std::uint32_t i = 0; i < 120; ++i) {
+        const std::u16string_view name = names[i % std::size(names)];
+        listing.cards.push_back(cardRecord(100 + i, 1, name));
+        const int group = name.size() == 1 ? (name == u"z" ? 2 : 0) : 1;
+        expected[group].push_back(100 + i);
+    }
+    model.fill(QStringLiteral("w.stw"), listing);
+    std::vector<std::uint32_t> order = expected[0];
+    order.insert(order.end(), expected[1].begin(), expected[1].end());
+    order.insert(order.end(), expected[2].begin(), expected[2].end());
+    EXPECT_EQ(idsUnder(model, model.indexOfId(1)), order);
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, LeavesOutCardsWhoseCategoryIsMissing) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    WalletListing listing = smallWallet();
+    listing.cards.push_back(cardRecord(40, 99, u"orphan"));
+    listing.cards.push_back(cardRecord(41, 12, u"under a card"));
+    model.fill(QStringLiteral("w.stw"), listing);
+    EXPECT_FALSE(model.indexOfId(40).isValid());
+    EXPECT_FALSE(model.indexOfId(41).isValid());
+    EXPECT_EQ(model.rowCount(model.indexOfId(10)), 3);
+    EXPECT_EQ(model.rowCount(model.indexOfId(12)), 0);
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, AnEmptyWalletIsTheRootAloneAndAClearedModelHasNothing) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.insertCategory(categoryRecord(1, u"x")));
+
+    // A fill replaces everything that was there.
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    model.fill(QStringLiteral("empty.stw"), WalletListing{});
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rootIndex().data().toString(), QStringLiteral("empty.stw"));
+    EXPECT_EQ(model.rowCount(model.rootIndex()), 0);
+    EXPECT_FALSE(model.hasChildren(model.rootIndex()));
+    EXPECT_FALSE(model.indexOfId(10).isValid());
+    expectConsistent(model);
+
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.rootIndex().isValid());
+    EXPECT_FALSE(model.indexOfId(10).isValid());
+    EXPECT_FALSE(model.removeItem(10));
+}
+
+TEST(WalletTreeModel, InsertsAtTheSortedPlaceWithoutAReset) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+
+    ASSERT_TRUE(model.insertCategory(categoryRecord(50, u"Hobby", true)));
+    EXPECT_EQ(namesUnder(model, model.rootIndex()), (QStringList{"Hobby", "home", "Work"}));
+    EXPECT_TRUE(WalletTreeModel::refOf(model.indexOfId(50)).isProtected());
+
+    // A new card goes after the cards of equal name, as it is the last in the file.
+    ASSERT_TRUE(model.insertCard(cardRecord(60, 10, u"BANK")));
+    ASSERT_TRUE(model.insertCard(cardRecord(61, 10, u"zoo")));
+    ASSERT_TRUE(model.insertCard(cardRecord(62, 10, u"0 first")));
+    ASSERT_TRUE(model.insertCard(cardRecord(63, 50, u"only")));
+    EXPECT_EQ(idsUnder(model, model.indexOfId(10)), (std::vector<std::uint32_t>{62, 13, 12, 60, 11, 61}));
+    EXPECT_EQ(model.rowCount(model.indexOfId(50)), 1);
+
+    EXPECT_EQ(inserts.count(), 5);
+    EXPECT_EQ(resets.count(), 0);
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, RefusesInsertsThatHaveNoPlace) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    EXPECT_FALSE(model.insertCategory(categoryRecord(10, u"taken id")));
+    EXPECT_FALSE(model.insertCategory(categoryRecord(0, u"no id")));
+    EXPECT_FALSE(model.insertCard(cardRecord(12, 20, u"taken id")));
+    EXPECT_FALSE(model.insertCard(cardRecord(70, 99, u"no such category")));
+    EXPECT_FALSE(model.insertCard(cardRecord(71, 11, u"under a card")));
+    EXPECT_EQ(namesUnder(model, model.indexOfId(20)), (QStringList{"car", "Door"}));
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, UpdatesMoveTheItemToWhereItsNameBelongs) {
+    struct Case {
+        const char* what;
+        std::u16string newName;
+        std::vector<std::uint32_t> order;  // the cards of category 10 afterwards
+    };
+    // Cards of category 10 before: Alarm (13), bank (12), Mail (11).
+    const Case cases[] = {
+        {"first to last", u"zebra", {12, 11, 13}},
+        {"last to first", u"aaa", {11, 13, 12}},
+        {"first to middle", u"Card", {12, 13, 11}},
+        {"middle to first", u"A", {12, 13, 11}},
+        {"middle to last", u"Zed", {13, 11, 12}},
+        {"same place", u"Bank account", {13, 12, 11}},
+        {"equal to a neighbour stays", u"ALARM", {13, 12, 11}},
+    };
+    const std::uint32_t renamed[] = {13, 11, 13, 12, 12, 12, 12};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        CheckedModel checked;
+        WalletTreeModel& model = checked.model;
+        model.fill(QStringLiteral("w.stw"), smallWallet());
+        ASSERT_TRUE(model.updateCard(cardRecord(renamed[i], 10, cases[i].newName, 9)));
+        EXPECT_EQ(idsUnder(model, model.indexOfId(10)), cases[i].order);
+        EXPECT_EQ(model.indexOfId(renamed[i]).data().toString(), QString::fromStdU16String(cases[i].newName));
+        expectConsistent(model);
+    }
+}
+
+TEST(WalletTreeModel, UpdatesNameIconAndProtectionOfACategory) {
+    std::vector<int> askedIcons;
+    CheckedModel checked([&](int icon) {
+        askedIcons.push_back(icon);
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        return icon == 8 ? QIcon(pixmap) : QIcon();
+    });
+    WalletTreeModel& model = checked.model;
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+    EXPECT_FALSE(model.indexOfId(10).data(Qt::DecorationRole).isValid());  // a null icon is none
+    ASSERT_TRUE(model.updateCategory(categoryRecord(10, u"Archive", false, 8)));
+    const QModelIndex archive = model.indexOfId(10);
+    EXPECT_EQ(archive.row(), 0);
+    EXPECT_EQ(WalletTreeModel::refOf(archive).value(), 0x1000000Au);
+    EXPECT_EQ(archive.data(Qt::DecorationRole).value<QIcon>().isNull(), false);
+    EXPECT_EQ(askedIcons.back(), 8);
+    EXPECT_GE(changes.count(), 1);
+    EXPECT_EQ(model.rowCount(archive), 3);  // the cards go with the category
+
+    EXPECT_FALSE(model.updateCategory(categoryRecord(11, u"a card's id")));
+    EXPECT_FALSE(model.updateCard(cardRecord(10, 20, u"a category's id")));
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, ACardWhoseCategoryChangedMovesUnderTheNewCategory) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    ASSERT_TRUE(model.updateCard(cardRecord(12, 20, u"Boat")));
+    EXPECT_EQ(idsUnder(model, model.indexOfId(10)), (std::vector<std::uint32_t>{13, 11}));
+    EXPECT_EQ(idsUnder(model, model.indexOfId(20)), (std::vector<std::uint32_t>{12, 22, 21}));
+    EXPECT_FALSE(model.updateCard(cardRecord(12, 99, u"Boat")));
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, SetItemTextFindsCategoriesAndCards) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    EXPECT_TRUE(model.setItemText(20, QStringLiteral("zzz")));
+    EXPECT_TRUE(model.setItemText(21, QStringLiteral("a door")));
+    EXPECT_FALSE(model.setItemText(0, QStringLiteral("root")));
+    EXPECT_FALSE(model.setItemText(98, QStringLiteral("none")));
+    EXPECT_EQ(namesUnder(model, model.rootIndex()), (QStringList{"Work", "zzz"}));
+    EXPECT_EQ(namesUnder(model, model.indexOfId(20)), (QStringList{"a door", "car"}));
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, RemovesCardsAndCategoriesWithTheirCards) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    ASSERT_TRUE(model.removeItem(12));
+    EXPECT_EQ(idsUnder(model, model.indexOfId(10)), (std::vector<std::uint32_t>{13, 11}));
+    ASSERT_TRUE(model.removeItem(20));
+    EXPECT_FALSE(model.indexOfId(20).isValid());
+    EXPECT_FALSE(model.indexOfId(21).isValid());
+    EXPECT_FALSE(model.indexOfId(22).isValid());
+    EXPECT_FALSE(model.removeItem(21));
+    EXPECT_FALSE(model.removeItem(0));
+    EXPECT_EQ(idsUnder(model, model.rootIndex()), (std::vector<std::uint32_t>{10}));
+    // The ids are free again for items that come later.
+    EXPECT_TRUE(model.insertCard(cardRecord(12, 10, u"back")));
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModel, RenamingGoesThroughTheHandlerAndShowsTheStoredName) {
+    CheckedModel checked;
+    WalletTreeModel& model = checked.model;
+    model.fill(QStringLiteral("w.stw"), smallWallet());
+    std::vector<std::pair<std::uint32_t, QString>> asked;
+    model.setRenameHandler([&](std::uint32_t id, const QString& name) -> std::optional<QString> {
+        asked.emplace_back(id, name);
+        if (name == QStringLiteral("refused")) return std::nullopt;
+        return name.left(3);  // the wallet cuts names
+    });
+
+    EXPECT_FALSE(model.flags(model.rootIndex()).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model.flags(model.indexOfId(11)).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(model.setData(model.rootIndex(), QStringLiteral("new root")));
+    EXPECT_FALSE(model.setData(model.indexOfId(11), QString()));
+    EXPECT_FALSE(model.setData(model.indexOfId(11), QStringLiteral("refused")));
+    EXPECT_EQ(model.indexOfId(11).data().toString(), QStringLiteral("Mail"));
+    EXPECT_FALSE(model.setData(model.indexOfId(11), QStringLiteral("x"), Qt::DisplayRole));
+
+    EXPECT_TRUE(model.setData(model.indexOfId(11), QStringLiteral("Aardvark")));
+    EXPECT_EQ(model.indexOfId(11).data().toString(), QStringLiteral("Aar"));
+    EXPECT_EQ(idsUnder(model, model.indexOfId(10)), (std::vector<std::uint32_t>{11, 13, 12}));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back(), (std::pair<std::uint32_t, QString>{11, QStringLiteral("Aardvark")}));
+    expectConsistent(model);
+}
+
+}  // namespace
+}  // namespace stashfolio::views
