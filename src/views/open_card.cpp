@@ -121,8 +121,8 @@ std::size_t blockSizeFor(const OpenCard& card) {
     std::size_t size = store::payloadSizeForSave(card.fields.size(), store::utf8ToUtf16(card.notes).size(),
                                                  hasPictureData(card) ? card.picture->bytes.size() : 0,
                                                  hasSoundData(card) ? card.sound->bytes.size() : 0);
-    if ((false)) size += nameExcess(card.picture->fileName, kPictureNameUnits);
-    if ((false)) size += nameExcess(card.sound->fileName, kSoundNameUnits);
+    if (hasPictureData(card)) size += nameExcess(card.picture->fileName, kPictureNameUnits);
+    if (hasSoundData(card)) size += nameExcess(card.sound->fileName, kSoundNameUnits);
     return size;
 }
 

@@ -52,9 +52,10 @@ public:
     // no item; otherwise the item is in its sorted place.
     bool insertCategory(const store::CategoryRecord& record);
     bool insertCard(const store::CardRecord& record);
-    // Name, icon and (for a category) the protected mark from the record; the item moves when
-    // its new name puts it elsewhere among its siblings. A card whose category changed moves
-    // under its new category. False when the item is not there.
+    // Name, icon and (for a category) the protected mark from the record. An item whose new
+    // name still fits its row stays there; otherwise it moves behind the siblings of equal name.
+    // A card whose category changed moves under its new category. False when the item is not
+    // there.
     bool updateCategory(const store::CategoryRecord& record);
     bool updateCard(const store::CardRecord& record);
     bool setItemText(std::uint32_t id, const QString& name);

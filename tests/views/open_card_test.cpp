@@ -239,7 +239,7 @@ TEST_F(OpenCardTest, PayloadItemsInFileOrder) {
     EXPECT_EQ(encoded->record.bytes()[offset::kSoundFlags], 1u);
 }
 
-TEST_F(OpenCardTest, LongestFileNamesAndOverlongValuesStillStore) {
+TEST_F(OpenCardTest, LongFileNamesAndOverlongValuesStillStore) {
     OpenCard card = load(writeFixtureCard());
     // Longer than any file name here, as a wallet written elsewhere may carry.
     const std::string longName = std::string(596, 'p') + ".png";
