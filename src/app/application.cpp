@@ -24,6 +24,9 @@
 #include "store/rebuild.h"
 #include "store/wallet_file.h"
 #include "views/notes_editor.h"
+#include "views/wallet_tree_model.h"
+#include "store/wallet_records.h"
+#include "store/text.h"
 
 namespace stashfolio::app {
 namespace {
@@ -123,6 +126,7 @@ bool Application::createMainFrame() {
 
     notes_ = std::make_unique<views::NotesEditor>(*frame_->notes(), *fonts_,
                                                   [this] { frame_->tree()->setFocus(); });
+    createTree();
     commands_ = std::make_unique<ShellCommands>(ShellCommandServices{
         *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] { idle_->run(); },
         [this] { rebuildWallet(); }, [this] { idle_->request(); },
@@ -137,6 +141,67 @@ bool Application::createMainFrame() {
     frame_->tree()->setFocus();
     idle_->request();
     return true;
+}
+
+void Application::createTree() {
+    records_ = std::make_unique<store::WalletRecords>(*wallet_, forms_);
+    treeModel_ = std::make_unique<views::WalletTreeModel>(
+        [this](int icon) { return QIcon(media_->artwork().smallIcons().image(icon)); });
+    treeModel_->setRenameHandler(
+        [this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
+    QTreeView* tree = frame_->tree();
+    tree->setModel(treeModel_.get());
+    tree->setIconSize(QSize(16, 16));
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, tree,
+                     [this] { treeSelectionChanged(); });
+    // A protected category of a locked wallet stays closed until the password is given, which
+    // the wallet access part of the program asks for.
+    QObject::connect(tree, &QTreeView::expanded, tree, [this, tree](const QModelIndex& index) {
+        if (views::WalletTreeModel::refOf(index).isProtected() && wallet_->isLocked()) {
+            tree->collapse(index);
+        }
+    });
+}
+
+// The whole tree from one listing of the wallet, the root expanded and selected.
+void Application::fillTree() {
+    if (!wallet_->isOpen()) {
+        treeModel_->clear();
+        treeSelectionChanged();
+        return;
+    }
+    QString name = QString::fromStdString(wallet_->path());
+    name = name.mid(name.lastIndexOf('/') + 1);
+    treeModel_->fill(name, records_->listAll());
+    QTreeView* tree = frame_->tree();
+    tree->expand(treeModel_->rootIndex());
+    tree->setCurrentIndex(treeModel_->rootIndex());
+    treeSelectionChanged();
+}
+
+void Application::treeSelectionChanged() {
+    const views::ItemRef ref = views::WalletTreeModel::refOf(frame_->tree()->currentIndex());
+    const bool any = frame_->tree()->currentIndex().isValid();
+    panes_.treeRoot = any && ref.isRoot();
+    panes_.treeCategory = any && ref.isCategory();
+    panes_.treeCard = any && ref.isCard();
+    idle_->request();
+}
+
+// A protected category of a locked wallet keeps its name until the password is given, which
+// the wallet access part of the program asks for.
+std::optional<QString> Application::renameItem(std::uint32_t id, const QString& name) {
+    const std::string text = name.toStdString();
+    bool renamed = false;
+    if (const auto category = records_->readCategory(id)) {
+        if (category->isProtected() && wallet_->isLocked()) return std::nullopt;
+        renamed = records_->renameCategory(id, text);
+        if (renamed) return QString::fromStdU16String(records_->readCategory(id)->name());
+    } else if (records_->readCardRecord(id)) {
+        renamed = records_->renameCard(id, text);
+        if (renamed) return QString::fromStdU16String(records_->readCardRecord(id)->name());
+    }
+    return std::nullopt;
 }
 
 // A menu greys what is not available as it drops down, and the status bar explains the entry
@@ -169,6 +234,15 @@ void Application::lockStateChanged(bool locked) {
     // The lock button shows whether the wallet is locked.
     const int image = locked ? kLockedImage : kToolbarEntries[4].image;
     actions_->action(c::kLockToggle)->setIcon(QIcon(media_->artwork().toolbarImages().image(image)));
+    if (locked && treeModel_ && treeModel_->hasWallet()) {
+        // Locking hides what protected categories hold: back to the root, all collapsed.
+        QTreeView* tree = frame_->tree();
+        tree->collapseAll();
+        tree->expand(treeModel_->rootIndex());
+        tree->setCurrentIndex(treeModel_->rootIndex());
+        frame_->setRightSide(RightSide::Contents);
+        tree->setFocus();
+    }
     if (wallet_->isOpen()) {
         frame_->statusPanel()->setPartText(kLockStatusPart, text(locked ? kLockedStatusText : kUnlockedStatusText));
         frame_->statusPanel()->setPartIcon(kLockStatusPart, media_->artwork().statusIcon(
@@ -188,6 +262,7 @@ void Application::openFirstWallet(const QString& commandLine) {
     if (result != store::OpenResult::Opened && result != store::OpenResult::PasswordNeeded) {
         wallet_->close();
     }
+    fillTree();
     lockStateChanged(wallet_->isLocked());
 }
 
@@ -210,6 +285,8 @@ void Application::shutDown() {
     commands_.reset();
     cardMenu_.reset();  // a child of the window: it goes first
     notes_.reset();
+    if (frame_) frame_->tree()->setModel(nullptr);
+    treeModel_.reset();
     frame_.reset();
 }
 

@@ -28,6 +28,10 @@ class MediaSet;
 }
 namespace stashfolio::views {
 class NotesEditor;
+class WalletTreeModel;
+}
+namespace stashfolio::store {
+class WalletRecords;
 }
 
 namespace stashfolio::app {
@@ -81,6 +85,10 @@ private:
     void connectWallet();
     void openFirstWallet(const QString& commandLine);
     void wireMenu(QMenu& menu);
+    void createTree();
+    void fillTree();
+    void treeSelectionChanged();
+    std::optional<QString> renameItem(std::uint32_t id, const QString& name);
     void lockStateChanged(bool locked);
     void rebuildWallet();
     QString text(int id) const;
@@ -103,6 +111,8 @@ private:
     std::unique_ptr<MainFrame> frame_;
     std::unique_ptr<QMenu> cardMenu_;
     std::unique_ptr<views::NotesEditor> notes_;
+    std::unique_ptr<store::WalletRecords> records_;
+    std::unique_ptr<views::WalletTreeModel> treeModel_;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<IdleUpdate> idle_;
     bool shutDown_ = false;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "app/resource_library.h"
 #include "app/settings_store.h"
 #include "store/wallet_file.h"
+#include "store/wallet_records.h"
 #include "support/temp_folder.h"
 
 namespace stashfolio::app {
@@ -73,8 +75,17 @@ TEST_F(ApplicationTest, TheWalletOnTheCommandLineIsOpenedLocked) {
     {
         Application maker(seams());
         ASSERT_TRUE(maker.start({}));
-        messages.answers = {MessageAnswer::No};
+        messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};  // protected default categories
         ASSERT_EQ(maker.wallet().open(config.file("home.stw"), "secret"), store::OpenResult::Created);
+        forms::FormCatalog forms;
+        store::WalletRecords records(maker.wallet(), forms);
+        for (const auto& category : records.listCategories()) {
+            store::CardRecord card;
+            card.setCategory(category.id());
+            card.setForm(category.defaultForm());
+            card.setName(u"A card");
+            ASSERT_NE(records.writeCard(card, {}), 0u);
+        }
         maker.shutDown();
     }
     Application application(seams());
@@ -82,6 +93,23 @@ TEST_F(ApplicationTest, TheWalletOnTheCommandLineIsOpenedLocked) {
     EXPECT_TRUE(application.wallet().isOpen());
     EXPECT_TRUE(application.wallet().isLocked());
     QApplication::processEvents();
+
+    // The tree shows the wallet as root with its categories by name, the root selected.
+    QTreeView* tree = application.frame()->tree();
+    const QAbstractItemModel* model = tree->model();
+    const QModelIndex root = model->index(0, 0);
+    EXPECT_EQ(model->data(root).toString(), "home.stw");
+    EXPECT_EQ(tree->currentIndex(), root);
+    ASSERT_EQ(model->rowCount(root), 4);
+    QStringList names;
+    for (int row = 0; row < 4; ++row) names << model->data(model->index(row, 0, root)).toString();
+    QStringList sorted = names;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, sorted);
+    // A protected category of the locked wallet does not open.
+    const QModelIndex first = model->index(0, 0, root);
+    tree->expand(first);
+    EXPECT_FALSE(tree->isExpanded(first));
 }
 
 TEST_F(ApplicationTest, AForeignSettingsFileNeverStopsTheProgram) {
