@@ -17,6 +17,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/forms.inc"
 #include "strings/shell.inc"
 #include "strings/dialogs.inc"
+#include "strings/views.inc"
 };
 #undef STR
 

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QListView>
 #include <QTreeView>
 
 #include "app/commands/command_ids.h"
@@ -23,6 +24,7 @@
 #include "platform/registry_store.h"
 #include "store/rebuild.h"
 #include "store/wallet_file.h"
+#include "views/contents_model.h"
 #include "views/notes_editor.h"
 #include "views/wallet_tree_model.h"
 #include "store/wallet_records.h"
@@ -152,6 +154,15 @@ void Application::createTree() {
     QTreeView* tree = frame_->tree();
     tree->setModel(treeModel_.get());
     tree->setIconSize(QSize(16, 16));
+
+    contentsModel_ = std::make_unique<views::ContentsModel>(
+        [this](int icon) { return QIcon(media_->artwork().largeIcons().image(icon)); });
+    contentsModel_->setRenameHandler(
+        [this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
+    frame_->contents()->setModel(contentsModel_.get());
+    frame_->contents()->setIconSize(QSize(32, 32));
+    frame_->contents()->setGridSize(QSize(96, 72));
+    frame_->contents()->setWordWrap(true);
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, tree,
                      [this] { treeSelectionChanged(); });
     // A protected category of a locked wallet stays closed until the password is given, which
@@ -185,7 +196,39 @@ void Application::treeSelectionChanged() {
     panes_.treeRoot = any && ref.isRoot();
     panes_.treeCategory = any && ref.isCategory();
     panes_.treeCard = any && ref.isCard();
+    listContents();
     idle_->request();
+}
+
+// The contents view shows the children of the tree's selection: the categories for the root,
+// the cards of a category. A protected category of a locked wallet shows nothing until the
+// password is given.
+void Application::listContents() {
+    const QModelIndex current = frame_->tree()->currentIndex();
+    const views::ItemRef ref = views::WalletTreeModel::refOf(current);
+    if (!wallet_->isOpen() || !current.isValid() || ref.isCard() ||
+        (ref.isProtected() && wallet_->isLocked())) {
+        contentsModel_->clear();
+    } else if (ref.isRoot()) {
+        contentsModel_->fillCategories(records_->listCategories());
+    } else {
+        contentsModel_->fillCards(ref.id(), records_->listCardRecords(ref.id()));
+    }
+    showContentsStatus();
+}
+
+void Application::showContentsStatus() {
+    constexpr int kCountsPart = 1;
+    const int count = frame_->contents()->model()->rowCount();
+    const auto status = views::statusText(contentsModel_->kind(), static_cast<std::uint32_t>(count));
+    if (!status) {
+        frame_->statusPanel()->setPartText(kCountsPart, QString());
+        frame_->statusPanel()->setPartIcon(kCountsPart, QPixmap());
+        return;
+    }
+    const std::string format = text(static_cast<int>(status->stringId)).toStdString();
+    frame_->statusPanel()->setPartText(kCountsPart, QString::fromStdString(store::fillFormat(format, status->args)));
+    frame_->statusPanel()->setPartIcon(kCountsPart, media_->artwork().statusIcon(status->icon));
 }
 
 // A protected category of a locked wallet keeps its name until the password is given, which
@@ -285,8 +328,10 @@ void Application::shutDown() {
     commands_.reset();
     cardMenu_.reset();  // a child of the window: it goes first
     notes_.reset();
-    if (frame_) frame_->tree()->setModel(nullptr);
+    frame_->tree()->setModel(nullptr);
+    frame_->contents()->setModel(nullptr);
     treeModel_.reset();
+    contentsModel_.reset();
     frame_.reset();
 }
 

@@ -27,6 +27,7 @@ namespace stashfolio::media {
 class MediaSet;
 }
 namespace stashfolio::views {
+class ContentsModel;
 class NotesEditor;
 class WalletTreeModel;
 }
@@ -88,6 +89,8 @@ private:
     void createTree();
     void fillTree();
     void treeSelectionChanged();
+    void listContents();
+    void showContentsStatus();
     std::optional<QString> renameItem(std::uint32_t id, const QString& name);
     void lockStateChanged(bool locked);
     void rebuildWallet();
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<views::NotesEditor> notes_;
     std::unique_ptr<store::WalletRecords> records_;
     std::unique_ptr<views::WalletTreeModel> treeModel_;
+    std::unique_ptr<views::ContentsModel> contentsModel_;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<IdleUpdate> idle_;
     bool shutDown_ = false;

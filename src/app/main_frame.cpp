@@ -144,11 +144,7 @@ void MainFrame::setRightSide(RightSide side) {
     const bool card = side == RightSide::Card;
     for (int command : {40004, 40005}) services_.action(command)->setEnabled(false);
     services_.action(40007)->setEnabled(card);
-    if (auto* model = contents_->model()) {
-        // The contents view is emptied either way; its owner fills it again for a listing.
-        contents_->setModel(nullptr);
-        Q_UNUSED(model);
-    }
+    // The contents view's owner empties and fills it for each listing.
     notes_->clear();
     contents_->setVisible(!card);
     horizontalSplitter_->setVisible(card);

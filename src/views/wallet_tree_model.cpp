@@ -1,54 +1,21 @@
 #include "views/wallet_tree_model.h"
 
 #include <algorithm>
-#include <compare>
-#include <iterator>
 #include <utility>
+
+#include "views/name_order.h"
 
 namespace stashfolio::views {
 namespace {
 
-char16_t foldAscii(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
-}
+QString toQString(const std::u16string& name) { return name_order::shownName(name); }
 
-// The wallet's order of names (the order of WalletRecords::compareCategoryNames and
-// compareCardNames), on the UTF-16 units of the shown text.
-std::strong_ordering compareNames(const QString& a, const QString& b) {
-    const qsizetype common = std::min(a.size(), b.size());
-    const QChar* left = a.constData();
-    const QChar* right = b.constData();
-    for (qsizetype i = 0; i < common; ++i) {
-        const auto order = foldAscii(left[i].unicode()) <=> foldAscii(right[i].unicode());
-        if (order != 0) return order;
-    }
-    return a.size() <=> b.size();
-}
+// The name of a tree node, for the shared name-order helpers.
+constexpr auto nodeName = [](const auto& node) -> const QString& { return node->name; };
 
-QString toQString(const std::u16string& name) {
-    return QString(reinterpret_cast<const QChar*>(name.data()), static_cast<qsizetype>(name.size()));
-}
-
-// Stable, so that equal names keep the order in which they were appended (file order).
 template <typename Children>
 void sortByName(Children& children) {
-    std::stable_sort(children.begin(), children.end(),
-                     [](const auto& a, const auto& b) { return compareNames(a->name, b->name) < 0; });
-}
-
-// The row the item at `row` belongs at under `name`, counted among its siblings without it:
-// its own row while it is still in order there, so that equal names keep their order.
-template <typename Children>
-int rowForName(const Children& siblings, int row, const QString& name) {
-    const auto self = siblings.begin() + row;
-    const auto byName = [](const QString& n, const auto& child) { return compareNames(n, child->name) < 0; };
-    const auto rowOf = [&](auto place) { return static_cast<int>(place - siblings.begin()); };
-    const bool afterPrevious = self == siblings.begin() || compareNames((*std::prev(self))->name, name) <= 0;
-    const bool beforeNext = std::next(self) == siblings.end() || compareNames(name, (*std::next(self))->name) <= 0;
-    if (afterPrevious && beforeNext) return row;
-    if (!afterPrevious) return rowOf(std::upper_bound(siblings.begin(), self, name, byName));
-    // Above, the rows count the item itself, which leaves its place.
-    return rowOf(std::upper_bound(std::next(self), siblings.end(), name, byName)) - 1;
+    name_order::sortByName(children, nodeName);
 }
 
 }  // namespace
@@ -157,9 +124,7 @@ ItemRef WalletTreeModel::refOf(const QModelIndex& index) {
 // The row among the children where an item of this name goes: after every equal name, as a
 // record added to the wallet is the last of the file.
 int WalletTreeModel::sortedRow(const Children& children, const QString& name) {
-    const auto byName = [](const QString& n, const auto& child) { return compareNames(n, child->name) < 0; };
-    const auto place = std::upper_bound(children.begin(), children.end(), name, byName);
-    return static_cast<int>(place - children.begin());
+    return name_order::sortedRow(children, name, nodeName);
 }
 
 void WalletTreeModel::insertSorted(Node& parent, std::unique_ptr<Node> node) {
@@ -190,7 +155,7 @@ bool WalletTreeModel::insertCard(const store::CardRecord& record) {
 void WalletTreeModel::rename(Node& node, const QString& name) {
     Children& siblings = node.parent->children;
     const int from = node.row;
-    const int to = rowForName(siblings, from, name);
+    const int to = name_order::rowForName(siblings, from, name, nodeName);
     node.name = name;
     if (to != from) {
         const QModelIndex parent = indexOf(node.parent);

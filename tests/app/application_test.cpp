@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QListView>
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,8 @@ TEST_F(ApplicationTest, TheWalletOnTheCommandLineIsOpenedLocked) {
     QStringList sorted = names;
     sorted.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, sorted);
+    // The contents view lists the root's children: the categories.
+    EXPECT_EQ(application.frame()->contents()->model()->rowCount(), 4);
     // A protected category of the locked wallet does not open.
     const QModelIndex first = model->index(0, 0, root);
     tree->expand(first);

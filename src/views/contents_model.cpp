@@ -1,0 +1,198 @@
+#include "views/contents_model.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "views/name_order.h"
+
+namespace stashfolio::views {
+namespace {
+
+constexpr auto itemName = [](const auto& item) -> const QString& { return item.name; };
+
+}  // namespace
+
+std::optional<ContentsStatus> statusText(ContentsKind kind, std::uint32_t count) {
+    switch (kind) {
+    case ContentsKind::Categories:
+        return ContentsStatus{kCategoryCountString, {count}, media::StatusIcon::WalletCategories};
+    case ContentsKind::Cards:
+        return ContentsStatus{kCardCountString, {count}, media::StatusIcon::CategoryCards};
+    case ContentsKind::Nothing:
+        break;
+    }
+    return std::nullopt;
+}
+
+ContentsModel::ContentsModel(IconSource icons, QObject* parent)
+    : QAbstractListModel(parent), icons_(std::move(icons)) {}
+
+// Filling.
+
+ContentsModel::Item ContentsModel::categoryItem(const store::CategoryRecord& record) {
+    return Item{ItemRef::category(record.id(), record.isProtected()), name_order::shownName(record.name()),
+                static_cast<int>(record.icon())};
+}
+
+ContentsModel::Item ContentsModel::cardItem(const store::CardRecord& record) {
+    return Item{ItemRef::card(record.id()), name_order::shownName(record.name()), static_cast<int>(record.icon())};
+}
+
+void ContentsModel::reset(ContentsKind kind, std::uint32_t categoryId, std::vector<Item> items) {
+    name_order::sortByName(items, itemName);
+    beginResetModel();
+    kind_ = kind;
+    listedCategory_ = categoryId;
+    items_ = std::move(items);
+    endResetModel();
+}
+
+// A record without an id is never listed: item data 0 would stand for the wallet root.
+void ContentsModel::fillCategories(const std::vector<store::CategoryRecord>& records) {
+    std::vector<Item> items;
+    items.reserve(records.size());
+    for (const store::CategoryRecord& record : records) {
+        if (record.id() != 0) items.push_back(categoryItem(record));
+    }
+    reset(ContentsKind::Categories, 0, std::move(items));
+}
+
+void ContentsModel::fillCards(std::uint32_t categoryId, const std::vector<store::CardRecord>& records) {
+    std::vector<Item> items;
+    items.reserve(records.size());
+    for (const store::CardRecord& record : records) {
+        if (record.id() != 0 && record.category() == categoryId) items.push_back(cardItem(record));
+    }
+    reset(ContentsKind::Cards, categoryId, std::move(items));
+}
+
+void ContentsModel::clear() { reset(ContentsKind::Nothing, 0, {}); }
+
+// Finding. Category and card ids come from one counter, so the id alone names an item.
+
+int ContentsModel::rowOfId(std::uint32_t id) const {
+    if (id == 0) return -1;
+    const auto found = std::find_if(items_.begin(), items_.end(), [id](const Item& item) { return item.ref.id() == id; });
+    return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
+}
+
+QModelIndex ContentsModel::indexOfId(std::uint32_t id) const {
+    const int row = rowOfId(id);
+    return row < 0 ? QModelIndex() : index(row);
+}
+
+ItemRef ContentsModel::refOf(const QModelIndex& index) {
+    return ItemRef::fromValue(index.data(Qt::UserRole).value<quint32>());
+}
+
+const ContentsModel::Item* ContentsModel::itemAt(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this || index.column() != 0) return nullptr;
+    if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= items_.size()) return nullptr;
+    return &items_[static_cast<std::size_t>(index.row())];
+}
+
+// Changing.
+
+bool ContentsModel::insertSorted(Item item) {
+    if (item.ref.id() == 0 || rowOfId(item.ref.id()) >= 0) return false;
+    const int row = name_order::sortedRow(items_, item.name, itemName);
+    beginInsertRows({}, row, row);
+    items_.insert(items_.begin() + row, std::move(item));
+    endInsertRows();
+    return true;
+}
+
+bool ContentsModel::insertCategory(const store::CategoryRecord& record) { return insertSorted(categoryItem(record)); }
+
+bool ContentsModel::insertCard(const store::CardRecord& record) { return insertSorted(cardItem(record)); }
+
+void ContentsModel::rename(int from, const QString& name) {
+    const int to = name_order::rowForName(items_, from, name, itemName);
+    items_[static_cast<std::size_t>(from)].name = name;
+    if (to != from) {
+        // The destination counts rows before the move, so a move down names the row after.
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        if (to > from) {
+            std::rotate(items_.begin() + from, items_.begin() + from + 1, items_.begin() + to + 1);
+        } else {
+            std::rotate(items_.begin() + to, items_.begin() + from, items_.begin() + from + 1);
+        }
+        endMoveRows();
+    }
+    const QModelIndex moved = index(to);
+    emit dataChanged(moved, moved);
+}
+
+// The item keeps its kind: a card's id never names a category item, nor the other way round.
+bool ContentsModel::update(const Item& item) {
+    const int row = rowOfId(item.ref.id());
+    if (row < 0) return false;
+    Item& shown = items_[static_cast<std::size_t>(row)];
+    if (shown.ref.isCategory() != item.ref.isCategory()) return false;
+    shown.ref = item.ref;
+    shown.icon = item.icon;
+    rename(row, item.name);
+    return true;
+}
+
+bool ContentsModel::updateCategory(const store::CategoryRecord& record) { return update(categoryItem(record)); }
+
+bool ContentsModel::updateCard(const store::CardRecord& record) { return update(cardItem(record)); }
+
+bool ContentsModel::removeItem(std::uint32_t id) {
+    const int row = rowOfId(id);
+    if (row < 0) return false;
+    beginRemoveRows({}, row, row);
+    items_.erase(items_.begin() + row);
+    endRemoveRows();
+    return true;
+}
+
+// The model interface.
+
+int ContentsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+QVariant ContentsModel::data(const QModelIndex& index, int role) const {
+    const Item* item = itemAt(index);
+    if (item == nullptr) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return item->name;
+    case Qt::DecorationRole: {
+        if (!icons_) return {};
+        const QIcon icon = icons_(item->icon);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    case Qt::UserRole:
+        return QVariant::fromValue<quint32>(item->ref.value());
+    default:
+        return {};
+    }
+}
+
+// A new name goes to the wallet through the handler; the item takes the name as stored. An
+// empty name is refused.
+bool ContentsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    const Item* item = itemAt(index);
+    if (role != Qt::EditRole || item == nullptr || !renameHandler_) return false;
+    const QString requested = value.toString();
+    if (requested.isEmpty()) return false;
+    const std::uint32_t id = item->ref.id();
+    const std::optional<QString> stored = renameHandler_(id, requested);
+    if (!stored) return false;
+    // The handler may have changed the listing meanwhile, so the row is looked up again.
+    const int row = rowOfId(id);
+    if (row < 0) return false;
+    rename(row, *stored);
+    return true;
+}
+
+Qt::ItemFlags ContentsModel::flags(const QModelIndex& index) const {
+    if (itemAt(index) == nullptr) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+}  // namespace stashfolio::views

@@ -1,0 +1,109 @@
+#pragma once
+// The item model of the contents view: the children of the node selected in the wallet tree,
+// shown as large icons. For the wallet root it lists every category, for a category its
+// cards, in the tree's name order (see name_order.h). Each item holds only what is shown: its
+// ItemRef, name and icon index. The model is filled anew on every selection and otherwise
+// follows single changes item by item.
+
+#include <QAbstractListModel>
+#include <QIcon>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "media/artwork.h"
+#include "store/records.h"
+#include "store/wallet_host.h"
+#include "views/item_ref.h"
+
+namespace stashfolio::views {
+
+// What the contents view lists.
+enum class ContentsKind { Nothing, Categories, Cards };
+
+// The status bar's second section for a listing: a string-table id with its arguments, for
+// store::fillFormat, and the status icon shown beside it.
+struct ContentsStatus {
+    std::uint32_t stringId = 0;
+    std::vector<store::MessageArg> args;
+    media::StatusIcon icon = media::StatusIcon::WalletCategories;
+};
+
+inline constexpr std::uint32_t kCardCountString = 23007;      // formats the cards of a category
+inline constexpr std::uint32_t kCategoryCountString = 23008;  // formats the categories of the wallet
+
+// The status for `count` categories of the wallet or cards of a category; none for Nothing,
+// where the status bar keeps its text.
+std::optional<ContentsStatus> statusText(ContentsKind kind, std::uint32_t count);
+
+class ContentsModel : public QAbstractListModel {
+public:
+    // The large icon of an icon index; a null icon is shown as none.
+    using IconSource = std::function<QIcon(int iconIndex)>;
+    // Asked when the user gives an item a new name: stores it and answers the name as stored
+    // (cut as the wallet cuts it), or none when the rename is refused.
+    using RenameHandler = std::function<std::optional<QString>(std::uint32_t id, const QString& name)>;
+
+    explicit ContentsModel(IconSource icons, QObject* parent = nullptr);
+
+    void setRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
+
+    // Fills from one listing of the wallet's categories (the root is selected).
+    void fillCategories(const std::vector<store::CategoryRecord>& records);
+    // Fills from the card records of one category, in file order (the category is selected).
+    void fillCards(std::uint32_t categoryId, const std::vector<store::CardRecord>& records);
+    void clear();
+
+    ContentsKind kind() const { return kind_; }
+    // The category whose cards are listed; 0 unless kind() is Cards.
+    std::uint32_t listedCategory() const { return listedCategory_; }
+
+    // The first row whose item has this id, or -1.
+    int rowOfId(std::uint32_t id) const;
+    QModelIndex indexOfId(std::uint32_t id) const;
+    static ItemRef refOf(const QModelIndex& index);
+
+    // The new item goes to its sorted place, after the items of equal name. Whatever is
+    // listed, a category or a card is taken (a card pasted onto a category icon while the
+    // categories are listed shows among them). False for id 0 or an id already listed.
+    bool insertCategory(const store::CategoryRecord& record);
+    bool insertCard(const store::CardRecord& record);
+    // Name, icon and item data from the record. An item whose new name still fits its row
+    // stays there; otherwise it moves behind the items of equal name. False when not listed.
+    bool updateCategory(const store::CategoryRecord& record);
+    bool updateCard(const store::CardRecord& record);
+    bool removeItem(std::uint32_t id);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Item {
+        ItemRef ref;
+        QString name;
+        int icon = 0;
+    };
+
+    static Item categoryItem(const store::CategoryRecord& record);
+    static Item cardItem(const store::CardRecord& record);
+
+    void reset(ContentsKind kind, std::uint32_t categoryId, std::vector<Item> items);
+    bool insertSorted(Item item);
+    bool update(const Item& item);
+    // Gives the item at `row` its new name and moves it where the name belongs; dataChanged
+    // is sent for it.
+    void rename(int row, const QString& name);
+    const Item* itemAt(const QModelIndex& index) const;
+
+    IconSource icons_;
+    RenameHandler renameHandler_;
+    ContentsKind kind_ = ContentsKind::Nothing;
+    std::uint32_t listedCategory_ = 0;
+    std::vector<Item> items_;
+};
+
+}  // namespace stashfolio::views
