@@ -62,6 +62,9 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     // through a symbolic link is replaced itself rather than the link.
     const std::string walletPath = services_.files.resolvedPath(path_);
     const std::string partPath = walletPath + ".part";
+    // Whatever lies at that name (a file left by an interrupted change, or a link planted
+    // there) goes first, so the new file is always made anew and never written through a link.
+    services_.files.remove(partPath);
     auto part = services_.files.openExclusive(partPath);
     if (!part) return false;
     const auto discard = [&] {
