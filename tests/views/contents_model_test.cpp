@@ -15,6 +15,7 @@
 #include "store/wallet_host.h"
 #include "store/wallet_records.h"
 #include "strings/strings.h"
+#include "model_fixtures.h"
 #include "views/item_ref.h"
 
 namespace stashfolio::views {
@@ -23,32 +24,7 @@ namespace {
 using store::CardRecord;
 using store::CategoryRecord;
 
-CategoryRecord categoryRecord(std::uint32_t id, std::u16string_view name, bool isProtected = false,
-                              std::uint32_t icon = 3) {
-    CategoryRecord record;
-    record.setId(id);
-    record.setName(name);
-    record.setProtected(isProtected ? 1 : 0);
-    record.setIcon(icon);
-    return record;
-}
-
-CardRecord cardRecord(std::uint32_t id, std::uint32_t category, std::u16string_view name, std::uint32_t icon = 7) {
-    CardRecord record;
-    record.setId(id);
-    record.setCategory(category);
-    record.setName(name);
-    record.setIcon(icon);
-    return record;
-}
-
-// A model checked for consistency after every change it reports, aborting the test on a fault.
-struct CheckedModel {
-    explicit CheckedModel(ContentsModel::IconSource icons = {}) : model(std::move(icons)) {}
-
-    ContentsModel model;
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
-};
+using CheckedModel = CheckedItemModel<ContentsModel>;
 
 QStringList names(const ContentsModel& model) {
     QStringList shown;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/wallet_records.h"
+#include "model_fixtures.h"
 #include "views/item_ref.h"
 
 namespace stashfolio::views {
@@ -24,32 +25,7 @@ static_assert(ItemRef::category(5, false).value() == 0x10000005);
 static_assert(ItemRef::category(5, true).value() == 0x50000005);
 static_assert(ItemRef::card(5).value() == 0x20000005);
 
-CategoryRecord categoryRecord(std::uint32_t id, std::u16string_view name, bool isProtected = false,
-                              std::uint32_t icon = 3) {
-    CategoryRecord record;
-    record.setId(id);
-    record.setName(name);
-    record.setProtected(isProtected ? 1 : 0);
-    record.setIcon(icon);
-    return record;
-}
-
-CardRecord cardRecord(std::uint32_t id, std::uint32_t category, std::u16string_view name, std::uint32_t icon = 7) {
-    CardRecord record;
-    record.setId(id);
-    record.setCategory(category);
-    record.setName(name);
-    record.setIcon(icon);
-    return record;
-}
-
-// A model checked for consistency after every change it reports, aborting the test on a fault.
-struct CheckedModel {
-    explicit CheckedModel(WalletTreeModel::IconSource icons = {}) : model(std::move(icons)) {}
-
-    WalletTreeModel model;
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
-};
+using CheckedModel = CheckedItemModel<WalletTreeModel>;
 
 QStringList namesUnder(const WalletTreeModel& model, const QModelIndex& parent) {
     QStringList names;
