@@ -33,7 +33,8 @@ CardStoreResult CardSession::finishEditing(store::WalletRecords& records) {
     if (!card_ || mode_ != PaneMode::Edit) return {true, false, cardId(), std::nullopt};
     if (card_->id == 0 && !openedForEditing_) return {true, false, 0, std::nullopt};
     CardStoreResult result = store(records);
-    mode_ = PaneMode::View;
+    // A card the wallet refused stays in edit mode with the user's changes.
+    if (result.stored) mode_ = PaneMode::View;
     return result;
 }
 

@@ -10,7 +10,7 @@
 #include "store/format.h"
 #include "store/payload_buffer.h"
 #include "store/text.h"
-#include "store/wallet_fixture.h"
+#include "views/card_fixtures.h"
 #include "views/card_rows.h"
 #include "views/card_session.h"
 
@@ -22,75 +22,8 @@ using views::OpenCard;
 namespace rows = views::row_data;
 namespace offset = store::format::card;
 
-constexpr std::uint32_t kFixtureForm = 1000;
-constexpr std::uint32_t kPlainForm = 1001;
-
-// Fields 0-2 are header fields; 1 and 4 are secret; 2 and 5 are left empty by fixtureValues.
-forms::CardForm fixtureForm() {
-    using forms::FieldKind;
-    forms::CardForm form{kFixtureForm, 0, "Fixture", forms::kCustomFormIcon, 3, {}};
-    form.fields = {
-        {2001, 0, "Bank", FieldKind::Text, false},
-        {2002, 0, "PIN", FieldKind::Text, true},
-        {2003, 0, "Branch", FieldKind::Text, false},
-        {2004, 0, "User", FieldKind::Text, false},
-        {2005, 0, "Password", FieldKind::Text, true},
-        {2006, 0, "Memo", FieldKind::Text, false},
-        {2007, 0, "Web", FieldKind::WebAddress, false},
-    };
-    return form;
-}
-
-forms::CardForm plainForm() {
-    forms::CardForm form{kPlainForm, 0, "Plain", forms::kCustomFormIcon, 0, {}};
-    form.fields = {{3001, 0, "Title", forms::FieldKind::Text, false},
-                   {3002, 0, "Body", forms::FieldKind::Text, false}};
-    return form;
-}
-
-const std::vector<std::string> fixtureValues = {"First Bank", "1234", "", "alice", "s3cret", "", "example.org"};
-
-std::string noStrings(std::uint32_t id) { return "#" + std::to_string(id); }
-
-std::vector<std::uint8_t> payloadOf(const std::vector<std::pair<std::uint32_t, std::string>>& texts) {
-    store::PayloadBuffer payload;
-    for (const auto& [id, text] : texts) EXPECT_TRUE(payload.addText(id, text));
-    return {payload.data().begin(), payload.data().end()};
-}
-
-class OpenCardTest : public WalletTest {
+class OpenCardTest : public CardWalletTest {
 protected:
-    forms::FormCatalog forms;
-    std::unique_ptr<store::WalletRecords> records;
-    std::uint32_t category = 0;
-
-    void SetUp() override {
-        WalletTest::SetUp();
-        host.texts[102] = "New card";
-        createWallet();
-        forms.setCustomForms({fixtureForm(), plainForm()});
-        records = std::make_unique<store::WalletRecords>(*wallet, forms);
-        category = records->addCategory("Banking", kFixtureForm, 0, 3);
-    }
-
-    std::uint32_t writeRaw(store::CardRecord record, const std::vector<std::uint8_t>& payload) {
-        record.setCategory(category);
-        if (record.form() == 0) record.setForm(kFixtureForm);
-        record.setPayloadLength(static_cast<std::uint32_t>(payload.size()));
-        return records->writeCard(record, payload);
-    }
-
-    // The fixture card with its values, stored with the given layout.
-    std::uint32_t writeFixtureCard(std::uint16_t layout = 0) {
-        store::CardRecord record;
-        record.setName(u"Current account");
-        record.setU16(offset::kFieldLayout, layout);
-        std::vector<std::pair<std::uint32_t, std::string>> items;
-        const auto form = fixtureForm();
-        for (std::size_t i = 0; i < form.fields.size(); ++i) items.emplace_back(form.fields[i].id, fixtureValues[i]);
-        return writeRaw(record, payloadOf(items));
-    }
-
     OpenCard load(std::uint32_t id) {
         auto result = views::loadCard(*records, forms, id);
         EXPECT_TRUE(result.card) << "card " << id << " did not load";

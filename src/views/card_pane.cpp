@@ -1,0 +1,507 @@
+#include "views/card_pane.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "options/font_set.h"
+#include "store/wallet_host.h"
+#include "views/notes_editor.h"
+
+namespace stashfolio::views {
+
+// The field list: a report-mode list whose rows the card painter draws. Clicks, the context
+// menu and the focus go to the pane; it never selects anything itself.
+class CardFieldList : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+
+    std::function<void(const QMouseEvent&)> pressed;
+    std::function<void(const QPoint& at, const QPoint& global)> contextMenu;
+    std::function<void()> focusGained;
+    std::function<void()> geometryChanged;
+    std::function<void(QPainter&)> paintBeneathRows;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (pressed) pressed(*event);
+        event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (contextMenu) contextMenu(event->pos(), event->globalPos());
+        event->accept();
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QTreeView::focusInEvent(event);
+        if (focusGained) focusGained();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(viewport());
+            if (paintBeneathRows) paintBeneathRows(painter);
+        }
+        QTreeView::paintEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeView::resizeEvent(event);
+        if (geometryChanged) geometryChanged();
+    }
+    void scrollContentsBy(int dx, int dy) override {
+        QTreeView::scrollContentsBy(dx, dy);
+        if (geometryChanged) geometryChanged();
+    }
+};
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+bool isFieldRow(std::uint32_t data) {
+    return data != row_data::kName && data != row_data::kSeparator && data != row_data::kLabel;
+}
+
+}  // namespace
+
+CardPane::CardPane(QWidget& host, CardPaneServices services)
+    : QObject(&host), host_(host), s_(std::move(services)) {
+    list_ = new CardFieldList(&host_);
+    list_->setObjectName(QStringLiteral("c%1").arg(kFieldListId));
+    list_->setRootIsDecorated(false);
+    list_->setHeaderHidden(true);
+    list_->setUniformRowHeights(true);
+    list_->setItemsExpandable(false);
+    list_->setIndentation(0);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setFocusPolicy(Qt::StrongFocus);
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->viewport()->setAutoFillBackground(true);
+    list_->setItemDelegate(new CardRowDelegate(s_.fonts, paint_, list_));
+    list_->setModel(&model_);
+    auto* layout = new QVBoxLayout(&host_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list_);
+
+    editor_ = new QLineEdit(list_->viewport());
+    editor_->setObjectName(QStringLiteral("c%1").arg(kFieldEditorId));
+    editor_->setFrame(false);
+    if (const QFont* font = s_.fonts.font(3)) editor_->setFont(*font);
+    editor_->hide();
+    editor_->installEventFilter(this);
+
+    list_->pressed = [this](const QMouseEvent& event) { listPressed(event); };
+    list_->contextMenu = [this](const QPoint& at, const QPoint& global) { viewContextMenu(at, global); };
+    list_->focusGained = [this] { takeEditorText(); };
+    list_->geometryChanged = [this] {
+        sizeColumns();
+        placeEditor();
+    };
+    list_->paintBeneathRows = [this](QPainter& painter) { paintBackdrop(painter); };
+}
+
+CardPane::~CardPane() = default;
+
+QTreeView* CardPane::fieldList() const { return list_; }
+
+// ---- Loading and the two modes ----
+
+bool CardPane::loadCard(std::uint32_t id, bool playSound) {
+    clear();
+    if (auto failure = session_.load(s_.records, s_.forms, id)) {
+        if (s_.showMessage) s_.showMessage(*failure);
+        clear();
+        return false;
+    }
+    OpenCard& card = *session_.card();
+    if (const forms::CardForm* form = s_.forms.findForm(card.form); form && s_.formShown) {
+        s_.formShown(form->nameString ? qt(s_.strings(form->nameString)) : qt(form->name));
+    }
+    s_.notes.setText(qt(card.notes));
+    card.zoomInUse = notesZoomOnOpening(card.zoomChoice, card.zoomInUse);
+    s_.notes.setZoom(card.zoomInUse);
+    s_.notes.setTextColor(card.notesTextColour);
+    s_.notes.setBackgroundColor(card.notesBackColour);
+    paint_.card = &card;
+
+    const bool edit = session_.mode() == PaneMode::Edit;
+    const std::uint64_t load = loadNumber_;
+    QMetaObject::invokeMethod(
+        this, [this, load, playSound, edit] {
+            if (load == loadNumber_) applyMode(playSound, edit);
+        },
+        Qt::QueuedConnection);
+    notify();
+    return true;
+}
+
+void CardPane::clear() {
+    ++loadNumber_;
+    editor_->hide();
+    editRow_ = -1;
+    session_.clear();
+    paint_.card = nullptr;
+    paint_.editMode = false;
+    viewBuilt_ = false;
+    model_.setRows({}, 1);
+    notify();
+}
+
+// Runs once the load that posted it has returned: the sound, then the rows of the mode.
+void CardPane::applyMode(bool playSound, bool edit) {
+    if (s_.activity) s_.activity();
+    if (playSound && session_.card()->sound && session_.card()->sound->playOnOpen) this->playSound();
+    if (edit) {
+        buildEditRows();
+    } else {
+        showViewRows();
+    }
+    notify();
+}
+
+void CardPane::showViewRows() {
+    const OpenCard& card = *session_.card();
+    paint_.editMode = false;
+    if (!viewBuilt_ || card.layout != lastLayout_) {
+        viewBuilt_ = true;
+        setListFont(kViewFont);
+        buildViewRows();
+    } else {
+        setRevealed(session_.revealed());
+    }
+    setListColours(card.textColour, card.backColour);
+}
+
+void CardPane::buildViewRows() {
+    const OpenCard& card = *session_.card();
+    const ViewLayout layout = viewLayoutOf(card.layout);
+    const bool twoColumns = layout == ViewLayout::ValueThenLabel || layout == ViewLayout::LabelThenValue;
+    model_.setRows(views::buildViewRows(card, session_.revealed(), s_.strings), twoColumns ? 2 : 1);
+    lastLayout_ = card.layout;
+    sizeColumns();
+}
+
+void CardPane::enterEditMode() {
+    if (!session_.enterEditMode()) return;
+    buildEditRows();
+    notify();
+}
+
+void CardPane::buildEditRows() {
+    paint_.editMode = true;
+    viewBuilt_ = false;
+    setListFont(kEditFont);
+    setListColours(kBlack, kWhite);
+    editRow_ = -1;
+    model_.setRows(views::buildEditRows(*session_.card(), s_.strings), 2);
+    const ColumnWidths initial = initialEditColumns(usableWidth());
+    list_->setColumnWidth(0, initial.first);
+    list_->setColumnWidth(1, initial.second);
+    sizeColumns();
+    editAt(0);
+}
+
+CardStoreResult CardPane::finishEditing() {
+    if (!isEditMode()) return {true, false, cardId(), std::nullopt};
+    if (cardId() == 0 && !session_.openedForEditing()) return {true, false, 0, std::nullopt};
+    commitEditor();
+    syncNotesIntoCard();
+    CardStoreResult result = session_.finishEditing(s_.records);
+    report(result);
+    if (session_.isViewMode()) {
+        editor_->hide();
+        showViewRows();
+    }
+    notify();
+    return result;
+}
+
+CardStoreResult CardPane::storeCard() {
+    if (!holdsCard()) return {true, false, 0, std::nullopt};
+    commitEditor();
+    syncNotesIntoCard();
+    CardStoreResult result = session_.store(s_.records);
+    report(result);
+    return result;
+}
+
+void CardPane::storePendingAndClear() {
+    if (!holdsCard()) return;
+    if (host_.isVisible()) storeCard();
+    clear();
+}
+
+void CardPane::report(const CardStoreResult& result) const {
+    if (result.failure && s_.showMessage) s_.showMessage(*result.failure);
+    if (result.stored && result.id != 0 && s_.cardStored) s_.cardStored(result);
+}
+
+void CardPane::syncNotesIntoCard() {
+    OpenCard& card = *session_.card();
+    card.notes = s_.notes.text().toStdString();
+    card.zoomInUse = static_cast<std::uint16_t>(s_.notes.zoom());
+}
+
+void CardPane::setRevealed(bool revealed) {
+    session_.setRevealed(revealed);
+    if (session_.isViewMode() && viewBuilt_) {
+        std::vector<CardRow> rows = model_.rows();
+        applyReveal(rows, *session_.card(), revealed);
+        model_.setRows(std::move(rows), model_.columnCount());
+    }
+    notify();
+}
+
+void CardPane::playSound() const {
+    if (hasSound() && s_.playSound) s_.playSound(*session_.card()->sound);
+}
+
+void CardPane::setName(const QString& name) {
+    OpenCard* card = session_.card();
+    if (!card || model_.rowCount() == 0) return;
+    card->name = cutName(name.toStdString());
+    model_.setCell(0, isEditMode() ? 1 : 0, card->name);
+    if (editRow_ == 0) editor_->setText(qt(card->name));
+}
+
+void CardPane::notify() const {
+    if (s_.stateChanged) s_.stateChanged();
+}
+
+// ---- The list's look ----
+
+void CardPane::setListColours(std::uint32_t text, std::uint32_t background) {
+    QPalette palette = list_->palette();
+    palette.setColor(QPalette::Base, options::colorFromBgr(background));
+    palette.setColor(QPalette::Window, options::colorFromBgr(background));
+    palette.setColor(QPalette::Text, options::colorFromBgr(text));
+    list_->setPalette(palette);
+    list_->viewport()->update();
+}
+
+void CardPane::setListFont(int number) {
+    if (const QFont* font = s_.fonts.font(number)) list_->setFont(*font);
+}
+
+int CardPane::usableWidth() const {
+    const int scrollBar = list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    return std::max(0, list_->contentsRect().width() - scrollBar);
+}
+
+void CardPane::sizeColumns() {
+    const OpenCard* card = session_.card();
+    if (!card || model_.rowCount() == 0) return;
+    const auto measure = [this](int fontNumber) {
+        const QFont* font = s_.fonts.font(fontNumber);
+        return [metrics = QFontMetrics(font ? *font : QFont())](std::string_view text) {
+            return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+        };
+    };
+    const ColumnWidths widths =
+        isEditMode() ? editColumns(model_.rows(), usableWidth(), measure(kPlainLabelFont))
+                     : viewColumns(viewLayoutOf(card->layout), model_.rows(), usableWidth(),
+                                   measure(viewLabelFont(*card)));
+    if (isEditMode()) paint_.labelColumnWidth = widths.first;
+    list_->setColumnWidth(0, widths.first);
+    if (model_.columnCount() > 1) list_->setColumnWidth(1, widths.second);
+    list_->viewport()->update();
+}
+
+// With a picture, rows that all fit get it whole beneath them; otherwise each row draws its
+// slice, so the picture scrolls with the rows.
+void CardPane::paintBackdrop(QPainter& painter) {
+    paint_.rowsFit = false;
+    const int rows = model_.rowCount();
+    if (rows == 0) return;
+    const QRect first = list_->visualRect(model_.index(0, 0));
+    const QRect last = list_->visualRect(model_.index(rows - 1, 0));
+    paint_.firstRowTop = first.top();
+    paint_.rowsHeight = last.bottom() - first.top() + 1;
+    if (!paint_.backdrop || paint_.editMode || !session_.card()) return;
+    const QSize client = list_->viewport()->size();
+    if (paint_.rowsHeight > client.height()) return;
+    paint_.rowsFit = true;
+    const QPixmap surface =
+        paint_.backdrop->composedSurface(client, options::colorFromBgr(session_.card()->backColour));
+    if (!surface.isNull()) painter.drawPixmap(0, 0, surface);
+}
+
+// ---- Editing in place ----
+
+void CardPane::editAt(int row) {
+    if (!isEditMode() || row < 0 || row >= model_.rowCount()) return;
+    list_->scrollTo(model_.index(row, 1));
+    if (row == editRow_ && editor_->isVisible()) return;
+    takeEditorText();
+    editRow_ = row;
+    placeEditor();
+    const QString text = model_.index(row, 1).data().toString();
+    editor_->setText(text);
+    editor_->show();
+    if (text == qt(s_.strings(kNewCardName))) {
+        editor_->selectAll();
+    } else {
+        editor_->end(false);
+    }
+    editor_->setFocus();
+    list_->viewport()->update();
+}
+
+void CardPane::placeEditor() {
+    if (editRow_ < 0 || !isEditMode()) return;
+    const QRect cell = list_->visualRect(model_.index(editRow_, 1));
+    const int left = cell.left() + 7;
+    const int top = cell.top() + 2;
+    const int right = cell.left() + cell.width();  // just past the cell
+    const int bottom = cell.top() + cell.height();
+    editor_->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - 3 - cell.top()));
+}
+
+// The editor's text goes into its row's value cell; the editor hides, the row stays.
+void CardPane::takeEditorText() {
+    if (editRow_ < 0 || !editor_->isVisible()) return;
+    copyEditorText();
+    editor_->hide();
+}
+
+void CardPane::copyEditorText() {
+    if (editRow_ < 0) return;
+    model_.setCell(editRow_, 1, cutValue(editor_->text().toStdString()));
+}
+
+void CardPane::commitEditor() {
+    if (!isEditMode()) return;
+    if (editRow_ >= 0) {
+        copyEditorText();
+        editor_->hide();
+        editRow_ = -1;
+    }
+    std::vector<std::string> values;
+    for (std::size_t row = 1; row < model_.rows().size(); ++row) values.push_back(model_.rows()[row].second);
+    commitEditedTexts(*session_.card(), model_.rows().empty() ? "" : model_.rows()[0].second, values);
+}
+
+void CardPane::editorLostFocus() {
+    copyEditorText();
+    if (editRow_ == 0 && s_.nameEdited) {
+        s_.nameEdited(cardId(), qt(cutName(editor_->text().toStdString())));
+    }
+}
+
+bool CardPane::editorKey(const QKeyEvent& key) {
+    const int rows = model_.rowCount();
+    if (rows == 0) return false;
+    const bool control = key.modifiers().testFlag(Qt::ControlModifier);
+    switch (key.key()) {
+        case Qt::Key_Tab:
+            if (control) {
+                if (s_.focusNotes) s_.focusNotes();
+            } else {
+                editAt((editRow_ + 1) % rows);
+            }
+            return true;
+        case Qt::Key_Backtab: editAt(editRow_ <= 0 ? rows - 1 : editRow_ - 1); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (control) {
+                finishEditing();
+            } else {
+                editAt((editRow_ + 1) % rows);
+            }
+            return true;
+        default: return false;
+    }
+}
+
+bool CardPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor_) return false;
+    switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // Tab and Enter belong to the editor, not to the program's shortcuts.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const int code = key->key();
+            if (code == Qt::Key_Tab || code == Qt::Key_Backtab || code == Qt::Key_Return || code == Qt::Key_Enter) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::KeyPress: return editorKey(*static_cast<QKeyEvent*>(event));
+        case QEvent::FocusOut: editorLostFocus(); return false;
+        default: return false;
+    }
+}
+
+// ---- Clicks ----
+
+void CardPane::listPressed(const QMouseEvent& event) {
+    if (!holdsCard() || event.button() != Qt::LeftButton) return;
+    if (s_.activity) s_.activity();
+    if (session_.isViewMode()) {
+        viewClicked(event.position().toPoint());
+        return;
+    }
+    const QModelIndex hit = list_->indexAt(event.position().toPoint());
+    if (!hit.isValid()) {
+        takeEditorText();
+    } else if (hit.row() == editRow_ && !editor_->isVisible()) {
+        editRow_ = -1;  // the click brings its editor back
+        editAt(hit.row());
+    } else {
+        editAt(hit.row());
+    }
+}
+
+QModelIndex CardPane::valueCellAt(const QPoint& at) const {
+    const QModelIndex hit = list_->indexAt(at);
+    if (!hit.isValid()) return {};
+    const auto data = hit.data(CardRowsModel::kRowDataRole).toUInt();
+    const int column = valueColumnOf(viewLayoutOf(session_.card()->layout), data);
+    return hit.column() == column ? hit : QModelIndex();
+}
+
+// A click on a link's value opens it; any other click starts editing.
+void CardPane::viewClicked(const QPoint& at) {
+    const QModelIndex value = valueCellAt(at);
+    if (value.isValid()) {
+        const auto data = value.data(CardRowsModel::kRowDataRole).toUInt();
+        const std::size_t index = data & row_data::kFieldIndexBits;
+        const auto& fields = session_.card()->fields;
+        if (isFieldRow(data) && index < fields.size() && fields[index].isLink()) {
+            if (s_.openLink) s_.openLink(fields[index]);
+            return;
+        }
+    }
+    enterEditMode();
+}
+
+// The one entry copies the value as it is shown, masked or not.
+void CardPane::viewContextMenu(const QPoint& at, const QPoint& global) {
+    if (!holdsCard() || !session_.isViewMode()) return;
+    const QModelIndex value = valueCellAt(at);
+    const QString text = value.isValid() ? value.data().toString() : QString();
+    if (text.isEmpty()) return;
+    copyMenu_ = std::make_unique<QMenu>(list_);
+    const std::string entry = store::fillFormat(s_.strings(kCopyValueText), {text.toStdString()});
+    QAction* copy = copyMenu_->addAction(qt(entry));
+    QObject::connect(copy, &QAction::triggered, this, [this, text] {
+        if (s_.copyText) s_.copyText(text);
+    });
+    copyMenu_->popup(global);
+}
+
+}  // namespace stashfolio::views

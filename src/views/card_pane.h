@@ -1,0 +1,163 @@
+#pragma once
+// CardPane: the right side's card, shown and edited. It lives in the main window's card pane
+// widget (id 525) and holds the field list (id 1031), which shows the card's name and fields
+// as rows, and the field editor (id 1034), a line edit laid over a row's value while the card
+// is edited. It keeps one card at a time and stores it back into the wallet when editing
+// ends, and whenever the program asks before the selection moves, the wallet locks or another
+// command acts on the wallet.
+
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "views/card_painter.h"
+#include "views/card_rows.h"
+#include "views/card_rows_model.h"
+#include "views/card_session.h"
+
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QKeyEvent;
+class QMouseEvent;
+class QPoint;
+class QTreeView;
+class QWidget;
+
+namespace stashfolio::options {
+class FontSet;
+}
+
+namespace stashfolio::views {
+
+class NotesEditor;
+class CardFieldList;
+
+struct CardPaneServices {
+    store::WalletRecords& records;
+    const forms::FormCatalog& forms;
+    options::FontSet& fonts;
+    NotesEditor& notes;
+    StringLookup strings;
+    // A message the pane could not open or store a card with.
+    std::function<void(const store::Message&)> showMessage;
+    // The form of the card just loaded, for the status bar.
+    std::function<void(const QString& formName)> formShown;
+    // After every store that wrote the card: the tree and the contents view follow.
+    std::function<void(const CardStoreResult&)> cardStored;
+    // The name row's text as soon as its editor lets go of it, before anything is stored.
+    std::function<void(std::uint32_t cardId, const QString& name)> nameEdited;
+    std::function<void(const CardSoundItems&)> playSound;
+    // A click on a web address or e-mail value.
+    std::function<void(const CardFieldValue& field)> openLink;
+    std::function<void(const QString& text)> copyText;
+    // The user did something in the pane (for the inactivity lock).
+    std::function<void()> activity;
+    // The mode, the card or the revealed state changed (for the toolbar and menu states).
+    std::function<void()> stateChanged;
+    // Ctrl+Tab in the field editor.
+    std::function<void()> focusNotes;
+};
+
+class CardPane : public QObject {
+public:
+    static constexpr int kFieldListId = 1031;
+    static constexpr int kFieldEditorId = 1034;
+    static constexpr std::uint32_t kNewCardName = 102;
+    static constexpr std::uint32_t kCopyValueText = 24004;  // formats the value shown
+
+    // host is the main window's card pane widget; the pane fills it and must not outlive it.
+    CardPane(QWidget& host, CardPaneServices services);
+    ~CardPane() override;
+    CardPane(const CardPane&) = delete;
+    CardPane& operator=(const CardPane&) = delete;
+
+    // Fills the pane with the card and shows it, in edit mode when that was requested; the
+    // mode is applied once the caller has returned to the event loop. False, with the
+    // message shown, when the card or its form cannot be found.
+    bool loadCard(std::uint32_t id, bool playSound);
+    void clear();
+    void requestOpenForEdit() { session_.requestOpenForEdit(); }
+
+    void enterEditMode();
+    // Stores the edited card and returns to view mode.
+    CardStoreResult finishEditing();
+    // Stores the card as it stands; nothing loaded stores nothing and succeeds.
+    CardStoreResult storeCard();
+    // Before locking, closing or a new card: the card shown is stored and the pane cleared.
+    void storePendingAndClear();
+
+    void setRevealed(bool revealed);
+    void toggleRevealed() { setRevealed(!session_.revealed()); }
+    void playSound() const;
+    // Row 0's name, after the card was renamed elsewhere.
+    void setName(const QString& name);
+
+    std::uint32_t cardId() const { return session_.cardId(); }
+    bool holdsCard() const { return session_.card() != nullptr; }
+    bool isViewMode() const { return session_.isViewMode(); }
+    bool isEditMode() const { return session_.mode() == PaneMode::Edit; }
+    bool revealed() const { return session_.revealed(); }
+    bool hasSound() const { return session_.hasSound(); }
+    bool hasHiddenFields() const { return session_.hasHiddenFields(); }
+    const OpenCard* card() const { return session_.card(); }
+
+    QTreeView* fieldList() const;
+    QLineEdit* fieldEditor() const { return editor_; }
+    const CardRowsModel& rows() const { return model_; }
+    int editRow() const { return editRow_; }
+    // The picture behind the rows; none draws the rows on the card's colour alone.
+    void setBackdrop(CardBackdrop* backdrop) { paint_.backdrop = backdrop; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyMode(bool playSound, bool edit);
+    void showViewRows();
+    void buildViewRows();
+    void buildEditRows();
+    void setListColours(std::uint32_t text, std::uint32_t background);
+    void setListFont(int number);
+    void sizeColumns();
+    int usableWidth() const;
+
+    void editAt(int row);
+    void placeEditor();
+    void takeEditorText();
+    void copyEditorText();
+    void commitEditor();
+    bool editorKey(const QKeyEvent& key);
+    void editorLostFocus();
+
+    void listPressed(const QMouseEvent& event);
+    void viewClicked(const QPoint& at);
+    void viewContextMenu(const QPoint& at, const QPoint& global);
+    // The view row's value cell under a point: its row and whether it is a field's value.
+    QModelIndex valueCellAt(const QPoint& at) const;
+
+    void paintBackdrop(QPainter& painter);
+    void syncNotesIntoCard();
+    void report(const CardStoreResult& result) const;
+    void notify() const;
+
+    QWidget& host_;
+    CardPaneServices s_;
+    CardSession session_;
+    CardRowsModel model_;
+    CardPaintState paint_;
+    CardFieldList* list_ = nullptr;
+    QLineEdit* editor_ = nullptr;
+    std::unique_ptr<QMenu> copyMenu_;
+    int editRow_ = -1;
+    bool viewBuilt_ = false;
+    int lastLayout_ = 255;
+    // Each load gets a number, so a mode switch posted for an earlier card does nothing.
+    std::uint64_t loadNumber_ = 0;
+};
+
+}  // namespace stashfolio::views

@@ -1,0 +1,297 @@
+#include "views/card_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+#include "options/font_set.h"
+#include "store/text.h"
+#include "views/card_fixtures.h"
+#include "views/notes_editor.h"
+
+namespace stashfolio::testing {
+namespace {
+
+namespace rows = views::row_data;
+using views::CardPane;
+
+struct PaneCalls {
+    std::vector<store::Message> messages;
+    std::vector<views::CardStoreResult> stored;
+    std::vector<QString> names;
+    std::vector<std::string> links;
+    std::vector<QString> copied;
+    QString formName;
+    int notesFocused = 0;
+};
+
+class CardPaneTest : public CardWalletTest {
+protected:
+    options::FontSet fonts{std::nullopt};
+    QWidget window;
+    QWidget* host = new QWidget(&window);
+    QPlainTextEdit* notesEdit = new QPlainTextEdit(&window);
+    std::unique_ptr<views::NotesEditor> notes;
+    std::unique_ptr<CardPane> pane;
+    PaneCalls calls;
+
+    void SetUp() override {
+        CardWalletTest::SetUp();
+        window.resize(520, 560);
+        host->setGeometry(0, 0, 520, 400);
+        notesEdit->setGeometry(0, 400, 520, 160);
+        notes = std::make_unique<views::NotesEditor>(*notesEdit, fonts, nullptr);
+        pane = std::make_unique<CardPane>(*host, views::CardPaneServices{
+            *records, forms, fonts, *notes, views::resourceString,
+            [this](const store::Message& message) { calls.messages.push_back(message); },
+            [this](const QString& name) { calls.formName = name; },
+            [this](const views::CardStoreResult& result) { calls.stored.push_back(result); },
+            [this](std::uint32_t, const QString& name) { calls.names.push_back(name); },
+            nullptr,
+            [this](const views::CardFieldValue& field) { calls.links.push_back(field.value); },
+            [this](const QString& text) { calls.copied.push_back(text); },
+            nullptr, nullptr, [this] { ++calls.notesFocused; }});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void TearDown() override {
+        pane.reset();
+        notes.reset();
+    }
+
+    void open(std::uint32_t id, bool forEdit = false) {
+        if (forEdit) pane->requestOpenForEdit();
+        ASSERT_TRUE(pane->loadCard(id, false));
+        QApplication::processEvents();  // the mode is applied once the load has returned
+    }
+
+    QTreeView& list() { return *pane->fieldList(); }
+    QLineEdit& editor() { return *pane->fieldEditor(); }
+
+    std::vector<std::uint32_t> rowData() {
+        std::vector<std::uint32_t> data;
+        for (const auto& row : pane->rows().rows()) data.push_back(row.data);
+        return data;
+    }
+
+    QPoint centreOf(int row, int column) { return list().visualRect(list().model()->index(row, column)).center(); }
+
+    void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(code), modifiers);
+    }
+
+    std::string storedValue(std::uint32_t id, std::uint32_t item) {
+        auto card = views::loadCard(*records, forms, id);
+        for (const auto& field : card.card->fields) {
+            if (field.id == item) return field.value;
+        }
+        return "?";
+    }
+};
+
+// The fixture: header fields Bank, PIN (hidden), Branch (empty); below them User, Password
+// (hidden), Memo (empty) and a web address.
+TEST_F(CardPaneTest, ViewRowsFollowTheCardsLayout) {
+    const std::uint32_t hiddenPassword = rows::kHiddenBit + 4;
+    const struct {
+        std::uint16_t layout;
+        int columns;
+        std::vector<std::uint32_t> data;
+    } cases[] = {
+        {0, 1, {0, rows::kHeader, rows::kHeader | rows::kHiddenBit | 1, rows::kSeparator, 3, hiddenPassword, 6}},
+        {1, 2, {0, rows::kHeader, rows::kHeader | rows::kHiddenBit | 1, rows::kSeparator, 3, hiddenPassword, 6}},
+        {2, 1, {0, rows::kHeader, rows::kHeader | rows::kHiddenBit | 1, rows::kSeparator, rows::kLabel, 3,
+                rows::kLabel, hiddenPassword, rows::kLabel, 6}},
+        {3, 2, {0, rows::kHeader, rows::kHeader | rows::kHiddenBit | 1, rows::kSeparator, 3, hiddenPassword, 6}},
+        {7, 1, {0, rows::kHeader, rows::kHeader | rows::kHiddenBit | 1, rows::kSeparator, 3, hiddenPassword, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        open(writeFixtureCard(c.layout));
+        EXPECT_TRUE(pane->isViewMode());
+        EXPECT_EQ(rowData(), c.data);
+        EXPECT_EQ(list().model()->columnCount(), c.columns);
+        EXPECT_EQ(calls.formName, "Fixture");
+        const int usable = list().contentsRect().width() - list().style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (c.layout == 1) {
+            EXPECT_EQ(list().columnWidth(0), usable * 65 / 100);
+        } else if (c.columns == 1) {
+            EXPECT_EQ(list().columnWidth(0), usable);
+        }
+    }
+}
+
+TEST_F(CardPaneTest, RevealShowsAndMasksHiddenValuesInTheirColumn) {
+    open(writeFixtureCard(3));
+    const auto& shown = pane->rows().rows();
+    EXPECT_EQ(shown[2].text, "*****");   // a header row shows its value in column 0
+    EXPECT_EQ(shown[5].second, "*****");  // a field row of layout 3 in column 1
+    pane->setRevealed(true);
+    EXPECT_EQ(pane->rows().rows()[2].text, "1234");
+    EXPECT_EQ(pane->rows().rows()[5].second, "s3cret");
+    EXPECT_EQ(pane->card()->hiddenLastShown, 1u);
+    pane->toggleRevealed();
+    EXPECT_EQ(pane->rows().rows()[5].second, "*****");
+}
+
+TEST_F(CardPaneTest, EditModeShowsEveryFieldInTheClearAndTheKeysMoveTheEditor) {
+    open(writeFixtureCard(), true);
+    ASSERT_TRUE(pane->isEditMode());
+    ASSERT_EQ(list().model()->rowCount(), 8);  // the name and all seven fields
+    EXPECT_EQ(pane->rows().rows()[0].text, "Name");
+    EXPECT_EQ(pane->rows().rows()[5].text, "Password:");
+    EXPECT_EQ(pane->rows().rows()[5].second, "s3cret");
+    EXPECT_EQ(pane->editRow(), 0);
+    EXPECT_TRUE(editor().isVisible());
+    EXPECT_TRUE(editor().hasFocus());
+    EXPECT_EQ(editor().text(), "Current account");
+
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, 1},      {Qt::Key_Return, Qt::NoModifier, 2},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 1}, {Qt::Key_Backtab, Qt::ShiftModifier, 0},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 7}, {Qt::Key_Tab, Qt::NoModifier, 0},
+        {Qt::Key_Enter, Qt::NoModifier, 1},
+    };
+    for (const auto& step : steps) {
+        key(step.key, step.modifiers);
+        EXPECT_EQ(pane->editRow(), step.row);
+        EXPECT_EQ(editor().text(), list().model()->index(step.row, 1).data().toString());
+    }
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(calls.notesFocused, 1);
+    EXPECT_EQ(pane->editRow(), 1);
+}
+
+TEST_F(CardPaneTest, CtrlEnterStoresTheEditedValuesAndReturnsToViewMode) {
+    const auto id = writeFixtureCard();
+    open(id, true);
+    key(Qt::Key_Tab);
+    editor().setText("Second Bank");
+    key(Qt::Key_Tab);
+    editor().setText(QString(300, QChar(u'é')));  // cut to 255 bytes on a character boundary
+    key(Qt::Key_Return, Qt::ControlModifier);
+
+    EXPECT_TRUE(pane->isViewMode());
+    ASSERT_EQ(calls.stored.size(), 1u);
+    EXPECT_FALSE(calls.stored[0].isNew);
+    EXPECT_EQ(storedValue(id, 2001), "Second Bank");
+    EXPECT_EQ(storedValue(id, 2002).size(), 254u);  // 127 two-byte characters
+    EXPECT_EQ(pane->rows().rows()[2].text, "*****");  // masked again in view mode
+}
+
+TEST_F(CardPaneTest, TheNameRowReachesTheTreeWhenItsEditorLetsGo) {
+    const auto id = writeFixtureCard();
+    open(id, true);
+    editor().setText("Savings");
+    key(Qt::Key_Tab);
+    ASSERT_EQ(calls.names.size(), 1u);
+    EXPECT_EQ(calls.names[0], "Savings");
+    EXPECT_TRUE(calls.stored.empty());  // nothing is stored before editing ends
+    pane->storeCard();
+    EXPECT_EQ(records->readCardRecord(id)->name(), u"Savings");
+}
+
+TEST_F(CardPaneTest, ClickingAnotherRowMovesTheEditorThereAndAClickOnNoRowHidesIt) {
+    open(writeFixtureCard(), true);
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, centreOf(4, 0));
+    EXPECT_EQ(pane->editRow(), 4);
+    EXPECT_EQ(editor().text(), "alice");
+    const QRect cell = list().visualRect(list().model()->index(4, 1));
+    EXPECT_EQ(editor().geometry(), QRect(cell.left() + 7, cell.top() + 2, cell.width() - 7, cell.height() - 3));
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, QPoint(20, list().viewport()->height() - 3));
+    EXPECT_FALSE(editor().isVisible());
+    EXPECT_EQ(pane->editRow(), 4);
+}
+
+TEST_F(CardPaneTest, ALinkClickOpensItAndAnyOtherClickStartsEditing) {
+    open(writeFixtureCard(3));
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, centreOf(6, 1));  // the web address value
+    EXPECT_EQ(calls.links, std::vector<std::string>{"example.org"});
+    EXPECT_TRUE(pane->isViewMode());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, centreOf(6, 0));  // its label
+    EXPECT_TRUE(pane->isEditMode());
+}
+
+TEST_F(CardPaneTest, RightClickOffersToCopyTheValueAsShown) {
+    open(writeFixtureCard());
+    const QPoint at = centreOf(5, 0);  // the masked password
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list().viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Copy \"*****\"");
+    menu->actions()[0]->trigger();
+    menu->close();
+    EXPECT_EQ(calls.copied, std::vector<QString>{"*****"});
+}
+
+TEST_F(CardPaneTest, ViewModePaintsOnTheCardsColoursWithTheSeparatorLine) {
+    store::CardRecord record;
+    record.setName(u"Coloured");
+    record.setU32(card_offset::kTextColour, 0x00204080);
+    record.setU32(card_offset::kBackColour, 0x00E0F0FF);
+    open(writeRaw(record, payloadOf({{2001, "First Bank"}, {2004, "alice"}})));
+    ASSERT_EQ(rowData()[2], rows::kSeparator);
+    const QImage image = list().viewport()->grab().toImage();
+    const QRect separator = list().visualRect(list().model()->index(2, 0));
+    const int y = views::separatorLineY(separator.top(), separator.bottom());
+    EXPECT_EQ(image.pixelColor(10, y), QColor(0x80, 0x40, 0x20));
+    EXPECT_EQ(image.pixelColor(10, y - 2), QColor(0xFF, 0xF0, 0xE0));
+}
+
+TEST_F(CardPaneTest, EditModePaintsTheNameLabelBlueAndARuleUnderEachValue) {
+    open(writeFixtureCard(), true);
+    const QImage image = list().viewport()->grab().toImage();
+    const auto hasColour = [&image](QRect area, QColor colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (image.pixelColor(x, y) == colour) return true;
+            }
+        }
+        return false;
+    };
+    const QRect nameLabel = list().visualRect(list().model()->index(0, 0));
+    const QRect userLabel = list().visualRect(list().model()->index(4, 0));
+    EXPECT_TRUE(hasColour(nameLabel, QColor(0, 0, 0xFF)));
+    EXPECT_FALSE(hasColour(userLabel, QColor(0, 0, 0xFF)));
+    const QRect value = list().visualRect(list().model()->index(4, 1));
+    EXPECT_EQ(image.pixelColor(value.left() + 10, value.bottom()), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(CardPaneTest, AnUnknownFormIsReportedAndNothingIsShown) {
+    store::CardRecord record;
+    record.setName(u"Orphan");
+    record.setForm(4242);
+    const auto id = writeRaw(record, {});
+    EXPECT_FALSE(pane->loadCard(id, false));
+    ASSERT_EQ(calls.messages.size(), 1u);
+    EXPECT_EQ(calls.messages[0].textId, views::card_text::kUnknownForm);
+    EXPECT_FALSE(pane->holdsCard());
+    EXPECT_EQ(list().model()->rowCount(), 0);
+}
+
+TEST_F(CardPaneTest, StorePendingAndClearWritesTheNotesAndEmptiesThePane) {
+    const auto id = writeFixtureCard();
+    open(id);
+    notes->setText("Ring the branch first");
+    pane->storePendingAndClear();
+    EXPECT_FALSE(pane->holdsCard());
+    EXPECT_EQ(views::loadCard(*records, forms, id).card->notes, "Ring the branch first");
+    ASSERT_EQ(calls.stored.size(), 1u);
+}
+
+}  // namespace
+}  // namespace stashfolio::testing
