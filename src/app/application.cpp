@@ -24,11 +24,8 @@
 #include "platform/registry_store.h"
 #include "store/rebuild.h"
 #include "store/wallet_file.h"
-#include "views/contents_model.h"
+#include "app/wallet_views.h"
 #include "views/notes_editor.h"
-#include "views/wallet_tree_model.h"
-#include "store/wallet_records.h"
-#include "store/text.h"
 
 namespace stashfolio::app {
 namespace {
@@ -128,12 +125,17 @@ bool Application::createMainFrame() {
 
     notes_ = std::make_unique<views::NotesEditor>(*frame_->notes(), *fonts_,
                                                   [this] { frame_->tree()->setFocus(); });
-    createTree();
+    createViews();
     commands_ = std::make_unique<ShellCommands>(ShellCommandServices{
         *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] { idle_->run(); },
         [this] { rebuildWallet(); }, [this] { idle_->request(); },
         [this](int command) { return notes_->zoomCommand(command) || notes_->textCommand(command); },
-        [this] { return notes_->textSizeLevel(); }});
+        [this] { return notes_->textSizeLevel(); },
+        [this](int command) { return views_->cardCommand(command); }, [this] { views_->renameSelection(); },
+        [this] {
+            views_->storePendingCard();
+            wallet_->lock();
+        }});
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
@@ -145,107 +147,29 @@ bool Application::createMainFrame() {
     return true;
 }
 
-void Application::createTree() {
-    records_ = std::make_unique<store::WalletRecords>(*wallet_, forms_);
-    treeModel_ = std::make_unique<views::WalletTreeModel>(
-        [this](int icon) { return QIcon(media_->artwork().smallIcons().image(icon)); });
-    treeModel_->setRenameHandler(
-        [this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
-    QTreeView* tree = frame_->tree();
-    tree->setModel(treeModel_.get());
-    tree->setIconSize(QSize(16, 16));
-
-    contentsModel_ = std::make_unique<views::ContentsModel>(
-        [this](int icon) { return QIcon(media_->artwork().largeIcons().image(icon)); });
-    contentsModel_->setRenameHandler(
-        [this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
-    frame_->contents()->setModel(contentsModel_.get());
-    frame_->contents()->setIconSize(QSize(32, 32));
-    frame_->contents()->setGridSize(QSize(96, 72));
-    frame_->contents()->setWordWrap(true);
-    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, tree,
-                     [this] { treeSelectionChanged(); });
-    // A protected category of a locked wallet stays closed until the password is given, which
-    // the wallet access part of the program asks for.
-    QObject::connect(tree, &QTreeView::expanded, tree, [this, tree](const QModelIndex& index) {
-        if (views::WalletTreeModel::refOf(index).isProtected() && wallet_->isLocked()) {
-            tree->collapse(index);
-        }
-    });
+void Application::createViews() {
+    views_ = std::make_unique<WalletViews>(WalletViewsServices{
+        *frame_, *wallet_, forms_, *fonts_, *notes_, *media_, *host_, panes_,
+        [this](int id) { return text(id); }, [this] { idle_->request(); }, [this] { idle_->request(); },
+        [this] { return confirmPassword(); }, [this](int command) { commands_->route(command); },
+        [this](int menuId) { return popupMenu(menuId); }, nullptr});
 }
 
-// The whole tree from one listing of the wallet, the root expanded and selected.
-void Application::fillTree() {
-    if (!wallet_->isOpen()) {
-        treeModel_->clear();
-        treeSelectionChanged();
-        return;
+// The right-button menus of the tree and the contents view, made once from the resource library.
+QMenu* Application::popupMenu(int menuId) {
+    auto& made = popupMenus_[menuId];
+    if (!made) {
+        const auto menu = readMenuResource(menuId);
+        if (!menu) return nullptr;
+        made = buildPopupMenu(menu->menu, 0, *actions_, frame_.get());
+        wireMenu(*made);
+        for (QMenu* popup : made->findChildren<QMenu*>()) wireMenu(*popup);
     }
-    QString name = QString::fromStdString(wallet_->path());
-    name = name.mid(name.lastIndexOf('/') + 1);
-    treeModel_->fill(name, records_->listAll());
-    QTreeView* tree = frame_->tree();
-    tree->expand(treeModel_->rootIndex());
-    tree->setCurrentIndex(treeModel_->rootIndex());
-    treeSelectionChanged();
+    return made.get();
 }
 
-void Application::treeSelectionChanged() {
-    const views::ItemRef ref = views::WalletTreeModel::refOf(frame_->tree()->currentIndex());
-    const bool any = frame_->tree()->currentIndex().isValid();
-    panes_.treeRoot = any && ref.isRoot();
-    panes_.treeCategory = any && ref.isCategory();
-    panes_.treeCard = any && ref.isCard();
-    listContents();
-    idle_->request();
-}
-
-// The contents view shows the children of the tree's selection: the categories for the root,
-// the cards of a category. A protected category of a locked wallet shows nothing until the
-// password is given.
-void Application::listContents() {
-    const QModelIndex current = frame_->tree()->currentIndex();
-    const views::ItemRef ref = views::WalletTreeModel::refOf(current);
-    if (!wallet_->isOpen() || !current.isValid() || ref.isCard() ||
-        (ref.isProtected() && wallet_->isLocked())) {
-        contentsModel_->clear();
-    } else if (ref.isRoot()) {
-        contentsModel_->fillCategories(records_->listCategories());
-    } else {
-        contentsModel_->fillCards(ref.id(), records_->listCardRecords(ref.id()));
-    }
-    showContentsStatus();
-}
-
-void Application::showContentsStatus() {
-    constexpr int kCountsPart = 1;
-    const int count = frame_->contents()->model()->rowCount();
-    const auto status = views::statusText(contentsModel_->kind(), static_cast<std::uint32_t>(count));
-    if (!status) {
-        frame_->statusPanel()->setPartText(kCountsPart, QString());
-        frame_->statusPanel()->setPartIcon(kCountsPart, QPixmap());
-        return;
-    }
-    const std::string format = text(static_cast<int>(status->stringId)).toStdString();
-    frame_->statusPanel()->setPartText(kCountsPart, QString::fromStdString(store::fillFormat(format, status->args)));
-    frame_->statusPanel()->setPartIcon(kCountsPart, media_->artwork().statusIcon(status->icon));
-}
-
-// A protected category of a locked wallet keeps its name until the password is given, which
-// the wallet access part of the program asks for.
-std::optional<QString> Application::renameItem(std::uint32_t id, const QString& name) {
-    const std::string text = name.toStdString();
-    bool renamed = false;
-    if (const auto category = records_->readCategory(id)) {
-        if (category->isProtected() && wallet_->isLocked()) return std::nullopt;
-        renamed = records_->renameCategory(id, text);
-        if (renamed) return QString::fromStdU16String(records_->readCategory(id)->name());
-    } else if (records_->readCardRecord(id)) {
-        renamed = records_->renameCard(id, text);
-        if (renamed) return QString::fromStdU16String(records_->readCardRecord(id)->name());
-    }
-    return std::nullopt;
-}
+// Without a prompt a protected category of a locked wallet stays closed.
+bool Application::confirmPassword() { return seams_.confirmPassword && seams_.confirmPassword(*wallet_); }
 
 // A menu greys what is not available as it drops down, and the status bar explains the entry
 // under the pointer until the menus close.
@@ -277,15 +201,8 @@ void Application::lockStateChanged(bool locked) {
     // The lock button shows whether the wallet is locked.
     const int image = locked ? kLockedImage : kToolbarEntries[4].image;
     actions_->action(c::kLockToggle)->setIcon(QIcon(media_->artwork().toolbarImages().image(image)));
-    if (locked && treeModel_ && treeModel_->hasWallet()) {
-        // Locking hides what protected categories hold: back to the root, all collapsed.
-        QTreeView* tree = frame_->tree();
-        tree->collapseAll();
-        tree->expand(treeModel_->rootIndex());
-        tree->setCurrentIndex(treeModel_->rootIndex());
-        frame_->setRightSide(RightSide::Contents);
-        tree->setFocus();
-    }
+    // Locking hides what protected categories hold: back to the root, all collapsed.
+    views_->lockStateChanged(locked);
     if (wallet_->isOpen()) {
         frame_->statusPanel()->setPartText(kLockStatusPart, text(locked ? kLockedStatusText : kUnlockedStatusText));
         frame_->statusPanel()->setPartIcon(kLockStatusPart, media_->artwork().statusIcon(
@@ -305,9 +222,11 @@ void Application::openFirstWallet(const QString& commandLine) {
     if (result != store::OpenResult::Opened && result != store::OpenResult::PasswordNeeded) {
         wallet_->close();
     }
-    fillTree();
+    views_->fill();
     lockStateChanged(wallet_->isLocked());
 }
+
+void Application::route(int command) { commands_->route(command); }
 
 void Application::rebuildWallet() { store::rebuildWallet(*wallet_); }
 
@@ -320,18 +239,17 @@ int Application::run() {
 void Application::shutDown() {
     if (shutDown_ || !frame_) return;
     shutDown_ = true;
+    views_->storePendingCard();
     wallet_->close();
     media_->releaseAll();
     frame_->flushPlacement();
     settings_->savePlacement();
     idle_.reset();
     commands_.reset();
-    cardMenu_.reset();  // a child of the window: it goes first
+    cardMenu_.reset();  // children of the window: they go first
+    popupMenus_.clear();
+    views_.reset();
     notes_.reset();
-    frame_->tree()->setModel(nullptr);
-    frame_->contents()->setModel(nullptr);
-    treeModel_.reset();
-    contentsModel_.reset();
     frame_.reset();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -27,12 +28,7 @@ namespace stashfolio::media {
 class MediaSet;
 }
 namespace stashfolio::views {
-class ContentsModel;
 class NotesEditor;
-class WalletTreeModel;
-}
-namespace stashfolio::store {
-class WalletRecords;
 }
 
 namespace stashfolio::app {
@@ -46,6 +42,7 @@ class MessageWalletHost;
 class ResourceLibrary;
 class SettingsStore;
 class ShellCommands;
+class WalletViews;
 
 // What start-up takes from the machine, replaceable for tests.
 struct ApplicationSeams {
@@ -58,6 +55,9 @@ struct ApplicationSeams {
     std::function<bool()> shiftHeld;
     // Where the settings are kept; by default found by the process's XDG variables.
     std::optional<platform::XdgEnvironment> environment;
+    // Asks for the wallet's password before a protected category of a locked wallet opens;
+    // true when it was given and the wallet unlocked. By default the program's prompt.
+    std::function<bool(store::WalletFile&)> confirmPassword;
 };
 
 class Application {
@@ -78,6 +78,9 @@ public:
     MainFrame* frame() const { return frame_.get(); }
     SettingsStore* settings() const { return settings_.get(); }
     store::WalletFile& wallet() { return *wallet_; }
+    WalletViews* views() const { return views_.get(); }
+    // Carries out a command as the menus and the toolbar do.
+    void route(int command);
 
 private:
     void loadSettings();
@@ -86,12 +89,9 @@ private:
     void connectWallet();
     void openFirstWallet(const QString& commandLine);
     void wireMenu(QMenu& menu);
-    void createTree();
-    void fillTree();
-    void treeSelectionChanged();
-    void listContents();
-    void showContentsStatus();
-    std::optional<QString> renameItem(std::uint32_t id, const QString& name);
+    void createViews();
+    QMenu* popupMenu(int menuId);
+    bool confirmPassword();
     void lockStateChanged(bool locked);
     void rebuildWallet();
     QString text(int id) const;
@@ -114,9 +114,8 @@ private:
     std::unique_ptr<MainFrame> frame_;
     std::unique_ptr<QMenu> cardMenu_;
     std::unique_ptr<views::NotesEditor> notes_;
-    std::unique_ptr<store::WalletRecords> records_;
-    std::unique_ptr<views::WalletTreeModel> treeModel_;
-    std::unique_ptr<views::ContentsModel> contentsModel_;
+    std::unique_ptr<WalletViews> views_;
+    std::map<int, std::unique_ptr<QMenu>> popupMenus_;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<IdleUpdate> idle_;
     bool shutDown_ = false;

@@ -43,6 +43,9 @@ bool ShellCommands::offerToFocusedEditor(int command) {
     if (isLabelEditor(s_.frame, focus)) {
         return applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, false);
     }
+    if (isFieldEditor(s_.frame, focus) && focus->isVisible()) {
+        return applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, true);
+    }
     if (focusKindOf(s_.frame, focus) == c::FocusKind::Notes) {
         return s_.notesCommand ? s_.notesCommand(command) : applyNotesCommand(*s_.frame.notes(), command);
     }
@@ -50,17 +53,22 @@ bool ShellCommands::offerToFocusedEditor(int command) {
 }
 
 void ShellCommands::carryOut(int command) {
+    if (s_.viewCommand && s_.viewCommand(command)) return;
     switch (command) {
         case c::kNotesEditorChanged:
             if (s_.idleUpdate) s_.idleUpdate();
             break;
         case c::kCardMenu: showCardMenu(); break;
         case c::kLockToggle: toggleLock(); break;
-        case c::kLock:
-            if (!s_.wallet.isLocked()) s_.wallet.lock();
-            break;
+        case c::kLock: lockWallet(); break;
         case c::kExit: s_.frame.close(); break;
-        case c::kRename: renameSelection(); break;
+        case c::kRename:
+            if (s_.rename) {
+                s_.rename();
+            } else {
+                renameSelection();
+            }
+            break;
         case c::kToggleHidden: {
             QAction* button = s_.actions.action(c::kShowHiddenButton);
             button->setChecked(!button->isChecked());
@@ -105,7 +113,16 @@ void ShellCommands::renameSelection() {
 // Unlocking asks for the password, which the wallet access part of the program does; locking
 // needs nothing.
 void ShellCommands::toggleLock() {
-    if (!s_.wallet.isLocked()) s_.wallet.lock();
+    if (!s_.wallet.isLocked()) lockWallet();
+}
+
+void ShellCommands::lockWallet() {
+    if (s_.wallet.isLocked()) return;
+    if (s_.lockWallet) {
+        s_.lockWallet();
+    } else {
+        s_.wallet.lock();
+    }
 }
 
 }  // namespace stashfolio::app

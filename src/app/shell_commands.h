@@ -36,6 +36,12 @@ struct ShellCommandServices {
     // level; when empty, the plain text commands and level 1 serve.
     std::function<bool(int command)> notesCommand;
     std::function<int()> notesTextLevel;
+    // The views' own commands (the card pane's); false for a command they do not carry out.
+    std::function<bool(int command)> viewCommand;
+    // Renaming the selection of the focused view; by default the view's own editor opens.
+    std::function<void()> rename;
+    // Locking the wallet; by default the wallet is locked at once.
+    std::function<void()> lockWallet;
 };
 
 class ShellCommands {
@@ -53,6 +59,7 @@ private:
     void showCardMenu();
     void renameSelection();
     void toggleLock();
+    void lockWallet();
 
     ShellCommandServices s_;
     int notesTextLevel_ = 1;

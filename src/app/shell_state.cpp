@@ -41,12 +41,16 @@ bool isLabelEditor(const MainFrame& frame, const QWidget* focus) {
            (isInside(focus, frame.tree()) || isInside(focus, frame.contents()));
 }
 
+bool isFieldEditor(const MainFrame& frame, const QWidget* focus) {
+    return qobject_cast<const QLineEdit*>(focus) && isInside(focus, frame.cardPane());
+}
+
 FocusKind focusKindOf(const MainFrame& frame, const QWidget* focus) {
     if (!focus || isLabelEditor(frame, focus)) return FocusKind::Other;
     if (focus == frame.tree()) return FocusKind::Tree;
     if (focus == frame.contents()) return FocusKind::Contents;
     if (focus == frame.notes()) return FocusKind::Notes;
-    if (focus == frame.cardPane()) return FocusKind::CardPane;
+    if (isInside(focus, frame.cardPane())) return FocusKind::CardPane;
     return FocusKind::Other;
 }
 
@@ -61,6 +65,11 @@ commands::AvailabilityInputs gatherAvailability(const MainFrame& frame,
     if (isLabelEditor(frame, focus)) {
         in.labelEditorFocused = true;
         in.labelEditor = factsOf(*qobject_cast<const QLineEdit*>(focus));
+    }
+    if (isFieldEditor(frame, focus)) {
+        in.fieldEditorFocused = true;
+        in.fieldEditorVisible = focus->isVisible();
+        in.fieldEditor = factsOf(*qobject_cast<const QLineEdit*>(focus));
     }
     in.notesEditor = factsOf(*frame.notes());
     in.treeRoot = panes.treeRoot;

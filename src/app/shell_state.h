@@ -33,6 +33,8 @@ struct PaneFacts {
 commands::FocusKind focusKindOf(const MainFrame& frame, const QWidget* focus);
 // The rename box of the wallet tree or the contents view, when it has the focus.
 bool isLabelEditor(const MainFrame& frame, const QWidget* focus);
+// The card pane's field editor, when it has the focus.
+bool isFieldEditor(const MainFrame& frame, const QWidget* focus);
 
 commands::AvailabilityInputs gatherAvailability(const MainFrame& frame,
                                                 const store::WalletFile& wallet,

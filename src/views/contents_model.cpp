@@ -1,5 +1,7 @@
 #include "views/contents_model.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <utility>
 
@@ -166,6 +168,8 @@ QVariant ContentsModel::data(const QModelIndex& index, int role) const {
         const QIcon icon = icons_(item->icon);
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
+    case Qt::ForegroundRole:
+        return item->ref.isProtected() ? QVariant(QColor(0xFF, 0, 0)) : QVariant();
     case Qt::UserRole:
         return QVariant::fromValue<quint32>(item->ref.value());
     default:
@@ -191,8 +195,17 @@ bool ContentsModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 Qt::ItemFlags ContentsModel::flags(const QModelIndex& index) const {
-    if (itemAt(index) == nullptr) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+    const Item* item = itemAt(index);
+    if (item == nullptr) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (protectedEditable_ || !item->ref.isProtected()) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+void ItemColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant colour = index.data(Qt::ForegroundRole);
+    if (colour.isValid()) option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
 }
 
 }  // namespace stashfolio::views

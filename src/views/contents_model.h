@@ -6,6 +6,7 @@
 // follows single changes item by item.
 
 #include <QAbstractListModel>
+#include <QStyledItemDelegate>
 #include <QIcon>
 #include <QString>
 #include <cstdint>
@@ -49,6 +50,8 @@ public:
     explicit ContentsModel(IconSource icons, QObject* parent = nullptr);
 
     void setRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
+    // While the wallet is locked a protected category's name cannot be edited in place.
+    void setProtectedEditable(bool editable) { protectedEditable_ = editable; }
 
     // Fills from one listing of the wallet's categories (the root is selected).
     void fillCategories(const std::vector<store::CategoryRecord>& records);
@@ -101,9 +104,19 @@ private:
 
     IconSource icons_;
     RenameHandler renameHandler_;
+    bool protectedEditable_ = true;
     ContentsKind kind_ = ContentsKind::Nothing;
     std::uint32_t listedCategory_ = 0;
     std::vector<Item> items_;
+};
+
+// Draws an item's own text colour also while it is selected (a protected category stays red).
+class ItemColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 }  // namespace stashfolio::views

@@ -180,6 +180,7 @@ CardLoadResult loadCard(store::WalletRecords& records, const forms::FormCatalog&
     card.notes = payload.getTextCopy(store::item_id::kNotes).value_or(std::string());
     card.picture = pictureOf(content->record, payload);
     card.sound = soundOf(content->record, payload);
+    card.storedPayload = content->payload;
     return {std::move(card), std::nullopt};
 }
 
@@ -199,12 +200,18 @@ CardStoreResult storeCard(store::WalletRecords& records, OpenCard& card) {
                 store::Message{card_text::kPayloadTooLarge, card_text::kErrorTitle, store::MessageIcon::None, {}}};
     }
     if (isEmptyNewCard(card, encoded->payload.size())) return {true, false, 0, std::nullopt};
+    // Writing a card anew rewrites the wallet; a card that is stored as it stands is left alone.
+    if (card.id != 0 && encoded->record == card.record && encoded->payload == card.storedPayload) {
+        return {true, false, card.id, std::nullopt};
+    }
 
     const bool wasNew = card.id == 0;
     const std::uint32_t storedId = records.writeCard(encoded->record, encoded->payload);
     if (storedId == 0) return {false, false, card.id, std::nullopt};
     card.id = storedId;
     card.record = encoded->record;
+    card.record.setId(storedId);
+    card.storedPayload = std::move(encoded->payload);
     return {true, wasNew, storedId, std::nullopt};
 }
 

@@ -84,6 +84,8 @@ struct OpenCard {
     std::string notes;
     std::optional<CardPictureItems> picture;
     std::optional<CardSoundItems> sound;
+    // The payload as the wallet holds it (deciphered), to tell whether a store changes anything.
+    std::vector<std::uint8_t> storedPayload;
 
     bool hasHiddenFields() const;
     bool hasAnyValue() const;

@@ -1,5 +1,7 @@
 #include "views/wallet_tree_model.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <utility>
 
@@ -275,6 +277,11 @@ QVariant WalletTreeModel::data(const QModelIndex& index, int role) const {
         const QIcon icon = icons_(node->icon);
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
+    case Qt::ForegroundRole:
+        if (!coloured_) return {};
+        if (node->ref.isCard()) return QColor(0, 0, 0xFF);
+        if (node->ref.isProtected()) return QColor(0xFF, 0, 0);
+        return {};
     case Qt::UserRole:
         return QVariant::fromValue<quint32>(node->ref.value());
     default:
@@ -299,7 +306,7 @@ Qt::ItemFlags WalletTreeModel::flags(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     if (node == nullptr) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!node->ref.isRoot()) flags |= Qt::ItemIsEditable;
+    if (!node->ref.isRoot() && (protectedEditable_ || !node->ref.isProtected())) flags |= Qt::ItemIsEditable;
     if (node->ref.isCard()) flags |= Qt::ItemNeverHasChildren;
     return flags;
 }

@@ -35,6 +35,10 @@ public:
     ~WalletTreeModel() override;
 
     void setRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
+    // Cards in blue and protected categories in red, while they are not selected.
+    void setColoured(bool coloured) { coloured_ = coloured; }
+    // While the wallet is locked a protected category's name cannot be edited in place.
+    void setProtectedEditable(bool editable) { protectedEditable_ = editable; }
 
     // Rebuilds everything from one listing of the wallet; cards of a category that the
     // listing lacks are left out.
@@ -100,6 +104,8 @@ private:
 
     IconSource icons_;
     RenameHandler renameHandler_;
+    bool coloured_ = true;
+    bool protectedEditable_ = true;
     std::unique_ptr<Node> root_;
     std::unordered_map<std::uint32_t, Node*> byId_;
 };

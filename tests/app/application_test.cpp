@@ -17,25 +17,10 @@
 #include "store/wallet_file.h"
 #include "store/wallet_records.h"
 #include "support/temp_folder.h"
+#include "app/application_fixture.h"
 
 namespace stashfolio::app {
 namespace {
-
-class ApplicationTest : public ::testing::Test {
-protected:
-    testing::TempFolder config;
-    RecordingMessageLayer messages;
-    int guidesShown = 0;
-    bool shift = false;
-
-    ApplicationSeams seams() {
-        platform::XdgEnvironment environment;
-        environment.configHome = config.path().string();
-        environment.home = config.path().string();
-        return {messages, {}, [this](const ResourceLibrary&) { ++guidesShown; },
-                [this] { return shift; }, environment};
-    }
-};
 
 TEST_F(ApplicationTest, WithoutTheResourceLibraryItSaysSoAndEnds) {
     ApplicationSeams withoutLibrary = seams();

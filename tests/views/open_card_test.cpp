@@ -469,6 +469,21 @@ TEST_F(OpenCardTest, StoredCardEmptiedOfEverythingIsStillWritten) {
     EXPECT_TRUE(storedPayload(id).empty());
 }
 
+TEST_F(OpenCardTest, ACardStoredAsItStandsIsNotWrittenAgain) {
+    const auto id = writeFixtureCard();
+    OpenCard card = load(id);
+    const int mutations = files.mutationCount();
+    EXPECT_TRUE(views::storeCard(*records, card).stored);
+    EXPECT_EQ(files.mutationCount(), mutations);
+    card.fields[3].value = "bob";  // a change is written, and the one after it only once
+    EXPECT_TRUE(views::storeCard(*records, card).stored);
+    const int afterChange = files.mutationCount();
+    EXPECT_GT(afterChange, mutations);
+    EXPECT_TRUE(views::storeCard(*records, card).stored);
+    EXPECT_EQ(files.mutationCount(), afterChange);
+    EXPECT_EQ(load(id).fields[3].value, "bob");
+}
+
 TEST_F(OpenCardTest, RefusedWriteKeepsTheCard) {
     OpenCard card = load(writeFixtureCard());
     card.category = 0;  // the wallet refuses a card without a category

@@ -1,0 +1,490 @@
+#include "app/wallet_views.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include "app/commands/command_ids.h"
+#include "app/menu_builder.h"
+#include "app/status_bar.h"
+#include "interchange/external_viewers.h"
+#include "media/media_set.h"
+#include "store/wallet_file.h"
+#include "store/wallet_host.h"
+#include "store/wallet_records.h"
+#include "views/card_pane.h"
+#include "views/contents_model.h"
+#include "views/notes_editor.h"
+#include "views/wallet_tree_model.h"
+
+namespace stashfolio::app {
+namespace {
+
+namespace c = commands;
+using views::ItemRef;
+
+bool isPlainKey(const QKeyEvent& key, int code) {
+    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool isEnter(const QKeyEvent& key) { return isPlainKey(key, Qt::Key_Return) || isPlainKey(key, Qt::Key_Enter); }
+
+// Later editions of the desktop may run at fewer colours; the item colours are then left out.
+bool displayShowsColours() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return !screen || screen->depth() >= 8;
+}
+
+}  // namespace
+
+WalletViews::WalletViews(WalletViewsServices services) : s_(std::move(services)) {
+    records_ = std::make_unique<store::WalletRecords>(s_.wallet, s_.forms);
+    createModels();
+    createCardPane();
+    connectTree();
+    connectContents();
+    protectedAccessChanged();
+}
+
+WalletViews::~WalletViews() {
+    s_.frame.tree()->setModel(nullptr);
+    s_.frame.contents()->setModel(nullptr);
+}
+
+void WalletViews::createModels() {
+    media::Artwork& artwork = s_.media.artwork();
+    tree_ = std::make_unique<views::WalletTreeModel>(
+        [&artwork](int icon) { return QIcon(artwork.smallIcons().image(icon)); });
+    tree_->setColoured(displayShowsColours());
+    tree_->setRenameHandler([this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
+    contents_ = std::make_unique<views::ContentsModel>(
+        [&artwork](int icon) { return QIcon(artwork.largeIcons().image(icon)); });
+    contents_->setRenameHandler([this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
+}
+
+void WalletViews::createCardPane() {
+    pane_ = std::make_unique<views::CardPane>(*s_.frame.cardPane(), views::CardPaneServices{
+        *records_, s_.forms, s_.fonts, s_.notes,
+        [this](std::uint32_t id) { return s_.text(static_cast<int>(id)).toStdString(); },
+        [this](const store::Message& message) { s_.host.show(message); },
+        [this](const QString& formName) { showFormStatus(formName); },
+        [this](const views::CardStoreResult& result) { cardStored(result); },
+        [this](std::uint32_t id, const QString& name) { tree_->setItemText(id, name); },
+        [this](const views::CardSoundItems& sound) {
+            media::CardSound& open = s_.media.openCardSound();
+            if (open.loadFromMemory(sound.playOnOpen, sound.fileName, sound.bytes)) open.play();
+        },
+        [](const views::CardFieldValue& field) {
+            const interchange::ExternalViewers viewers;
+            const QString text = QString::fromStdString(field.value);
+            if (field.kind == forms::FieldKind::Email) {
+                viewers.writeEmail(text);
+            } else {
+                viewers.openWebAddress(text);
+            }
+        },
+        [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+        [this] {
+            if (s_.activity) s_.activity();
+        },
+        [this] { updatePaneFacts(); },
+        [this] { s_.notes.takeFocus(); }});
+}
+
+// ---- The tree ----
+
+void WalletViews::connectTree() {
+    QTreeView* tree = s_.frame.tree();
+    tree->setModel(tree_.get());
+    tree->setIconSize(QSize(16, 16));
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->installEventFilter(this);
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                     [this] { treeSelectionChanged(); });
+    QObject::connect(tree, &QTreeView::expanded, this, [this](const QModelIndex& index) { expanded(index); });
+    // The root always stays open.
+    QObject::connect(tree, &QTreeView::collapsed, this, [this, tree](const QModelIndex& index) {
+        if (ItemRef::fromValue(index.data(Qt::UserRole).toUInt()).isRoot()) tree->expand(index);
+    });
+    QObject::connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showTreeMenu(at); });
+}
+
+QModelIndex WalletViews::treeCurrent() const { return s_.frame.tree()->currentIndex(); }
+
+void WalletViews::fill() {
+    pane_->clear();
+    if (!s_.wallet.isOpen()) {
+        clear();
+        return;
+    }
+    QString name = QString::fromStdString(s_.wallet.path());
+    name = name.mid(name.lastIndexOf('/') + 1);
+    tree_->fill(name, records_->listAll());
+    QTreeView* tree = s_.frame.tree();
+    tree->expand(tree_->rootIndex());
+    tree->setCurrentIndex(tree_->rootIndex());
+    treeSelectionChanged();
+}
+
+void WalletViews::clear() {
+    pane_->clear();
+    tree_->clear();
+    contents_->clear();
+    switchRightSide(RightSide::Contents);
+    treeSelectionChanged();
+}
+
+void WalletViews::treeSelectionChanged() {
+    if (collapsing_) return;
+    if (pane_->holdsCard()) {
+        pane_->storeCard();  // reports itself; the tree follows through cardStored
+        pane_->clear();
+    }
+    const QModelIndex current = treeCurrent();
+    const ItemRef ref = views::WalletTreeModel::refOf(current);
+    if (current.isValid() && ref.isCard()) {
+        // Opened once this selection change has run, as a posted message would be.
+        QTimer::singleShot(0, this, [this, id = ref.id()] { openCard(id); });
+    } else {
+        listContents(current.isValid() ? ref : ItemRef::root());
+    }
+    updatePaneFacts();
+}
+
+// A second request while a card is shown does not reload it.
+void WalletViews::openCard(std::uint32_t id) {
+    const ItemRef selected = views::WalletTreeModel::refOf(treeCurrent());
+    if (pane_->holdsCard() || !selected.isCard() || selected.id() != id) return;
+    switchRightSide(RightSide::Card);
+    if (!pane_->loadCard(id, true)) switchRightSide(RightSide::Contents);
+    updatePaneFacts();
+}
+
+void WalletViews::switchRightSide(RightSide side) {
+    contents_->clear();
+    s_.notes.clearText();
+    s_.frame.setRightSide(side);
+}
+
+bool WalletViews::accessGranted(ItemRef ref) {
+    if (!ref.isProtected() || !s_.wallet.isLocked()) return true;
+    return s_.confirmPassword && s_.confirmPassword();
+}
+
+// A protected category of a locked wallet opens only with the password; it is closed at once
+// and opened again once the password was given, so nothing of it shows meanwhile.
+void WalletViews::expanded(const QModelIndex& index) {
+    const ItemRef ref = views::WalletTreeModel::refOf(index);
+    if (!ref.isProtected() || !s_.wallet.isLocked()) return;
+    QTreeView* tree = s_.frame.tree();
+    tree->collapse(index);
+    QTimer::singleShot(0, this, [this, tree, id = ref.id()] {
+        if (!accessGranted(ItemRef::category(id, true))) return;
+        const QModelIndex again = tree_->indexOfId(id);
+        if (again.isValid()) tree->expand(again);
+    });
+}
+
+void WalletViews::lockStateChanged(bool locked) {
+    protectedAccessChanged();
+    if (!locked || !tree_->hasWallet()) return;
+    storePendingCard();  // normally stored before the lock already; then nothing is written
+    QTreeView* tree = s_.frame.tree();
+    collapsing_ = true;
+    tree->collapseAll();
+    tree->expand(tree_->rootIndex());
+    collapsing_ = false;
+    tree->setCurrentIndex(tree_->rootIndex());
+    treeSelectionChanged();
+    switchRightSide(RightSide::Contents);
+    listContents(ItemRef::root());
+    tree->setFocus();
+}
+
+void WalletViews::protectedAccessChanged() {
+    const bool open = !s_.wallet.isLocked();
+    tree_->setProtectedEditable(open);
+    contents_->setProtectedEditable(open);
+}
+
+void WalletViews::storePendingCard() {
+    if (s_.frame.cardPane()->isVisible()) {
+        pane_->storePendingAndClear();
+    } else {
+        pane_->clear();
+    }
+}
+
+// ---- The contents view ----
+
+void WalletViews::connectContents() {
+    QListView* list = s_.frame.contents();
+    list->setModel(contents_.get());
+    list->setIconSize(QSize(32, 32));
+    list->setGridSize(QSize(96, 72));
+    list->setWordWrap(true);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setItemDelegate(new views::ItemColourDelegate(list));
+    list->installEventFilter(this);
+    QObject::connect(list, &QAbstractItemView::activated, this,
+                     [this](const QModelIndex& index) { contentsActivated(index); });
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                     [this] { updatePaneFacts(); });
+    QObject::connect(list, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& at) { showContentsMenu(at); });
+}
+
+// The root's categories, or a category's cards; a protected category of a locked wallet lists
+// nothing and keeps the old status text unless the password is given.
+void WalletViews::listContents(ItemRef ref) {
+    switchRightSide(RightSide::Contents);
+    if (!s_.wallet.isOpen() || !tree_->hasWallet()) {
+        showContentsStatus();
+        return;
+    }
+    if (ref.isRoot()) {
+        contents_->fillCategories(records_->listCategories());
+    } else {
+        QWidget* focus = QApplication::focusWidget();
+        const bool granted = accessGranted(ref);
+        if (focus) focus->setFocus();
+        if (!granted) return;
+        contents_->fillCards(ref.id(), records_->listCardRecords(ref.id()));
+    }
+    showContentsStatus();
+}
+
+void WalletViews::showContentsStatus() {
+    StatusBar& status = *s_.frame.statusPanel();
+    const int count = contents_->rowCount();
+    const auto text = views::statusText(contents_->kind(), static_cast<std::uint32_t>(count));
+    if (!text) {
+        status.setPartText(kCountsPart, QString());
+        status.setPartIcon(kCountsPart, QPixmap());
+        return;
+    }
+    const std::string format = s_.text(static_cast<int>(text->stringId)).toStdString();
+    status.setPartText(kCountsPart, QString::fromStdString(store::fillFormat(format, text->args)));
+    status.setPartIcon(kCountsPart, s_.media.artwork().statusIcon(text->icon));
+}
+
+void WalletViews::showFormStatus(const QString& formName) {
+    s_.frame.statusPanel()->setPartText(kCountsPart, formName);
+    s_.frame.statusPanel()->setPartIcon(kCountsPart, s_.media.artwork().statusIcon(media::StatusIcon::Card));
+}
+
+void WalletViews::contentsActivated(const QModelIndex& index) {
+    const ItemRef ref = views::ContentsModel::refOf(index);
+    if (index.isValid()) selectById(ref.id(), true);
+}
+
+void WalletViews::focusContents() {
+    QListView* list = s_.frame.contents();
+    if (!list->isVisible()) return;
+    list->setFocus();
+    QModelIndex current = list->currentIndex();
+    if (!current.isValid()) current = contents_->index(0, 0);
+    if (current.isValid()) list->setCurrentIndex(current);
+}
+
+// ---- Keeping the views in step ----
+
+void WalletViews::selectById(std::uint32_t id, bool focus) {
+    const QModelIndex index = id == 0 ? tree_->rootIndex() : tree_->indexOfId(id);
+    if (!index.isValid()) return;
+    s_.frame.tree()->setCurrentIndex(index);
+    if (focus) s_.frame.tree()->setFocus();
+}
+
+void WalletViews::cardStored(const views::CardStoreResult& result) { showStoredCard(result.id, result.isNew, false); }
+
+void WalletViews::showStoredCard(std::uint32_t id, bool isNew, bool select) {
+    const auto record = records_->readCardRecord(id);
+    if (!record) return;
+    QTreeView* tree = s_.frame.tree();
+    if (!isNew) {
+        tree_->updateCard(*record);
+        contents_->updateCard(*record);
+        tree->scrollTo(tree_->indexOfId(id));
+        if (select) selectById(id, false);
+        return;
+    }
+    tree_->insertCard(*record);
+    QListView* list = s_.frame.contents();
+    if (list->isVisible()) {
+        contents_->insertCard(*record);
+        list->setCurrentIndex(contents_->indexOfId(id));
+        if (select) list->setFocus();
+        return;
+    }
+    tree->scrollTo(tree_->indexOfId(id));
+    if (select) selectById(id, false);
+}
+
+std::optional<QString> WalletViews::renameItem(std::uint32_t id, const QString& name) {
+    const std::string text = name.toStdString();
+    if (const auto category = records_->readCategory(id)) {
+        if (category->isProtected() && s_.wallet.isLocked()) return std::nullopt;
+        if (!records_->renameCategory(id, text)) return std::nullopt;
+        const auto renamed = records_->readCategory(id);
+        tree_->updateCategory(*renamed);
+        contents_->updateCategory(*renamed);
+        return QString::fromStdU16String(renamed->name());
+    }
+    if (!records_->readCardRecord(id) || !records_->renameCard(id, text)) return std::nullopt;
+    const auto renamed = records_->readCardRecord(id);
+    const QString stored = QString::fromStdU16String(renamed->name());
+    tree_->updateCard(*renamed);
+    contents_->updateCard(*renamed);
+    if (pane_->cardId() == id) pane_->setName(stored);
+    return stored;
+}
+
+void WalletViews::renameSelection() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == s_.frame.tree()) {
+        beginEdit(*s_.frame.tree(), treeCurrent());
+    } else if (focus == s_.frame.contents()) {
+        beginEdit(*s_.frame.contents(), s_.frame.contents()->currentIndex());
+    }
+}
+
+// After the password was given the edit starts afresh, once the prompt has gone.
+void WalletViews::beginEdit(QAbstractItemView& view, const QModelIndex& index) {
+    if (!index.isValid()) return;
+    const ItemRef ref = ItemRef::fromValue(index.data(Qt::UserRole).toUInt());
+    if (ref.isRoot()) return;
+    if (ref.isProtected() && s_.wallet.isLocked()) {
+        if (!accessGranted(ref)) return;
+        QTimer::singleShot(0, this, [this, &view, id = ref.id()] {
+            const QModelIndex again = &view == s_.frame.tree() ? tree_->indexOfId(id) : contents_->indexOfId(id);
+            view.setFocus();
+            if (again.isValid()) view.edit(again);
+        });
+        return;
+    }
+    view.edit(index);
+}
+
+// ---- Commands of the card pane ----
+
+bool WalletViews::cardCommand(int command) {
+    switch (command) {
+        case c::kEditCard: pane_->enterEditMode(); return true;
+        case c::kToggleEditMode:  // the button shows the mode, so its state before and after agree
+        case c::kEditModeButton:
+            if (pane_->isEditMode()) {
+                pane_->finishEditing();
+            } else {
+                pane_->enterEditMode();
+            }
+            return true;
+        case c::kPlaySound: pane_->playSound(); return true;
+        case c::kShowHiddenButton: pane_->setRevealed(!pane_->revealed()); return true;
+        case c::kToggleHidden: pane_->toggleRevealed(); return true;
+        default: return false;
+    }
+}
+
+void WalletViews::updatePaneFacts() {
+    PaneFacts& panes = s_.panes;
+    const QModelIndex current = treeCurrent();
+    const ItemRef ref = views::WalletTreeModel::refOf(current);
+    panes.treeRoot = current.isValid() && ref.isRoot();
+    panes.treeCategory = current.isValid() && ref.isCategory();
+    panes.treeCard = current.isValid() && ref.isCard();
+    const ItemRef listed = views::ContentsModel::refOf(s_.frame.contents()->currentIndex());
+    panes.listCategory = s_.frame.contents()->currentIndex().isValid() && listed.isCategory();
+    panes.listCard = s_.frame.contents()->currentIndex().isValid() && listed.isCard();
+    panes.paneCard = pane_->holdsCard();
+    panes.viewMode = !pane_->isEditMode();
+    panes.hasSound = pane_->hasSound();
+    panes.hasHiddenFields = pane_->hasHiddenFields();
+    panes.showingHidden = pane_->revealed();
+    if (s_.stateChanged) s_.stateChanged();
+}
+
+// ---- Keys and menus ----
+
+bool WalletViews::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == s_.frame.tree() || watched == s_.frame.contents())) {
+        if (s_.stateChanged) s_.stateChanged();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (s_.activity) s_.activity();
+    if (watched == s_.frame.tree()) return treeKey(key);
+    if (watched == s_.frame.contents()) return contentsKey(key);
+    return false;
+}
+
+bool WalletViews::treeKey(const QKeyEvent& key) {
+    const QModelIndex current = treeCurrent();
+    const ItemRef ref = views::WalletTreeModel::refOf(current);
+    if (isEnter(key)) {
+        if (!current.isValid()) return true;
+        if (ref.isRoot()) {
+            if (s_.showWalletInformation) s_.showWalletInformation();
+        } else if (ref.isCard()) {
+            pane_->enterEditMode();
+        } else if (!s_.frame.tree()->isExpanded(current)) {
+            s_.frame.tree()->expand(current);
+        } else if (s_.route) {
+            s_.route(c::kProperties);
+        }
+        return true;
+    }
+    if (isPlainKey(key, Qt::Key_Tab)) {
+        if (current.isValid() && ref.isCard()) {
+            s_.notes.takeFocus();
+        } else {
+            focusContents();
+        }
+        return true;
+    }
+    if (isPlainKey(key, Qt::Key_Delete)) {
+        if (s_.route) s_.route(c::kDelete);
+        return true;
+    }
+    return false;
+}
+
+bool WalletViews::contentsKey(const QKeyEvent& key) {
+    if (isPlainKey(key, Qt::Key_Tab)) {
+        s_.frame.tree()->setFocus();
+        return true;
+    }
+    if (isPlainKey(key, Qt::Key_Delete)) {
+        if (s_.route) s_.route(c::kDelete);
+        return true;
+    }
+    return false;
+}
+
+void WalletViews::showTreeMenu(const QPoint& at) {
+    QTreeView* tree = s_.frame.tree();
+    const QModelIndex hit = tree->indexAt(at);
+    if (!hit.isValid()) return;
+    tree->setCurrentIndex(hit);
+    const ItemRef ref = views::WalletTreeModel::refOf(hit);
+    const int menuId = ref.isRoot() ? kRootMenu : ref.isCategory() ? kCategoryMenu : kCardMenu;
+    if (QMenu* menu = s_.popupMenu ? s_.popupMenu(menuId) : nullptr) menu->popup(tree->viewport()->mapToGlobal(at));
+}
+
+void WalletViews::showContentsMenu(const QPoint& at) {
+    QListView* list = s_.frame.contents();
+    const QModelIndex hit = list->indexAt(at);
+    if (!hit.isValid()) return;
+    list->setCurrentIndex(hit);
+    list->scrollTo(hit);
+    const int menuId = views::ContentsModel::refOf(hit).isCard() ? kCardMenu : kCategoryMenu;
+    if (QMenu* menu = s_.popupMenu ? s_.popupMenu(menuId) : nullptr) menu->popup(list->viewport()->mapToGlobal(at));
+}
+
+}  // namespace stashfolio::app

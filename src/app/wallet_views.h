@@ -1,0 +1,148 @@
+#pragma once
+// WalletViews: the three views of the open wallet working together — the wallet tree on the
+// left, and on the right the contents view or the card pane over the notes. It fills them from
+// the wallet, follows the tree's selection (listing a category, opening a card), keeps them in
+// step when a card is stored or renamed, carries out their keys and right-button menus, and
+// asks for the password before a protected category of a locked wallet shows anything.
+
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/main_frame.h"
+#include "app/shell_state.h"
+#include "views/item_ref.h"
+
+class QMenu;
+class QAbstractItemView;
+class QKeyEvent;
+
+namespace stashfolio::forms {
+class FormCatalog;
+}
+namespace stashfolio::media {
+class MediaSet;
+}
+namespace stashfolio::options {
+class FontSet;
+}
+namespace stashfolio::store {
+class WalletFile;
+class WalletHost;
+class WalletRecords;
+}
+namespace stashfolio::views {
+class CardPane;
+class ContentsModel;
+class NotesEditor;
+class WalletTreeModel;
+struct CardStoreResult;
+}
+
+namespace stashfolio::app {
+
+struct WalletViewsServices {
+    MainFrame& frame;
+    store::WalletFile& wallet;
+    const forms::FormCatalog& forms;
+    options::FontSet& fonts;
+    views::NotesEditor& notes;
+    media::MediaSet& media;
+    store::WalletHost& host;  // shows the views' messages
+    PaneFacts& panes;
+    std::function<QString(int id)> text;
+    // Something changed that the toolbar and menu states depend on.
+    std::function<void()> stateChanged;
+    // The user did something in a view (for the inactivity lock).
+    std::function<void()> activity;
+    // Asks for the wallet password; true when it was given (the wallet is then unlocked).
+    std::function<bool()> confirmPassword;
+    // A command for the router, as if chosen from a menu.
+    std::function<void(int command)> route;
+    // The right-button menu of that resource id, ready to pop up; null when there is none.
+    std::function<QMenu*(int menuId)> popupMenu;
+    // Enter on the wallet's root item.
+    std::function<void()> showWalletInformation;
+};
+
+class WalletViews : public QObject {
+public:
+    static constexpr int kRootMenu = 177;
+    static constexpr int kCardMenu = 183;
+    static constexpr int kCategoryMenu = 184;
+    static constexpr int kCountsPart = 1;
+
+    explicit WalletViews(WalletViewsServices services);
+    ~WalletViews() override;
+    WalletViews(const WalletViews&) = delete;
+    WalletViews& operator=(const WalletViews&) = delete;
+
+    // The whole tree from one listing of the open wallet, the root expanded and selected; an
+    // empty tree when no wallet is open.
+    void fill();
+    void clear();
+    // Locking selects the root, collapses the categories and shows the contents view.
+    void lockStateChanged(bool locked);
+    // Before locking, closing or a new card: the card in the pane is stored and the pane emptied.
+    void storePendingCard();
+    // After a card was stored, created or pasted: its items show the stored name and icon; a new
+    // card gets its items.
+    void showStoredCard(std::uint32_t id, bool isNew, bool select);
+    // 0 selects the root; otherwise a category, then a card with that id. Nothing without one.
+    void selectById(std::uint32_t id, bool focus);
+    // The card pane's commands (edit mode, sound, hidden values); false for any other.
+    bool cardCommand(int command);
+    // The rename command on the focused view; a protected category of a locked wallet asks for
+    // the password first.
+    void renameSelection();
+
+    views::CardPane& cardPane() const { return *pane_; }
+    views::WalletTreeModel& treeModel() const { return *tree_; }
+    views::ContentsModel& contentsModel() const { return *contents_; }
+    store::WalletRecords& records() const { return *records_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createModels();
+    void createCardPane();
+    void connectTree();
+    void connectContents();
+    void switchRightSide(RightSide side);
+
+    void treeSelectionChanged();
+    void openCard(std::uint32_t id);
+    void listContents(views::ItemRef ref);
+    void showContentsStatus();
+    void showFormStatus(const QString& formName);
+    void cardStored(const views::CardStoreResult& result);
+    std::optional<QString> renameItem(std::uint32_t id, const QString& name);
+    bool accessGranted(views::ItemRef ref);
+    void protectedAccessChanged();
+    void expanded(const QModelIndex& index);
+    void beginEdit(QAbstractItemView& view, const QModelIndex& index);
+
+    bool treeKey(const QKeyEvent& key);
+    bool contentsKey(const QKeyEvent& key);
+    void focusContents();
+    void showTreeMenu(const QPoint& at);
+    void showContentsMenu(const QPoint& at);
+    void contentsActivated(const QModelIndex& index);
+    void updatePaneFacts();
+    QModelIndex treeCurrent() const;
+
+    WalletViewsServices s_;
+    std::unique_ptr<store::WalletRecords> records_;
+    std::unique_ptr<views::WalletTreeModel> tree_;
+    std::unique_ptr<views::ContentsModel> contents_;
+    std::unique_ptr<views::CardPane> pane_;
+    bool collapsing_ = false;
+};
+
+}  // namespace stashfolio::app

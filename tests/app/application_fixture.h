@@ -1,0 +1,48 @@
+#pragma once
+// The program started on a settings folder of its own, its message boxes recorded, and a
+// wallet made by the store for it to open.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <string>
+
+#include "app/application.h"
+#include "app/message_layer.h"
+#include "app/resource_library.h"
+#include "forms/card_forms.h"
+#include "store/payload_buffer.h"
+#include "store/wallet_file.h"
+#include "store/wallet_records.h"
+#include "support/temp_folder.h"
+
+namespace stashfolio::app {
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    testing::TempFolder config;
+    RecordingMessageLayer messages;
+    int guidesShown = 0;
+    bool shift = false;
+    // What the password prompt answers; the wallet is unlocked with the right password.
+    bool passwordGiven = false;
+    int passwordPrompts = 0;
+
+    ApplicationSeams seams() {
+        platform::XdgEnvironment environment;
+        environment.configHome = config.path().string();
+        environment.home = config.path().string();
+        ApplicationSeams made{messages, {}, [this](const ResourceLibrary&) { ++guidesShown; },
+                              [this] { return shift; }, environment, {}};
+        made.confirmPassword = [this](store::WalletFile& wallet) {
+            ++passwordPrompts;
+            return passwordGiven && wallet.checkPassword(kPassword, true);
+        };
+        return made;
+    }
+
+    static constexpr const char* kPassword = "secret";
+};
+
+}  // namespace stashfolio::app
