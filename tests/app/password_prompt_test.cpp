@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -144,8 +145,12 @@ TEST_F(PasswordPromptTest, CountsDownFromThirtyOneAndCancelsAtZero) {
 }
 
 TEST_F(PasswordPromptTest, OpensWithTheBoxLimitedMaskedAndRegistered) {
+    QPixmap key(16, 16);
+    key.fill(Qt::yellow);
+    services->icon = QIcon(key);
     auto d = showDialog();
     ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->dialog().windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::yellow));
     EXPECT_EQ(box(*d)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(box(*d)->maxLength(), 24);
     ASSERT_EQ(opened.size(), 1u);
