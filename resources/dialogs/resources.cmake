@@ -3,6 +3,7 @@ qt_add_resources(stashfolioprores "dialogs"
   PREFIX "/dialogs"
   BASE ${CMAKE_CURRENT_SOURCE_DIR}/dialogs
   FILES
+    dialogs/517.ui
     dialogs/578.ui
 )
 target_link_libraries(stashfolioprores PRIVATE Qt6::Core)

@@ -56,8 +56,8 @@ void Artwork::loadStatusIcons() {
 
 QPixmap Artwork::statusIcon(StatusIcon which) const { return statusIcons_[slotOf(which)]; }
 
-QIcon Artwork::programIcon() const {
-    const QDir sizes(source_.root + QStringLiteral("/icons/%1").arg(kProgramIcon));
+QIcon Artwork::icon(int id) const {
+    const QDir sizes(source_.root + QStringLiteral("/icons/%1").arg(id));
     QIcon icon;
     for (const QString& file : sizes.entryList({QStringLiteral("*.png")}, QDir::Files)) icon.addFile(sizes.filePath(file));
     return icon;

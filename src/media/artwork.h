@@ -28,6 +28,7 @@ enum class StatusIcon {
 };
 
 inline constexpr int kProgramIcon = 5000;
+inline constexpr int kPasswordPromptIcon = 5007;  // the small icon of the password prompt
 inline constexpr int kStatusIconSize = 16;
 
 // Bitmaps of the resource library that the lists are cut from.
@@ -68,8 +69,10 @@ public:
     void loadStatusIcons();
     // A status icon; null before loadStatusIcons() or when the resource is missing.
     QPixmap statusIcon(StatusIcon which) const;
-    // The program icon with every size the resource library has of it.
-    QIcon programIcon() const;
+    // An icon of the resource library (kProgramIcon, kPasswordPromptIcon) with every size
+    // the library has of it.
+    QIcon icon(int id) const;
+    QIcon programIcon() const { return icon(kProgramIcon); }
 
     // The lists, made on the first call and the same list on every later one.
     const ImageList& smallIcons();

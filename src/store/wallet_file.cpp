@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "store/lockout.h"
 #include "store/record_walk.h"
 #include "store/text.h"
 #include "store/wipe.h"
@@ -135,14 +136,7 @@ OpenResult WalletFile::openExisting(std::string_view password, SecuritySettings*
 }
 
 bool WalletFile::isLockedOut() const {
-    const SecuritySettings security = header_.security();
-    if (security[security::kLockoutOn] == 0 || security[security::kLockedOut] == 0) return false;
-    const DateTime start =
-        header_.dateTime(format::header::kSecurity + 4 * security::kLockoutStart);
-    const DateTime end = addMinutes(start, security[security::kLockoutMinutes]);
-    // Whole minutes, truncated: an end less than a minute away no longer refuses.
-    const auto minutesPastEnd = minutesBetween(end, services_.clock.localNow());
-    return minutesPastEnd && *minutesPastEnd < 0;
+    return lockoutInForce(header_.security(), services_.clock.localNow());
 }
 
 void WalletFile::close() {

@@ -109,6 +109,9 @@ TEST(CompiledIcons, StatusIconsLoadAtSixteenPixelsAndTheProgramIconHasFourSizes)
     EXPECT_NE(artwork.statusIcon(StatusIcon::Locked).toImage(), artwork.statusIcon(StatusIcon::Unlocked).toImage());
     const QList<QSize> sizes = artwork.programIcon().availableSizes();
     for (int side : {16, 32, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    const QIcon prompt = artwork.icon(kPasswordPromptIcon);
+    EXPECT_TRUE(prompt.availableSizes().contains(QSize(16, 16)));
+    EXPECT_TRUE(hasInk(prompt.pixmap(16, 16)));
 }
 
 TEST(CompiledIcons, ReleaseAllDropsTheIconsAndTheListsAreMadeAgain) {
@@ -157,6 +160,7 @@ TEST_F(FolderArtwork, AMissingStripLeavesOutItsImagesAndNothingElse) {
     artwork.loadStatusIcons();
     EXPECT_TRUE(artwork.statusIcon(StatusIcon::Locked).isNull());
     EXPECT_TRUE(artwork.programIcon().isNull());
+    EXPECT_TRUE(artwork.icon(kPasswordPromptIcon).isNull());
 }
 
 struct DepthCase {

@@ -1,0 +1,242 @@
+#include "app/password_prompt.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <utility>
+
+#include "app/message_layer.h"
+#include "app/resource_library.h"
+#include "app/settings_store.h"
+#include "store/lockout.h"
+#include "store/wallet_file.h"
+#include "store/wipe.h"
+
+namespace stashfolio::app {
+namespace {
+
+namespace sec = store::security;
+
+// What the password box gives up: the change handler reads up to 63 characters, OK up to 23.
+constexpr int kTypedReadLength = 63;
+constexpr int kOkReadLength = 23;
+
+constexpr char kCachingOnCode[] = "keep:yes";
+constexpr char kCachingOffCode[] = "hold:none";
+
+std::unique_ptr<QDialog> asDialog(std::unique_ptr<QWidget> widget) {
+    if (qobject_cast<QDialog*>(widget.get()) == nullptr) return nullptr;
+    return std::unique_ptr<QDialog>(static_cast<QDialog*>(widget.release()));
+}
+
+bool isCode(const QString& text, const char* code) {
+    return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<PasswordDialog> PasswordDialog::create(const PasswordPromptServices& services,
+                                                       QWidget* owner, store::WalletFile& wallet,
+                                                       const store::SecuritySettings& security) {
+    std::unique_ptr<QDialog> dialog = asDialog(services.library.loadDialog(kDialogId, owner));
+    if (!dialog) return nullptr;
+    QDialog* d = dialog.get();
+    Controls controls{control<QLineEdit>(d, kPasswordBox), control<QLabel>(d, kCountdownText),
+                      control<QPushButton>(d, kOkButton), control<QPushButton>(d, kCancelButton),
+                      control<QPushButton>(d, kBackspaceButton),
+                      control<QPushButton>(d, kClearButton), {}};
+    bool complete = controls.password && controls.countdown && controls.ok && controls.cancel &&
+                    controls.backspace && controls.clear;
+    for (std::size_t digit = 0; digit < kKeypad.size(); ++digit) {
+        controls.digits[digit] = control<QPushButton>(d, kKeypad[digit]);
+        complete = complete && controls.digits[digit];
+    }
+    if (!complete) return nullptr;
+    return std::unique_ptr<PasswordDialog>(
+        new PasswordDialog(services, std::move(dialog), controls, wallet, security));
+}
+
+PasswordDialog::PasswordDialog(const PasswordPromptServices& services,
+                               std::unique_ptr<QDialog> dialog, const Controls& controls,
+                               store::WalletFile& wallet, const store::SecuritySettings& security)
+    : s_(services), dialog_(std::move(dialog)), controls_(controls), wallet_(wallet),
+      security_(security) {
+    if (!s_.icon.isNull()) dialog_->setWindowIcon(s_.icon);
+    controls_.password->setEchoMode(QLineEdit::Password);
+    controls_.password->setMaxLength(kMaxLength);
+    // The keypad never takes the focus, so the box keeps its caret and selection for it.
+    for (QPushButton* button : controls_.digits) button->setFocusPolicy(Qt::NoFocus);
+    controls_.backspace->setFocusPolicy(Qt::NoFocus);
+    controls_.clear->setFocusPolicy(Qt::NoFocus);
+    controls_.password->setFocus();
+    connectControls();
+    showCountdown();
+    if (s_.onOpen) s_.onOpen(*dialog_);
+    timer_.setInterval(kTickMilliseconds);
+    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { tick(); });
+    timer_.start();
+}
+
+PasswordDialog::~PasswordDialog() = default;
+
+void PasswordDialog::connectControls() {
+    QDialog* d = dialog_.get();
+    QObject* context = &context_;
+    QLineEdit* box = controls_.password;
+    QObject::connect(box, &QLineEdit::textChanged, context, [this] { passwordChanged(); });
+    QObject::connect(controls_.ok, &QPushButton::clicked, context, [this] { okPressed(); });
+    QObject::connect(controls_.cancel, &QPushButton::clicked, d, &QDialog::reject);
+    for (std::size_t digit = 0; digit < controls_.digits.size(); ++digit) {
+        QObject::connect(controls_.digits[digit], &QPushButton::clicked, context,
+                         [this, digit] { typeDigit(static_cast<int>(digit)); });
+    }
+    QObject::connect(controls_.backspace, &QPushButton::clicked, context, [box] {
+        box->setFocus();
+        box->backspace();
+    });
+    QObject::connect(controls_.clear, &QPushButton::clicked, context, [box] {
+        box->clear();
+        box->setFocus();
+    });
+    QObject::connect(d, &QDialog::finished, context, [this] { finished(); });
+}
+
+void PasswordDialog::typeDigit(int digit) {
+    controls_.password->setFocus();
+    controls_.password->insert(QString::number(digit));
+}
+
+bool PasswordDialog::exec() { return dialog_->exec() == QDialog::Accepted; }
+
+void PasswordDialog::tick() {
+    --countdown_;
+    if (countdown_ >= 0) showCountdown();
+    if (countdown_ <= 0) dialog_->reject();
+}
+
+void PasswordDialog::showCountdown() {
+    controls_.countdown->setText(QStringLiteral("0:%1").arg(countdown_, 2, 10, QLatin1Char('0')));
+}
+
+void PasswordDialog::passwordChanged() {
+    // A right password ends the prompt as soon as it is in the box; the recent-wallets list
+    // is left as it is.
+    if (unlocksWallet(controls_.password->text().left(kTypedReadLength))) dialog_->accept();
+}
+
+void PasswordDialog::okPressed() {
+    const QString text = controls_.password->text().left(kOkReadLength);
+    if (text.isEmpty()) {
+        dialog_->reject();
+        return;
+    }
+    if (takeHiddenCode(text)) return;
+    if (unlocksWallet(text)) {
+        if (s_.rememberPassword && s_.settings.passwordCaching()) {
+            s_.rememberPassword(wallet_.path(), accepted_.view());
+        }
+        dialog_->accept();
+        return;
+    }
+    wrongPassword();
+}
+
+bool PasswordDialog::takeHiddenCode(const QString& text) {
+    bool caching;
+    if (isCode(text, kCachingOnCode)) {
+        caching = true;
+    } else if (isCode(text, kCachingOffCode)) {
+        caching = false;
+    } else {
+        return false;
+    }
+    s_.settings.setPasswordCaching(caching);
+    s_.messages.show(dialog_.get(), caching ? kCachingOnText : kCachingOffText, kCachingCaption,
+                     {MessageButtons::Ok, MessageIcon::Information});
+    controls_.password->clear();
+    controls_.password->setFocus();
+    return true;
+}
+
+void PasswordDialog::wrongPassword() {
+    ++wrongPasswords_;
+    const bool limitReached = security_[sec::kLockoutOn] != 0 &&
+                              static_cast<std::uint32_t>(wrongPasswords_) >=
+                                  security_[sec::kAttemptsAllowed];
+    if (!limitReached) {
+        // The box keeps the text, to be corrected.
+        s_.messages.show(dialog_.get(), kWrongPasswordText, kErrorCaption,
+                         {MessageButtons::Ok, MessageIcon::Warning});
+        return;
+    }
+    if (writeLockout()) {
+        s_.messages.show(dialog_.get(), kLockoutStartedText, kSecurityCaption,
+                         {MessageButtons::Ok, MessageIcon::Warning},
+                         {security_[sec::kLockoutMinutes]});
+    } else {
+        // The header cannot take the lock-out (it no longer validates, so no password can
+        // be right either): say what happened, and end the prompt all the same.
+        s_.messages.show(dialog_.get(), kWrongPasswordText, kErrorCaption,
+                         {MessageButtons::Ok, MessageIcon::Warning});
+    }
+    dialog_->reject();
+}
+
+bool PasswordDialog::writeLockout() {
+    store::SecuritySettings locked = security_;
+    store::startLockout(locked, s_.clock.localNow());
+    if (!wallet_.setSettings(&locked, nullptr, nullptr)) return false;
+    security_ = locked;
+    return true;
+}
+
+bool PasswordDialog::unlocksWallet(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    const bool right = wallet_.checkPassword({bytes.constData(), std::size_t(bytes.size())}, true);
+    if (right) accepted_.assign({bytes.constData(), std::size_t(bytes.size())});
+    store::secureWipe(bytes.data(), std::size_t(bytes.size()));
+    return right;
+}
+
+void PasswordDialog::finished() {
+    timer_.stop();
+    // The accepted password is held apart; the box lets go of its text.
+    controls_.password->clear();
+}
+
+PasswordPrompt::PasswordPrompt(PasswordPromptServices services) : s_(std::move(services)) {}
+
+PromptResult PasswordPrompt::ask(QWidget* owner, store::WalletFile& wallet,
+                                 PromptPurpose /*purpose: both ask alike*/, PromptAnswer answer) {
+    PromptResult result;
+    if (!wallet.isOpen()) return result;
+    store::SecuritySettings security{};
+    // A header that no longer validates takes no password either.
+    if (!wallet.getSettings(&security, nullptr, nullptr)) return result;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    if (!refusedByLockout(owner, security)) {
+        if (auto dialog = PasswordDialog::create(s_, owner, wallet, security)) {
+            result.confirmed = dialog->exec();
+            if (result.confirmed && answer == PromptAnswer::WithPassword) {
+                result.password.assign(dialog->acceptedPassword().view());
+            }
+        }
+    }
+    if (focused) focused->setFocus();
+    return result;
+}
+
+bool PasswordPrompt::refusedByLockout(QWidget* owner, const store::SecuritySettings& security) {
+    const auto minutesLeft = store::lockoutMinutesLeft(security, s_.clock.localNow());
+    if (!minutesLeft) return false;
+    s_.messages.show(owner, kLockedOutText, PasswordDialog::kSecurityCaption,
+                     {MessageButtons::Ok, MessageIcon::Information},
+                     {static_cast<std::uint32_t>(*minutesLeft)});
+    return true;
+}
+
+}  // namespace stashfolio::app
