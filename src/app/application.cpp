@@ -10,6 +10,8 @@
 #include "app/commands/command_ids.h"
 #include "app/commands/command_tables.h"
 #include "app/idle_update.h"
+#include "app/inactivity_lock.h"
+#include "app/password_prompt.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
 #include "app/message_layer.h"
@@ -76,9 +78,30 @@ bool Application::start(const QString& commandLine) {
     loadSettings();
     showGuideOnFirstRun();
     if (!createMainFrame()) return false;
+    createWalletAccess();
     connectWallet();
     openFirstWallet(commandLine);
     return true;
+}
+
+// The inactivity lock and the password prompt; every dialog over the wallet registers with the
+// lock, which closes it as cancelled when it fires.
+void Application::createWalletAccess() {
+    lock_ = std::make_unique<InactivityLock>(InactivityLockServices{
+        clock_, security_, [this] { views_->storePendingCard(); },
+        [this] {
+            if (wallet_->isOpen() && !wallet_->isLocked()) wallet_->lock();
+        },
+        [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); }});
+    prompt_ = std::make_unique<PasswordPrompt>(PasswordPromptServices{
+        *library_, *messages_, *settings_, clock_, media_->artwork().icon(media::kPasswordPromptIcon), {},
+        [this](QDialog& dialog) { lock_->registerDialog(&dialog); }});
+    lock_->start();
+    lock_->recordActivity();
+}
+
+void Application::recordActivity() {
+    if (lock_) lock_->recordActivity();
 }
 
 void Application::loadSettings() {
@@ -99,6 +122,7 @@ void Application::showGuideOnFirstRun() {
 bool Application::createMainFrame() {
     actions_ = std::make_unique<CommandActions>([this](int id) { return text(id); },
                                                 [this](int command) {
+                                                    recordActivity();
                                                     if (commands_) commands_->route(command);
                                                 });
     media::Artwork& artwork = media_->artwork();
@@ -135,7 +159,8 @@ bool Application::createMainFrame() {
         [this] {
             views_->storePendingCard();
             wallet_->lock();
-        }});
+        },
+        [this] { confirmPassword(); }});
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
@@ -150,7 +175,7 @@ bool Application::createMainFrame() {
 void Application::createViews() {
     views_ = std::make_unique<WalletViews>(WalletViewsServices{
         *frame_, *wallet_, forms_, *fonts_, *notes_, *media_, *host_, panes_,
-        [this](int id) { return text(id); }, [this] { idle_->request(); }, [this] { idle_->request(); },
+        [this](int id) { return text(id); }, [this] { idle_->request(); }, [this] { recordActivity(); },
         [this] { return confirmPassword(); }, [this](int command) { commands_->route(command); },
         [this](int menuId) { return popupMenu(menuId); }, nullptr});
 }
@@ -168,8 +193,10 @@ QMenu* Application::popupMenu(int menuId) {
     return made.get();
 }
 
-// Without a prompt a protected category of a locked wallet stays closed.
-bool Application::confirmPassword() { return seams_.confirmPassword && seams_.confirmPassword(*wallet_); }
+bool Application::confirmPassword() {
+    if (seams_.confirmPassword) return seams_.confirmPassword(*wallet_);
+    return prompt_ && prompt_->ask(frame_.get(), *wallet_, PromptPurpose::Access).confirmed;
+}
 
 // A menu greys what is not available as it drops down, and the status bar explains the entry
 // under the pointer until the menus close.
@@ -222,6 +249,7 @@ void Application::openFirstWallet(const QString& commandLine) {
     if (result != store::OpenResult::Opened && result != store::OpenResult::PasswordNeeded) {
         wallet_->close();
     }
+    if (wallet_->isOpen()) wallet_->getSettings(&security_, nullptr, nullptr);
     views_->fill();
     lockStateChanged(wallet_->isLocked());
 }
@@ -239,6 +267,7 @@ int Application::run() {
 void Application::shutDown() {
     if (shutDown_ || !frame_) return;
     shutDown_ = true;
+    if (lock_) lock_->stop();
     views_->storePendingCard();
     wallet_->close();
     media_->releaseAll();

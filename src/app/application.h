@@ -11,6 +11,7 @@
 
 #include "app/shell_state.h"
 #include "forms/card_forms.h"
+#include "store/settings_blocks.h"
 #include "platform/posix_file_system.h"
 #include "platform/registry_store.h"
 #include "platform/sync_companion.h"
@@ -43,6 +44,8 @@ class ResourceLibrary;
 class SettingsStore;
 class ShellCommands;
 class WalletViews;
+class InactivityLock;
+class PasswordPrompt;
 
 // What start-up takes from the machine, replaceable for tests.
 struct ApplicationSeams {
@@ -92,6 +95,8 @@ private:
     void createViews();
     QMenu* popupMenu(int menuId);
     bool confirmPassword();
+    void createWalletAccess();
+    void recordActivity();
     void lockStateChanged(bool locked);
     void rebuildWallet();
     QString text(int id) const;
@@ -115,6 +120,10 @@ private:
     std::unique_ptr<QMenu> cardMenu_;
     std::unique_ptr<views::NotesEditor> notes_;
     std::unique_ptr<WalletViews> views_;
+    // The open (or last opened) wallet's security settings, which the inactivity lock reads.
+    store::SecuritySettings security_{};
+    std::unique_ptr<InactivityLock> lock_;
+    std::unique_ptr<PasswordPrompt> prompt_;
     std::map<int, std::unique_ptr<QMenu>> popupMenus_;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<IdleUpdate> idle_;

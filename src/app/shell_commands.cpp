@@ -61,6 +61,9 @@ void ShellCommands::carryOut(int command) {
         case c::kCardMenu: showCardMenu(); break;
         case c::kLockToggle: toggleLock(); break;
         case c::kLock: lockWallet(); break;
+        case c::kUnlock:
+            if (s_.wallet.isLocked() && s_.unlockWallet) s_.unlockWallet();
+            break;
         case c::kExit: s_.frame.close(); break;
         case c::kRename:
             if (s_.rename) {
@@ -110,10 +113,12 @@ void ShellCommands::renameSelection() {
     }
 }
 
-// Unlocking asks for the password, which the wallet access part of the program does; locking
-// needs nothing.
 void ShellCommands::toggleLock() {
-    if (!s_.wallet.isLocked()) lockWallet();
+    if (!s_.wallet.isLocked()) {
+        lockWallet();
+    } else if (s_.unlockWallet) {
+        s_.unlockWallet();
+    }
 }
 
 void ShellCommands::lockWallet() {

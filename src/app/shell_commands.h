@@ -42,6 +42,8 @@ struct ShellCommandServices {
     std::function<void()> rename;
     // Locking the wallet; by default the wallet is locked at once.
     std::function<void()> lockWallet;
+    // Unlocking asks for the password; without this nothing unlocks.
+    std::function<void()> unlockWallet;
 };
 
 class ShellCommands {

@@ -57,7 +57,7 @@ protected:
             [this](int command) { return actions.action(command); }, [](int) { return QIcon(); },
             QIcon()});
         commands = std::make_unique<ShellCommands>(ShellCommandServices{
-            *frame, wallet, actions, panes, nullptr, [] {}, [this] { ++rebuilds; }, [] {}, {}, {}, {}, {}, {}});
+            *frame, wallet, actions, panes, nullptr, [] {}, [this] { ++rebuilds; }, [] {}, {}, {}, {}, {}, {}, {}});
         frame->show();
         QApplication::setActiveWindow(frame.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
