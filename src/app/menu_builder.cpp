@@ -63,6 +63,11 @@ bool CommandActions::setText(int command, int textId) {
     return it->second == textId;
 }
 
+void CommandActions::setRuntimeText(int command, const QString& text) {
+    textIds_.erase(command);
+    action(command)->setText(text);
+}
+
 int CommandActions::textId(int command) const {
     const auto it = textIds_.find(command);
     return it != textIds_.end() ? it->second : 0;

@@ -43,6 +43,9 @@ public:
     // Gives the action of command the text of a menu entry. The first text given to a command
     // stays; false when the command already has another one.
     bool setText(int command, int textId);
+    // Gives the action of command a text made at run time (a recent wallet's entry), in place
+    // of any it had; the command then has no string id.
+    void setRuntimeText(int command, const QString& text);
     // The string id of command's text, 0 when it has none.
     int textId(int command) const;
 

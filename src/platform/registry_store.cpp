@@ -13,8 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/posix_files.h"
+
 namespace stashfolio::platform {
 namespace {
+
+using namespace files;
 
 // ---------------------------------------------------------------------------------------------
 // UTF-8 and name folding
@@ -407,37 +411,6 @@ void appendValueLine(std::string& out, const RegistryHive::Value& entry) {
 // ---------------------------------------------------------------------------------------------
 // Files
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd& operator=(UniqueFd&&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now, reporting the result: a failed close can mean lost written data.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
-constexpr mode_t kFileMode = S_IRUSR | S_IWUSR;                // 0600
-constexpr mode_t kFolderMode = S_IRUSR | S_IWUSR | S_IXUSR;    // 0700
-
-UniqueFd openRetrying(const std::string& path, int flags, mode_t mode = kFileMode) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return UniqueFd(fd);
-}
-
 struct FileText {
     FileRegistry::FileState state = FileRegistry::FileState::Absent;
     std::string text;
@@ -468,31 +441,6 @@ FileText readFileText(const std::string& path) {
     return result;
 }
 
-std::string parentFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Creates the folder and its missing parents with mode 0700.
-bool ensureFolder(const std::string& folder) {
-    if (isFolder(folder)) return true;
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string prefix = folder.substr(0, slash);
-        if (!isFolder(prefix) && ::mkdir(prefix.c_str(), kFolderMode) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) break;
-    }
-    return isFolder(folder);
-}
-
 std::string resolvedPath(const std::string& path) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(path, error);
@@ -520,44 +468,6 @@ private:
     UniqueFd fd_;  // closing it drops the lock
 };
 
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool syncRetrying(int fd) {
-    int rc = 0;
-    do {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
-// Puts `text` in the place of `target` in one step: afterwards the target holds either all of
-// the old text or all of the new.
-bool replaceFile(const std::string& target, std::string_view text) {
-    const std::string temporary = target + ".tmp";
-    UniqueFd fd = openRetrying(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
-    if (!fd.valid()) return false;
-    // A temporary left from an earlier run keeps its old mode through O_TRUNC; set it again.
-    bool written = ::fchmod(fd.get(), kFileMode) == 0 && writeAll(fd.get(), text) &&
-                   syncRetrying(fd.get());
-    written = fd.close() && written;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The new directory entry is durable only once the folder is synced too.
-    UniqueFd folder = openRetrying(parentFolder(target), O_RDONLY | O_DIRECTORY);
-    if (folder.valid()) syncRetrying(folder.get());
-    return true;
-}
-
 enum class Outcome { Refused, Unchanged, Changed };
 
 FileRegistry::Contents contentsOf(FileText file) {
@@ -570,17 +480,6 @@ FileRegistry::Contents contentsOf(FileText file) {
 
 // ---------------------------------------------------------------------------------------------
 // Where the files are
-
-bool isAbsoluteFolder(const std::optional<std::string>& folder) {
-    return folder && folder->starts_with('/');
-}
-
-std::string joinPath(std::string folder, std::string_view name) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder != "/") folder.push_back('/');
-    folder.append(name);
-    return folder;
-}
 
 std::optional<std::string> variable(const char* name) {
     const char* value = std::getenv(name);
@@ -864,7 +763,8 @@ bool FileRegistry::deleteValue(std::string_view keyPath, std::string_view name) 
 
 XdgEnvironment XdgEnvironment::ofProcess() {
     XdgEnvironment environment{variable("XDG_CONFIG_HOME"), variable("XDG_CONFIG_DIRS"),
-                               variable("HOME")};
+                               variable("HOME"),           variable("XDG_DATA_HOME"),
+                               variable("XDG_RUNTIME_DIR"), variable("DBUS_SESSION_BUS_ADDRESS")};
     if (!isAbsoluteFolder(environment.home)) environment.home = homeFromPasswordDatabase();
     return environment;
 }

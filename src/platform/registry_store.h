@@ -248,11 +248,15 @@ private:
     Access access_;
 };
 
-// The environment the registry files are found by.
+// The environment the program's files and the desktop session are found by.
 struct XdgEnvironment {
     std::optional<std::string> configHome;  // XDG_CONFIG_HOME
     std::optional<std::string> configDirs;  // XDG_CONFIG_DIRS
     std::optional<std::string> home;        // HOME
+    // Given defaults, so that lists naming only the folders above stay complete.
+    std::optional<std::string> dataHome = {};    // XDG_DATA_HOME
+    std::optional<std::string> runtimeDir = {};  // XDG_RUNTIME_DIR
+    std::optional<std::string> sessionBus = {};  // DBUS_SESSION_BUS_ADDRESS
 
     // The process's variables; HOME falls back to the user's entry in the password database.
     static XdgEnvironment ofProcess();

@@ -1,0 +1,88 @@
+#include "platform/posix_files.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+namespace stashfolio::platform::files {
+
+UniqueFd openRetrying(const std::string& path, int flags, mode_t mode) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return UniqueFd(fd);
+}
+
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ensureFolder(const std::string& folder) {
+    if (isFolder(folder)) return true;
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string prefix = folder.substr(0, slash);
+        if (!isFolder(prefix) && ::mkdir(prefix.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) break;
+    }
+    return isFolder(folder);
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool syncRetrying(int fd) {
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool replaceFile(const std::string& target, std::string_view text) {
+    const std::string temporary = target + ".tmp";
+    UniqueFd fd = openRetrying(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+    if (!fd.valid()) return false;
+    // A temporary left from an earlier run keeps its old mode through O_TRUNC; set it again.
+    bool written = ::fchmod(fd.get(), kFileMode) == 0 && writeAll(fd.get(), text) &&
+                   syncRetrying(fd.get());
+    written = fd.close() && written;
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The new directory entry is durable only once the folder is synced too.
+    UniqueFd folder = openRetrying(parentFolder(target), O_RDONLY | O_DIRECTORY);
+    if (folder.valid()) syncRetrying(folder.get());
+    return true;
+}
+
+bool isAbsoluteFolder(const std::optional<std::string>& folder) {
+    return folder && folder->starts_with('/');
+}
+
+std::string joinPath(std::string folder, std::string_view name) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder != "/") folder.push_back('/');
+    folder.append(name);
+    return folder;
+}
+
+}  // namespace stashfolio::platform::files
