@@ -100,6 +100,10 @@ CardPane::CardPane(QWidget& host, CardPaneServices services)
     editor_ = new QLineEdit(list_->viewport());
     editor_->setObjectName(QStringLiteral("c%1").arg(kFieldEditorId));
     editor_->setFrame(false);
+    // A faint tint marks the row being edited; the list itself stays white.
+    QPalette tint = editor_->palette();
+    tint.setColor(QPalette::Base, QColor(0xEA, 0xF2, 0xFF));
+    editor_->setPalette(tint);
     if (const QFont* font = s_.fonts.font(3)) editor_->setFont(*font);
     editor_->hide();
     editor_->installEventFilter(this);
