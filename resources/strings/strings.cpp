@@ -18,6 +18,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/shell.inc"
 #include "strings/dialogs.inc"
 #include "strings/views.inc"
+#include "strings/small_dialogs.inc"
 };
 #undef STR
 
