@@ -4,6 +4,12 @@ qt_add_resources(stashfolioprores "dialogs"
   BASE ${CMAKE_CURRENT_SOURCE_DIR}/dialogs
   FILES
     dialogs/517.ui
+    dialogs/515.ui
+    dialogs/522.ui
+    dialogs/534.ui
+    dialogs/536.ui
+    dialogs/562.ui
+    dialogs/572.ui
     dialogs/578.ui
 )
 target_link_libraries(stashfolioprores PRIVATE Qt6::Core)

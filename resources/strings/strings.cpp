@@ -19,6 +19,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/dialogs.inc"
 #include "strings/views.inc"
 #include "strings/access.inc"
+#include "strings/small_dialogs.inc"
 };
 #undef STR
 

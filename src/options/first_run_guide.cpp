@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/resource_library.h"
+#include "options/dialog_support.h"
 #include "store/wallet_host.h"
 
 namespace stashfolio::options {
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int kLastPage = FirstRunGuide::kPageCount - 1;
 constexpr double kTitleScale = 1.3;
-
-std::unique_ptr<QDialog> asDialog(std::unique_ptr<QWidget> widget) {
-    if (qobject_cast<QDialog*>(widget.get()) == nullptr) return nullptr;
-    return std::unique_ptr<QDialog>(static_cast<QDialog*>(widget.release()));
-}
 
 // The heading stands out from the text by size, whatever size the desktop's text has.
 QFont enlarged(QFont font) {
@@ -36,7 +32,7 @@ QFont enlarged(QFont font) {
 
 std::unique_ptr<FirstRunGuide> FirstRunGuide::create(const app::ResourceLibrary& library,
                                                      QWidget* owner) {
-    std::unique_ptr<QDialog> dialog = asDialog(library.loadDialog(kDialogId, owner));
+    std::unique_ptr<QDialog> dialog = loadDialogWindow(library, kDialogId, owner);
     if (!dialog) return nullptr;
     QDialog* d = dialog.get();
     const Controls controls{

@@ -1,0 +1,118 @@
+#include "options/new_password_dialog.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <utility>
+
+#include "app/message_layer.h"
+#include "app/resource_library.h"
+#include "options/dialog_support.h"
+#include "store/wipe.h"
+
+namespace stashfolio::options {
+namespace {
+
+constexpr char kSmallIcon[] = ":/icons/5007/16.png";
+
+// Wipes every byte the string's buffer holds, also those past its end that a move or a
+// shorter text left behind.
+void wipe(std::string& text) {
+    store::secureWipe(text.data(), text.capacity());
+    text.clear();
+}
+
+// A password box's text as UTF-8 into out, cut to the password limit without splitting a
+// character. The copies made on the way are wiped.
+void readPassword(const QLineEdit& box, std::string& out) {
+    QString text = box.text();
+    if (text.size() > NewPasswordDialog::kMaxLength) {
+        const int limit = NewPasswordDialog::kMaxLength;
+        text.truncate(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+    }
+    QByteArray bytes = text.toUtf8();
+    out.assign(bytes.constData(), std::size_t(bytes.size()));
+    store::secureWipe(bytes.data(), std::size_t(bytes.size()));
+    store::secureWipe(text.data(), std::size_t(text.size()) * sizeof(QChar));
+}
+
+}  // namespace
+
+std::unique_ptr<NewPasswordDialog> NewPasswordDialog::create(const app::ResourceLibrary& library,
+                                                             const app::Messages& messages,
+                                                             FontSet& fonts, QWidget* owner) {
+    std::unique_ptr<QDialog> dialog = loadDialogWindow(library, kDialogId, owner);
+    if (!dialog) return nullptr;
+    auto* password = app::control<QLineEdit>(dialog.get(), kPasswordEdit);
+    auto* confirm = app::control<QLineEdit>(dialog.get(), kConfirmEdit);
+    auto* ok = app::control<QPushButton>(dialog.get(), kOkButton);
+    auto* cancel = app::control<QPushButton>(dialog.get(), kCancelButton);
+    if (!password || !confirm || !ok || !cancel) return nullptr;
+    if (auto* header = app::control<QLabel>(dialog.get(), kHeaderControl)) {
+        styleHeader(*header, fonts, false);
+    }
+    std::unique_ptr<NewPasswordDialog> result(
+        new NewPasswordDialog(messages, std::move(dialog), *password, *confirm));
+    QObject::connect(ok, &QPushButton::clicked, &result->dialog(),
+                     [d = result.get()] { d->okPressed(); });
+    QObject::connect(cancel, &QPushButton::clicked, &result->dialog(), &QDialog::reject);
+    return result;
+}
+
+NewPasswordDialog::NewPasswordDialog(const app::Messages& messages,
+                                     std::unique_ptr<QDialog> dialog, QLineEdit& password,
+                                     QLineEdit& confirm)
+    : messages_(messages), dialog_(std::move(dialog)), password_(password), confirm_(confirm) {
+    for (QLineEdit* box : {&password_, &confirm_}) {
+        box->setEchoMode(QLineEdit::Password);
+        box->setMaxLength(kMaxLength);
+        box->clear();
+    }
+    const QIcon icon(QString::fromLatin1(kSmallIcon));
+    if (!icon.isNull()) dialog_->setWindowIcon(icon);
+}
+
+NewPasswordDialog::~NewPasswordDialog() = default;
+
+void NewPasswordDialog::okPressed() {
+    std::string first;
+    std::string second;
+    readPassword(password_, first);
+    readPassword(confirm_, second);
+    if (first.empty()) {
+        messages_.show(dialog_.get(), kEmptyMessage, kMessageCaption,
+                       {app::MessageButtons::Ok, app::MessageIcon::Error});
+    } else if (first != second) {
+        messages_.show(dialog_.get(), kDifferentMessage, kMessageCaption,
+                       {app::MessageButtons::Ok, app::MessageIcon::Warning});
+    } else if (result_ != nullptr) {
+        if (*result_) wipe(**result_);
+        result_->emplace(first);
+        dialog_->accept();
+    }
+    wipe(first);
+    wipe(second);
+}
+
+// setText rather than clear(): it also drops the boxes' undo history.
+void NewPasswordDialog::clearBoxes() {
+    password_.setText(QString());
+    confirm_.setText(QString());
+}
+
+std::optional<std::string> NewPasswordDialog::exec(const app::DialogOpenHook& onOpen) {
+    std::optional<std::string> password;  // returned in place, never copied
+    result_ = &password;
+    const int code = app::execModal(*dialog_, onOpen);
+    result_ = nullptr;
+    clearBoxes();
+    if (code != QDialog::Accepted && password) {
+        wipe(*password);
+        password.reset();
+    }
+    return password;
+}
+
+}  // namespace stashfolio::options

@@ -1,0 +1,61 @@
+#pragma once
+// The two file dialogs for wallets: open an existing wallet, and save one under a new name
+// (a new wallet, or a copy of the open one). Both are Qt's own file dialogs rather than the
+// desktop's, so the program can see and close them; both show only wallet files and add the
+// ".stw" extension to a name typed without one. The save dialog asks before it replaces a
+// file and refuses a folder that does not exist.
+
+#include <QFileDialog>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "app/modal_dialog.h"
+
+namespace stashfolio::app {
+class Messages;
+class ResourceLibrary;
+}
+
+namespace stashfolio::sync {
+
+enum class SaveWalletPurpose { NewWallet, Copy };
+
+class WalletFileDialog {
+public:
+    static constexpr int kFilterDescription = 25008;
+    static constexpr int kFilterPattern = 106;
+    static constexpr int kDefaultSuffix = 107;
+    static constexpr int kOpenTitle = 25005;
+    static constexpr int kNewWalletTitle = 25006;
+    static constexpr int kCopyTitle = 25007;
+    static constexpr int kMissingFolderMessage = 25090;  // %s: the folder
+    static constexpr int kMessageCaption = 500;
+
+    // The dialogs, made but not shown, so they can be looked at and driven before or instead
+    // of exec(). library and messages must outlive them.
+    static std::unique_ptr<WalletFileDialog> forOpening(const app::ResourceLibrary& library,
+                                                        QWidget* owner);
+    static std::unique_ptr<WalletFileDialog> forSaving(const app::ResourceLibrary& library,
+                                                       const app::Messages& messages,
+                                                       QWidget* owner, SaveWalletPurpose purpose);
+    ~WalletFileDialog();
+    WalletFileDialog(const WalletFileDialog&) = delete;
+    WalletFileDialog& operator=(const WalletFileDialog&) = delete;
+
+    QFileDialog& dialog() const { return *dialog_; }
+    // The path the dialog was accepted with; none while it has not been, or when it was
+    // cancelled.
+    std::optional<QString> chosenPath() const;
+    // Runs the dialog modally: the absolute path chosen, or none when it was cancelled.
+    std::optional<QString> exec(const app::DialogOpenHook& onOpen = {});
+
+private:
+    explicit WalletFileDialog(std::unique_ptr<QFileDialog> dialog);
+
+    std::unique_ptr<QFileDialog> dialog_;
+};
+
+}  // namespace stashfolio::sync
