@@ -103,6 +103,7 @@ void WalletViews::connectTree() {
     tree->setModel(tree_.get());
     tree->setIconSize(QSize(16, 16));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setItemDelegate(new views::LabelEditDelegate(tree));
     tree->installEventFilter(this);
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                      [this] { treeSelectionChanged(); });

@@ -1,6 +1,8 @@
 #include "views/contents_model.h"
 
 #include <QColor>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <utility>
@@ -200,6 +202,21 @@ Qt::ItemFlags ContentsModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (protectedEditable_ || !item->ref.isProtected()) flags |= Qt::ItemIsEditable;
     return flags;
+}
+
+QWidget* LabelEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(kMaxLength);
+    return editor;
+}
+
+bool LabelEditDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return true;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 void ItemColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {

@@ -110,10 +110,25 @@ private:
     std::vector<Item> items_;
 };
 
-// Draws an item's own text colour also while it is selected (a protected category stays red).
-class ItemColourDelegate : public QStyledItemDelegate {
+// The rename box of the tree and the contents view: at most 64 characters, and Tab does not
+// move on to another item.
+class LabelEditDelegate : public QStyledItemDelegate {
 public:
+    static constexpr int kMaxLength = 64;
+
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+};
+
+// Draws an item's own text colour also while it is selected (a protected category stays red).
+class ItemColourDelegate : public LabelEditDelegate {
+public:
+    using LabelEditDelegate::LabelEditDelegate;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

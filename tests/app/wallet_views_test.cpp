@@ -188,6 +188,21 @@ TEST_F(WalletViewsTest, TreeKeysReachThePaneTheContentsAndTheNotes) {
     EXPECT_TRUE(pane().isEditMode());
 }
 
+TEST_F(WalletViewsTest, TheRenameBoxHoldsSixtyFourCharactersAndKeepsTab) {
+    select(plain);
+    tree().setFocus();
+    application->route(c::kRename);
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->maxLength(), 64);
+    box->setText("Everyday banking");
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), box);  // still renaming the same item
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(views().records().readCategory(plain)->name(), u"Everyday banking");
+}
+
 TEST_F(WalletViewsTest, TheFieldEditorTakesTheInsertCommands) {
     select(current);
     pane().enterEditMode();
