@@ -11,6 +11,16 @@
 #include "app/commands/command_tables.h"
 #include "app/idle_update.h"
 #include "app/inactivity_lock.h"
+#include "app/mru_list.h"
+#include "app/recent_menu.h"
+#include "app/wallet_access.h"
+#include "options/about_box.h"
+#include "options/new_password_dialog.h"
+#include "options/start_choice.h"
+#include "platform/keyring_key_store.h"
+#include "platform/secret_seal.h"
+#include "sync/wallet_file_dialog.h"
+#include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
@@ -43,7 +53,8 @@ constexpr int kLockStatusPart = 2;
 
 }  // namespace
 
-Application::Application(ApplicationSeams seams) : seams_(std::move(seams)) {
+Application::Application(ApplicationSeams seams)
+    : seams_(std::move(seams)), clock_(seams_.clock ? *seams_.clock : systemClock_) {
     if (!seams_.loadLibrary) seams_.loadLibrary = [] { return ResourceLibrary::load(); };
     if (!seams_.showGuide) {
         seams_.showGuide = [](const ResourceLibrary& library) {
@@ -94,10 +105,106 @@ void Application::createWalletAccess() {
         },
         [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); }});
     prompt_ = std::make_unique<PasswordPrompt>(PasswordPromptServices{
-        *library_, *messages_, *settings_, clock_, media_->artwork().icon(media::kPasswordPromptIcon), {},
-        [this](QDialog& dialog) { lock_->registerDialog(&dialog); }});
+        *library_, *messages_, *settings_, clock_, media_->artwork().icon(media::kPasswordPromptIcon),
+        [this](const std::string& path, std::string_view password) {
+            recent_->putInFront(path, password);
+            refreshRecentMenu();
+        },
+        registration()});
+    access_ = std::make_unique<WalletAccess>(WalletAccessServices{
+        *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, walletChoices(),
+        [this] { walletOpened(); },
+        [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); }});
     lock_->start();
     lock_->recordActivity();
+}
+
+DialogOpenHook Application::registration() {
+    return [this](QDialog& dialog) { lock_->registerDialog(&dialog); };
+}
+
+// The dialogs of the start choice; tests give their own answers.
+WalletChoices Application::walletChoices() {
+    if (seams_.walletChoices.startChoice) return seams_.walletChoices;
+    QWidget* owner = frame_.get();
+    return {
+        [this, owner] {
+            auto dialog = options::StartChoiceDialog::create(*library_, owner);
+            return dialog ? dialog->exec() : options::StartChoice::Leave;
+        },
+        [this, owner]() -> std::optional<QString> {
+            auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, sync::SaveWalletPurpose::NewWallet);
+            return dialog ? dialog->exec(registration()) : std::nullopt;
+        },
+        [this, owner]() -> std::optional<QString> {
+            auto dialog = sync::WalletFileDialog::forOpening(*library_, owner);
+            return dialog ? dialog->exec(registration()) : std::nullopt;
+        },
+        [this, owner]() -> std::optional<std::string> {
+            auto dialog = options::NewPasswordDialog::create(*library_, *messages_, *fonts_, owner);
+            return dialog ? dialog->exec(registration()) : std::nullopt;
+        }};
+}
+
+// After a wallet was opened or created: the window shows it, and it heads the recent wallets.
+void Application::walletOpened() {
+    views_->lockStateChanged(wallet_->isLocked());
+    lockStateChanged(wallet_->isLocked());
+    wallet_->getSettings(&security_, nullptr, nullptr);
+    const bool cache = !wallet_->isLocked() && settings_->passwordCaching();
+    recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
+    refreshRecentMenu();
+    views_->fill();
+    frame_->tree()->setFocus();
+    recordActivity();
+}
+
+void Application::refreshRecentMenu() {
+    if (fileMenu_ && recent_) buildRecentMenu(*fileMenu_, recent_->paths(), *actions_);
+}
+
+// The wallet goes, with the card being edited stored first; the window shows no wallet.
+void Application::closeWallet() {
+    views_->storePendingCard();
+    wallet_->close();
+    views_->clear();
+    lockStateChanged(true);
+    frame_->statusPanel()->setPartText(1, QString());
+    frame_->statusPanel()->setPartIcon(1, QPixmap());
+}
+
+// The commands that open wallets and the about box; the card pane's commands go to the views.
+bool Application::walletCommand(int command) {
+    if (command >= c::kRecentWallet0 && command <= c::kRecentWallet3) {
+        openRecent(command - c::kRecentWallet0);
+        return true;
+    }
+    switch (command) {
+        case c::kOpenWallet: {
+            auto dialog = sync::WalletFileDialog::forOpening(*library_, frame_.get());
+            const std::optional<QString> path = dialog ? dialog->exec(registration()) : std::nullopt;
+            if (path) {
+                closeWallet();
+                access_->open(*path, {});
+            }
+            return true;
+        }
+        case c::kAbout:
+            if (auto box = options::AboutBox::create(*library_, interchange::ExternalViewers(), frame_.get())) {
+                box->exec(registration());
+            }
+            return true;
+        default: return views_->cardCommand(command);
+    }
+}
+
+// Entry 0 is the open wallet itself.
+void Application::openRecent(int number) {
+    if (number == 0 && wallet_->isOpen()) return;
+    std::optional<RecentWallet> entry = recent_->entry(number);
+    if (!entry) return;
+    closeWallet();
+    access_->open(QString::fromStdString(entry->path), std::string(entry->password.view()));
 }
 
 void Application::recordActivity() {
@@ -110,6 +217,10 @@ void Application::loadSettings() {
         return text(static_cast<int>(id)).toStdString();
     });
     settings_->loadPlacement();
+    keys_ = std::make_unique<platform::UserKeyStore>(*seams_.environment);
+    seal_ = std::make_unique<platform::SecretSeal>(*keys_);
+    recent_ = std::make_unique<MruList>(*settings_, *seal_);
+    recent_->load();
     const SettingsStore::Text face = settings_->fontFace();
     fonts_ = std::make_unique<options::FontSet>(face.found ? std::optional(face.text) : std::nullopt);
 }
@@ -136,6 +247,8 @@ bool Application::createMainFrame() {
         QMenuBar* bar = buildMenuBar(menu->menu, *actions_, frame_.get()).release();
         frame_->setMenuBar(bar);
         for (QMenu* popup : bar->findChildren<QMenu*>()) wireMenu(*popup);
+        if (!bar->actions().isEmpty()) fileMenu_ = bar->actions().first()->menu();
+        refreshRecentMenu();
     }
     if (const auto menu = readMenuResource(kCardMenu)) {
         cardMenu_ = buildPopupMenu(menu->menu, 0, *actions_, frame_.get());
@@ -155,7 +268,7 @@ bool Application::createMainFrame() {
         [this] { rebuildWallet(); }, [this] { idle_->request(); },
         [this](int command) { return notes_->zoomCommand(command) || notes_->textCommand(command); },
         [this] { return notes_->textSizeLevel(); },
-        [this](int command) { return views_->cardCommand(command); }, [this] { views_->renameSelection(); },
+        [this](int command) { return walletCommand(command); }, [this] { views_->renameSelection(); },
         [this] {
             views_->storePendingCard();
             wallet_->lock();
@@ -241,17 +354,19 @@ void Application::lockStateChanged(bool locked) {
     idle_->request();
 }
 
-// A wallet named on the command line is opened without a password; asking for one, the
-// start choice and the recent wallets belong to the wallet access part of the program.
+// The wallet named on the command line, else the most recent one with its cached password,
+// else the user is asked.
 void Application::openFirstWallet(const QString& commandLine) {
-    if (commandLine.isEmpty()) return;
-    const store::OpenResult result = wallet_->open(commandLine.toStdString(), "");
-    if (result != store::OpenResult::Opened && result != store::OpenResult::PasswordNeeded) {
-        wallet_->close();
+    if (!commandLine.isEmpty()) {
+        access_->open(commandLine, {});
+        return;
     }
-    if (wallet_->isOpen()) wallet_->getSettings(&security_, nullptr, nullptr);
-    views_->fill();
-    lockStateChanged(wallet_->isLocked());
+    std::optional<RecentWallet> recent = recent_->entry(0);
+    if (recent) {
+        access_->open(QString::fromStdString(recent->path), std::string(recent->password.view()));
+    } else {
+        access_->open({}, {});
+    }
 }
 
 void Application::route(int command) { commands_->route(command); }
@@ -270,6 +385,7 @@ void Application::shutDown() {
     if (lock_) lock_->stop();
     views_->storePendingCard();
     wallet_->close();
+    recent_->save();
     media_->releaseAll();
     frame_->flushPlacement();
     settings_->savePlacement();

@@ -9,10 +9,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/modal_dialog.h"
 #include "app/shell_state.h"
+#include "app/wallet_access.h"
 #include "forms/card_forms.h"
 #include "store/settings_blocks.h"
 #include "platform/posix_file_system.h"
+#include "platform/secret_seal.h"
 #include "platform/registry_store.h"
 #include "platform/sync_companion.h"
 #include "platform/system_clock.h"
@@ -45,6 +48,7 @@ class SettingsStore;
 class ShellCommands;
 class WalletViews;
 class InactivityLock;
+class MruList;
 class PasswordPrompt;
 
 // What start-up takes from the machine, replaceable for tests.
@@ -61,6 +65,10 @@ struct ApplicationSeams {
     // Asks for the wallet's password before a protected category of a locked wallet opens;
     // true when it was given and the wallet unlocked. By default the program's prompt.
     std::function<bool(store::WalletFile&)> confirmPassword;
+    // The start choice and its dialogs; by default the program's own.
+    WalletChoices walletChoices;
+    // The clock of every timing rule; by default the system's.
+    const store::Clock* clock = nullptr;
 };
 
 class Application {
@@ -84,6 +92,8 @@ public:
     WalletViews* views() const { return views_.get(); }
     // Carries out a command as the menus and the toolbar do.
     void route(int command);
+    InactivityLock& inactivityLock() { return *lock_; }
+    MruList& recentWallets() { return *recent_; }
 
 private:
     void loadSettings();
@@ -97,6 +107,13 @@ private:
     bool confirmPassword();
     void createWalletAccess();
     void recordActivity();
+    DialogOpenHook registration();
+    WalletChoices walletChoices();
+    void walletOpened();
+    void refreshRecentMenu();
+    void closeWallet();
+    bool walletCommand(int command);
+    void openRecent(int number);
     void lockStateChanged(bool locked);
     void rebuildWallet();
     QString text(int id) const;
@@ -106,7 +123,8 @@ private:
     std::unique_ptr<Messages> messages_;
     std::unique_ptr<MessageWalletHost> host_;
     platform::PosixFileSystem files_;
-    platform::SystemClock clock_;
+    platform::SystemClock systemClock_;
+    const store::Clock& clock_;
     platform::SyncCompanion companion_;
     std::unique_ptr<platform::Registry> registry_;
     std::unique_ptr<SettingsStore> settings_;
@@ -124,6 +142,11 @@ private:
     store::SecuritySettings security_{};
     std::unique_ptr<InactivityLock> lock_;
     std::unique_ptr<PasswordPrompt> prompt_;
+    std::unique_ptr<WalletAccess> access_;
+    std::unique_ptr<platform::SealKeyStore> keys_;
+    std::unique_ptr<platform::SecretSeal> seal_;
+    std::unique_ptr<MruList> recent_;
+    QMenu* fileMenu_ = nullptr;
     std::map<int, std::unique_ptr<QMenu>> popupMenus_;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<IdleUpdate> idle_;

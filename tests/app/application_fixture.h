@@ -12,9 +12,11 @@
 #include "app/message_layer.h"
 #include "app/resource_library.h"
 #include "forms/card_forms.h"
+#include "options/start_choice.h"
 #include "store/payload_buffer.h"
 #include "store/wallet_file.h"
 #include "store/wallet_records.h"
+#include "support/fake_clock.h"
 #include "support/temp_folder.h"
 
 namespace stashfolio::app {
@@ -22,19 +24,31 @@ namespace stashfolio::app {
 class ApplicationTest : public ::testing::Test {
 protected:
     testing::TempFolder config;
+    testing::FakeClock clock;
     RecordingMessageLayer messages;
     int guidesShown = 0;
     bool shift = false;
     // What the password prompt answers; the wallet is unlocked with the right password.
     bool passwordGiven = false;
     int passwordPrompts = 0;
+    // The start choice and its dialogs: by default the user leaves.
+    options::StartChoice startAnswer = options::StartChoice::Leave;
+    std::optional<QString> chosenPath;
+    std::optional<std::string> newPassword;
+    int startChoices = 0;
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
         environment.configHome = config.path().string();
         environment.home = config.path().string();
         ApplicationSeams made{messages, {}, [this](const ResourceLibrary&) { ++guidesShown; },
-                              [this] { return shift; }, environment, {}};
+                              [this] { return shift; }, environment, {}, {}, &clock};
+        made.walletChoices = {[this] {
+                                  ++startChoices;
+                                  return startAnswer;
+                              },
+                              [this] { return chosenPath; }, [this] { return chosenPath; },
+                              [this] { return newPassword; }};
         made.confirmPassword = [this](store::WalletFile& wallet) {
             ++passwordPrompts;
             return passwordGiven && wallet.checkPassword(kPassword, true);

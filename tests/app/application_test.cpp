@@ -10,7 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/commands/command_ids.h"
 #include "app/main_frame.h"
+#include "app/inactivity_lock.h"
+#include "app/mru_list.h"
+#include "store/settings_blocks.h"
 #include "app/message_layer.h"
 #include "app/resource_library.h"
 #include "app/settings_store.h"
@@ -98,6 +102,61 @@ TEST_F(ApplicationTest, TheWalletOnTheCommandLineIsOpenedLocked) {
     const QModelIndex first = model->index(0, 0, root);
     tree->expand(first);
     EXPECT_FALSE(tree->isExpanded(first));
+}
+
+// As a new user: no settings, a wallet made through the start choice, the program closed and
+// started again, then locking, unlocking and the inactivity lock.
+TEST_F(ApplicationTest, ANewUserMakesAWalletAndComesBackToIt) {
+    const std::string path = config.file("first.stw");
+    {
+        startAnswer = options::StartChoice::CreateWallet;
+        chosenPath = QString::fromStdString(path);
+        newPassword = kPassword;
+        messages.answers = {MessageAnswer::No};  // no default categories
+        Application first(seams());
+        ASSERT_TRUE(first.start({}));
+        QApplication::processEvents();
+        ASSERT_TRUE(first.wallet().isOpen());
+        EXPECT_FALSE(first.wallet().isLocked());
+        EXPECT_EQ(first.frame()->tree()->model()->index(0, 0).data().toString(), "first.stw");
+        EXPECT_EQ(first.recentWallets().entry(0)->path, path);
+        EXPECT_TRUE(first.recentWallets().entry(0)->password.view().empty());  // caching is off
+        // The options sheet would set these: ask at opening, lock after 5 idle minutes.
+        store::SecuritySettings security{};
+        ASSERT_TRUE(first.wallet().getSettings(&security, nullptr, nullptr));
+        security[store::security::kAskPasswordAtOpen] = 1;
+        security[store::security::kAutoLockOn] = 1;
+        security[store::security::kAutoLockMinutes] = 5;
+        ASSERT_TRUE(first.wallet().setSettings(&security, nullptr, nullptr));
+        first.shutDown();
+    }
+    startAnswer = options::StartChoice::Leave;
+    startChoices = 0;
+    passwordGiven = true;
+    Application again(seams());
+    ASSERT_TRUE(again.start({}));
+    QApplication::processEvents();
+    EXPECT_EQ(startChoices, 0);
+    EXPECT_EQ(passwordPrompts, 1);  // the recent wallet asked for its password
+    ASSERT_TRUE(again.wallet().isOpen());
+    EXPECT_EQ(again.wallet().path(), path);
+    EXPECT_FALSE(again.wallet().isLocked());
+
+    again.route(commands::kLock);
+    QApplication::processEvents();
+    EXPECT_TRUE(again.wallet().isLocked());
+    again.route(commands::kLockToggle);
+    QApplication::processEvents();
+    EXPECT_EQ(passwordPrompts, 2);
+    EXPECT_FALSE(again.wallet().isLocked());
+
+    clock.advanceSeconds(4 * 60 + 59);
+    again.inactivityLock().tick();
+    EXPECT_FALSE(again.wallet().isLocked());
+    clock.advanceSeconds(1);
+    again.inactivityLock().tick();
+    QApplication::processEvents();
+    EXPECT_TRUE(again.wallet().isLocked());
 }
 
 TEST_F(ApplicationTest, AForeignSettingsFileNeverStopsTheProgram) {

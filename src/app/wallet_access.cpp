@@ -1,0 +1,92 @@
+#include "app/wallet_access.h"
+
+#include <QTimer>
+
+#include "app/message_layer.h"
+#include "options/start_choice.h"
+#include "store/wallet_file.h"
+#include "store/wipe.h"
+
+namespace stashfolio::app {
+namespace {
+
+void wipe(std::string& secret) {
+    store::secureWipe(secret.data(), secret.size());
+    secret.clear();
+}
+
+}  // namespace
+
+WalletAccess::WalletAccess(WalletAccessServices services) : s_(std::move(services)) {}
+
+bool WalletAccess::open(QString path, std::string password) {
+    bool opened = false;
+    if (path.isEmpty() && !chooseWallet(path, password)) {
+        post(s_.leave);
+    } else {
+        opened = openFile(path, password);
+    }
+    wipe(password);
+    return opened;
+}
+
+// The start choice: a new wallet (its file and password), an existing one, or leaving.
+bool WalletAccess::chooseWallet(QString& path, std::string& password) {
+    const options::StartChoice choice = s_.choices.startChoice ? s_.choices.startChoice() : options::StartChoice::Leave;
+    std::optional<QString> chosen;
+    if (choice == options::StartChoice::CreateWallet) {
+        chosen = s_.choices.newWalletPath ? s_.choices.newWalletPath() : std::nullopt;
+        if (!chosen) return false;
+        std::optional<std::string> fresh = s_.choices.newPassword ? s_.choices.newPassword() : std::nullopt;
+        if (!fresh) return false;
+        wipe(password);
+        password = std::move(*fresh);
+        wipe(*fresh);
+    } else if (choice == options::StartChoice::OpenWallet) {
+        chosen = s_.choices.existingWalletPath ? s_.choices.existingWalletPath() : std::nullopt;
+        if (!chosen) return false;
+    } else {
+        return false;
+    }
+    path = *chosen;
+    return true;
+}
+
+bool WalletAccess::openFile(const QString& path, std::string& password) {
+    using store::OpenResult;
+    switch (s_.wallet.open(path.toStdString(), password)) {
+        case OpenResult::Opened:
+        case OpenResult::Created:
+            post(s_.opened);
+            return true;
+        case OpenResult::NotAWallet:
+            s_.messages.show(&s_.owner, kNotAWallet, kErrorTitle, {MessageButtons::Ok, MessageIcon::None});
+            askAgain();
+            return false;
+        case OpenResult::PasswordNeeded:
+            if (s_.askPassword && s_.askPassword()) {
+                post(s_.opened);
+                return true;
+            }
+            s_.wallet.close();
+            return false;
+        case OpenResult::LockedOut:
+            s_.messages.show(&s_.owner, kLockedOut, kSecurityTitle, {MessageButtons::Ok, MessageIcon::Information});
+            askAgain();
+            return false;
+        default:
+            askAgain();
+            return false;
+    }
+}
+
+// The user is asked again which wallet to use, once this operation has returned.
+void WalletAccess::askAgain() {
+    post([this] { open({}, {}); });
+}
+
+void WalletAccess::post(std::function<void()> step) {
+    if (step) QTimer::singleShot(0, this, std::move(step));
+}
+
+}  // namespace stashfolio::app

@@ -1,0 +1,194 @@
+#include "app/wallet_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+
+#include "app/message_layer.h"
+#include "app/resource_library.h"
+#include "options/start_choice.h"
+#include "store/lockout.h"
+#include "store/settings_blocks.h"
+#include "store/wallet_file.h"
+#include "support/fake_clock.h"
+#include "support/memory_file_system.h"
+#include "support/recording_host.h"
+
+namespace stashfolio::app {
+namespace {
+
+using options::StartChoice;
+namespace sec = store::security;
+
+constexpr char kPath[] = "/wallets/home.stw";
+constexpr char kNewPath[] = "/wallets/new.stw";
+constexpr char kPassword[] = "secret";
+
+class WalletAccessTest : public ::testing::Test {
+protected:
+    testing::MemoryFileSystem files;
+    testing::FakeClock clock;
+    testing::RecordingHost host;
+    store::WalletFile wallet{store::WalletServices{files, clock, host}};
+    std::unique_ptr<ResourceLibrary> library = ResourceLibrary::load();
+    RecordingMessageLayer boxes;
+    std::unique_ptr<Messages> messages;
+    QWidget owner;
+    std::unique_ptr<WalletAccess> access;
+
+    std::deque<StartChoice> choices;  // each start choice takes the next; Leave when none is left
+    std::optional<QString> chosenPath;
+    std::optional<std::string> newPassword;
+    bool passwordGiven = false;
+    int startChoices = 0, prompts = 0, opened = 0, left = 0;
+
+    void SetUp() override {
+        ASSERT_NE(library, nullptr);
+        messages = std::make_unique<Messages>(*library, boxes);
+        access = std::make_unique<WalletAccess>(WalletAccessServices{
+            owner, wallet, *messages,
+            [this] {
+                ++prompts;
+                return passwordGiven && wallet.checkPassword(kPassword, true);
+            },
+            WalletChoices{[this] {
+                              ++startChoices;
+                              if (choices.empty()) return StartChoice::Leave;
+                              const StartChoice next = choices.front();
+                              choices.pop_front();
+                              return next;
+                          },
+                          [this] { return chosenPath; }, [this] { return chosenPath; },
+                          [this] { return newPassword; }},
+            [this] { ++opened; }, [this] { ++left; }});
+    }
+
+    // A wallet with a password that is asked for at opening.
+    void makeWallet(bool askAtOpen = true) {
+        host.answers = {false};
+        ASSERT_EQ(wallet.open(kPath, kPassword), store::OpenResult::Created);
+        store::SecuritySettings security{};
+        ASSERT_TRUE(wallet.getSettings(&security, nullptr, nullptr));
+        security[sec::kAskPasswordAtOpen] = askAtOpen ? 1 : 0;
+        ASSERT_TRUE(wallet.setSettings(&security, nullptr, nullptr));
+        wallet.close();
+        host.answers.clear();
+    }
+
+    static void settle() {
+        for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    }
+
+    std::vector<std::uint32_t> messageIds() const {
+        std::vector<std::uint32_t> ids;
+        for (const auto& shown : boxes.shown) ids.push_back(shown.box.textId);
+        return ids;
+    }
+};
+
+TEST_F(WalletAccessTest, EachResultOfTheOpenHasItsReaction) {
+    makeWallet();
+    files.setBytes("/wallets/junk.stw", std::vector<std::uint8_t>(600, 0x5A));
+    const struct {
+        const char* name;
+        const char* path;
+        std::string password;
+        bool passwordGiven;
+        bool isOpened;
+        std::vector<std::uint32_t> messages;
+        int startChoices;  // asked again afterwards
+    } cases[] = {
+        {"right password", kPath, kPassword, false, true, {}, 0},
+        {"wrong password", kPath, "nope", false, false, {}, 1},
+        {"password asked and given", kPath, "", true, true, {}, 0},
+        {"password asked and refused", kPath, "", false, false, {}, 0},
+        {"not a wallet", "/wallets/junk.stw", kPassword, false, false, {WalletAccess::kNotAWallet}, 1},
+        {"new wallet without a password", "/wallets/none.stw", "", false, false, {}, 1},
+        {"new wallet", "/wallets/made.stw", "fresh", false, true, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wallet.close();
+        boxes.shown.clear();
+        startChoices = opened = left = 0;
+        passwordGiven = c.passwordGiven;
+        EXPECT_EQ(access->open(c.path, c.password), c.isOpened);
+        settle();
+        EXPECT_EQ(wallet.isOpen(), c.isOpened);
+        EXPECT_EQ(opened, c.isOpened ? 1 : 0);
+        EXPECT_EQ(messageIds(), c.messages);
+        EXPECT_EQ(startChoices, c.startChoices);
+        EXPECT_EQ(left, c.startChoices);  // the start choice was left
+    }
+}
+
+TEST_F(WalletAccessTest, ALockedOutWalletIsRefusedWithItsMessageUntilTheTimeHasPassed) {
+    makeWallet();
+    ASSERT_EQ(wallet.open(kPath, ""), store::OpenResult::PasswordNeeded);
+    store::SecuritySettings security{};
+    ASSERT_TRUE(wallet.getSettings(&security, nullptr, nullptr));
+    security[sec::kLockoutOn] = 1;
+    security[sec::kLockoutMinutes] = 10;
+    store::startLockout(security, clock.localNow());
+    ASSERT_TRUE(wallet.setSettings(&security, nullptr, nullptr));
+    wallet.close();
+
+    EXPECT_FALSE(access->open(kPath, kPassword));
+    settle();
+    EXPECT_EQ(messageIds(), std::vector<std::uint32_t>{WalletAccess::kLockedOut});
+    EXPECT_EQ(boxes.shown[0].box.style.icon, MessageIcon::Information);
+    EXPECT_EQ(startChoices, 1);
+    clock.advanceSeconds(10 * 60);
+    EXPECT_TRUE(access->open(kPath, kPassword));
+}
+
+TEST_F(WalletAccessTest, TheStartChoiceCreatesOpensOrLeaves) {
+    makeWallet(false);
+    // Create: a new file and its password.
+    choices = {StartChoice::CreateWallet};
+    chosenPath = QString(kNewPath);
+    newPassword = "fresh";
+    EXPECT_TRUE(access->open({}, {}));
+    EXPECT_TRUE(wallet.isOpen());
+    EXPECT_FALSE(wallet.isLocked());
+    EXPECT_EQ(wallet.path(), kNewPath);
+    wallet.close();
+
+    // Open: the chosen file, locked without a password.
+    choices = {StartChoice::OpenWallet};
+    chosenPath = QString(kPath);
+    EXPECT_TRUE(access->open({}, {}));
+    EXPECT_EQ(wallet.path(), kPath);
+    EXPECT_TRUE(wallet.isLocked());
+    wallet.close();
+    settle();
+    ASSERT_EQ(left, 0);
+
+    // Leaving, or cancelling the file or the password dialog, ends the program.
+    const struct {
+        StartChoice choice;
+        std::optional<QString> path;
+        std::optional<std::string> password;
+    } leaving[] = {{StartChoice::Leave, QString(kPath), "x"},
+                   {StartChoice::CreateWallet, std::nullopt, "x"},
+                   {StartChoice::CreateWallet, QString("/wallets/other.stw"), std::nullopt},
+                   {StartChoice::OpenWallet, std::nullopt, "x"}};
+    for (const auto& c : leaving) {
+        choices = {c.choice};
+        chosenPath = c.path;
+        newPassword = c.password;
+        left = 0;
+        EXPECT_FALSE(access->open({}, {}));
+        settle();
+        EXPECT_EQ(left, 1);
+        EXPECT_FALSE(wallet.isOpen());
+    }
+    EXPECT_FALSE(files.exists("/wallets/other.stw"));
+}
+
+}  // namespace
+}  // namespace stashfolio::app
