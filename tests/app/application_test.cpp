@@ -159,6 +159,41 @@ TEST_F(ApplicationTest, ANewUserMakesAWalletAndComesBackToIt) {
     EXPECT_TRUE(again.wallet().isLocked());
 }
 
+TEST_F(ApplicationTest, WithCachingOnTheRecentWalletOpensWithItsSealedPassword) {
+    const std::string path = config.file("cached.stw");
+    {
+        Application setup(seams());
+        ASSERT_TRUE(setup.start({}));  // the user leaves the start choice
+        setup.settings()->setPasswordCaching(true);
+        setup.shutDown();
+    }
+    {
+        startAnswer = options::StartChoice::CreateWallet;
+        chosenPath = QString::fromStdString(path);
+        newPassword = kPassword;
+        messages.answers = {MessageAnswer::No};
+        Application first(seams());
+        ASSERT_TRUE(first.start({}));
+        QApplication::processEvents();
+        store::SecuritySettings security{};
+        ASSERT_TRUE(first.wallet().getSettings(&security, nullptr, nullptr));
+        security[store::security::kAskPasswordAtOpen] = 1;
+        ASSERT_TRUE(first.wallet().setSettings(&security, nullptr, nullptr));
+        first.shutDown();
+    }
+    std::ifstream settingsFile(config.file("stashfolio/registry.reg"), std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(settingsFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("MRU1Pass"), std::string::npos);
+    EXPECT_EQ(stored.find(kPassword), std::string::npos);  // sealed, never in the clear
+
+    Application again(seams());
+    ASSERT_TRUE(again.start({}));
+    QApplication::processEvents();
+    EXPECT_EQ(passwordPrompts, 0);
+    EXPECT_TRUE(again.wallet().isOpen());
+    EXPECT_FALSE(again.wallet().isLocked());
+}
+
 TEST_F(ApplicationTest, AForeignSettingsFileNeverStopsTheProgram) {
     std::filesystem::create_directories(config.path() / "stashfolio");
     {
