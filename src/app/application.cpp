@@ -14,6 +14,8 @@
 #include "app/mru_list.h"
 #include "app/recent_menu.h"
 #include "app/wallet_access.h"
+#include "app/wallet_commands.h"
+#include "options/form_chooser.h"
 #include "options/about_box.h"
 #include "options/new_password_dialog.h"
 #include "options/start_choice.h"
@@ -98,6 +100,7 @@ bool Application::start(const QString& commandLine) {
 // The inactivity lock and the password prompt; every dialog over the wallet registers with the
 // lock, which closes it as cancelled when it fires.
 void Application::createWalletAccess() {
+    dialogs_ = walletDialogs();
     lock_ = std::make_unique<InactivityLock>(InactivityLockServices{
         clock_, security_, [this] { views_->storePendingCard(); },
         [this] {
@@ -112,9 +115,12 @@ void Application::createWalletAccess() {
         },
         registration()});
     access_ = std::make_unique<WalletAccess>(WalletAccessServices{
-        *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, walletChoices(),
+        *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, dialogs_.choices,
         [this] { walletOpened(); },
         [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); }});
+    walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
+        *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, dialogs_,
+        [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
     lock_->start();
     lock_->recordActivity();
 }
@@ -123,19 +129,21 @@ DialogOpenHook Application::registration() {
     return [this](QDialog& dialog) { lock_->registerDialog(&dialog); };
 }
 
-// The dialogs of the start choice; tests give their own answers.
-WalletChoices Application::walletChoices() {
-    if (seams_.walletChoices.startChoice) return seams_.walletChoices;
+// The dialogs the wallet commands ask with; tests give their own answers.
+WalletDialogs Application::walletDialogs() {
+    if (seams_.dialogs.choices.startChoice) return seams_.dialogs;
     QWidget* owner = frame_.get();
-    return {
+    const auto savePath = [this, owner](sync::SaveWalletPurpose purpose) -> std::optional<QString> {
+        auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, purpose);
+        return dialog ? dialog->exec(registration()) : std::nullopt;
+    };
+    WalletDialogs dialogs;
+    dialogs.choices = {
         [this, owner] {
             auto dialog = options::StartChoiceDialog::create(*library_, owner);
             return dialog ? dialog->exec() : options::StartChoice::Leave;
         },
-        [this, owner]() -> std::optional<QString> {
-            auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, sync::SaveWalletPurpose::NewWallet);
-            return dialog ? dialog->exec(registration()) : std::nullopt;
-        },
+        [savePath] { return savePath(sync::SaveWalletPurpose::NewWallet); },
         [this, owner]() -> std::optional<QString> {
             auto dialog = sync::WalletFileDialog::forOpening(*library_, owner);
             return dialog ? dialog->exec(registration()) : std::nullopt;
@@ -144,6 +152,17 @@ WalletChoices Application::walletChoices() {
             auto dialog = options::NewPasswordDialog::create(*library_, *messages_, *fonts_, owner);
             return dialog ? dialog->exec(registration()) : std::nullopt;
         }};
+    dialogs.copyPath = [savePath] { return savePath(sync::SaveWalletPurpose::Copy); };
+    dialogs.currentPassword = [this, owner]() -> std::optional<std::string> {
+        PromptResult result = prompt_->ask(owner, *wallet_, PromptPurpose::PasswordChange, PromptAnswer::WithPassword);
+        if (!result.confirmed) return std::nullopt;
+        return std::string(result.password.view());
+    };
+    dialogs.chooseForm = [this, owner](std::uint32_t form, const QString& category) -> std::optional<std::uint32_t> {
+        auto chooser = options::FormChooser::create(*library_, forms_, media_->artwork().smallIcons(), owner, form, category);
+        return chooser ? chooser->exec(registration()) : std::nullopt;
+    };
+    return dialogs;
 }
 
 // After a wallet was opened or created: the window shows it, and it heads the recent wallets.
@@ -163,48 +182,15 @@ void Application::refreshRecentMenu() {
     if (fileMenu_ && recent_) buildRecentMenu(*fileMenu_, recent_->paths(), *actions_);
 }
 
-// The wallet goes, with the card being edited stored first; the window shows no wallet.
-void Application::closeWallet() {
-    views_->storePendingCard();
-    wallet_->close();
-    views_->clear();
-    lockStateChanged(true);
-    frame_->statusPanel()->setPartText(1, QString());
-    frame_->statusPanel()->setPartIcon(1, QPixmap());
-}
-
-// The commands that open wallets and the about box; the card pane's commands go to the views.
+// The commands of wallet files and items, then the card pane's.
 bool Application::walletCommand(int command) {
-    if (command >= c::kRecentWallet0 && command <= c::kRecentWallet3) {
-        openRecent(command - c::kRecentWallet0);
+    if (command == c::kAbout) {
+        if (auto box = options::AboutBox::create(*library_, interchange::ExternalViewers(), frame_.get())) {
+            box->exec(registration());
+        }
         return true;
     }
-    switch (command) {
-        case c::kOpenWallet: {
-            auto dialog = sync::WalletFileDialog::forOpening(*library_, frame_.get());
-            const std::optional<QString> path = dialog ? dialog->exec(registration()) : std::nullopt;
-            if (path) {
-                closeWallet();
-                access_->open(*path, {});
-            }
-            return true;
-        }
-        case c::kAbout:
-            if (auto box = options::AboutBox::create(*library_, interchange::ExternalViewers(), frame_.get())) {
-                box->exec(registration());
-            }
-            return true;
-        default: return views_->cardCommand(command);
-    }
-}
-
-// Entry 0 is the open wallet itself.
-void Application::openRecent(int number) {
-    if (number == 0 && wallet_->isOpen()) return;
-    std::optional<RecentWallet> entry = recent_->entry(number);
-    if (!entry) return;
-    closeWallet();
-    access_->open(QString::fromStdString(entry->path), std::string(entry->password.view()));
+    return walletCommands_->carryOut(command) || views_->cardCommand(command);
 }
 
 void Application::recordActivity() {
@@ -383,6 +369,7 @@ void Application::shutDown() {
     if (shutDown_ || !frame_) return;
     shutDown_ = true;
     if (lock_) lock_->stop();
+    walletCommands_.reset();
     views_->storePendingCard();
     wallet_->close();
     recent_->save();

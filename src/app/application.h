@@ -12,6 +12,7 @@
 #include "app/modal_dialog.h"
 #include "app/shell_state.h"
 #include "app/wallet_access.h"
+#include "app/wallet_commands.h"
 #include "forms/card_forms.h"
 #include "store/settings_blocks.h"
 #include "platform/posix_file_system.h"
@@ -65,8 +66,8 @@ struct ApplicationSeams {
     // Asks for the wallet's password before a protected category of a locked wallet opens;
     // true when it was given and the wallet unlocked. By default the program's prompt.
     std::function<bool(store::WalletFile&)> confirmPassword;
-    // The start choice and its dialogs; by default the program's own.
-    WalletChoices walletChoices;
+    // The start choice and the dialogs of the wallet commands; by default the program's own.
+    WalletDialogs dialogs;
     // The clock of every timing rule; by default the system's.
     const store::Clock* clock = nullptr;
 };
@@ -108,12 +109,10 @@ private:
     void createWalletAccess();
     void recordActivity();
     DialogOpenHook registration();
-    WalletChoices walletChoices();
+    WalletDialogs walletDialogs();
     void walletOpened();
     void refreshRecentMenu();
-    void closeWallet();
     bool walletCommand(int command);
-    void openRecent(int number);
     void lockStateChanged(bool locked);
     void rebuildWallet();
     QString text(int id) const;
@@ -142,7 +141,9 @@ private:
     store::SecuritySettings security_{};
     std::unique_ptr<InactivityLock> lock_;
     std::unique_ptr<PasswordPrompt> prompt_;
+    WalletDialogs dialogs_;
     std::unique_ptr<WalletAccess> access_;
+    std::unique_ptr<WalletCommands> walletCommands_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;
     std::unique_ptr<MruList> recent_;

@@ -100,6 +100,21 @@ MessageAnswer Messages::show(QWidget* owner, std::uint32_t textId, std::uint32_t
     return layer_.present(owner, box);
 }
 
+MessageAnswer Messages::showText(QWidget* owner, std::uint32_t textId, const QString& text,
+                                 std::uint32_t captionId, MessageStyle style) const {
+    MessageBoxRequest box;
+    box.textId = textId;
+    box.captionId = captionId;
+    box.style = style;
+    box.text = text;
+    box.caption = library_.captionText(captionId);
+    return layer_.present(owner, box);
+}
+
+QString Messages::text(std::uint32_t id, const std::vector<store::MessageArg>& args) const {
+    return filled(library_.messageText(id), args);
+}
+
 MessageWalletHost::MessageWalletHost(const Messages& messages, const ResourceLibrary& library)
     : messages_(messages), library_(library) {}
 

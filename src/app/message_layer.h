@@ -89,6 +89,11 @@ public:
     // empty text or caption rather than failing.
     MessageAnswer show(QWidget* owner, std::uint32_t textId, std::uint32_t captionId,
                        MessageStyle style, std::vector<store::MessageArg> args = {}) const;
+    // The same with a text put together by the caller (its id still names the box).
+    MessageAnswer showText(QWidget* owner, std::uint32_t textId, const QString& text, std::uint32_t captionId,
+                           MessageStyle style) const;
+    // A text of the table filled with its arguments, as show() fills it.
+    QString text(std::uint32_t id, const std::vector<store::MessageArg>& args = {}) const;
 
 private:
     const ResourceLibrary& library_;

@@ -372,6 +372,36 @@ void WalletViews::beginEdit(QAbstractItemView& view, const QModelIndex& index) {
     view.edit(index);
 }
 
+views::ItemRef WalletViews::treeSelection() const { return views::WalletTreeModel::refOf(treeCurrent()); }
+
+std::uint32_t WalletViews::treeParentId() const {
+    return views::WalletTreeModel::refOf(treeCurrent().parent()).id();
+}
+
+views::ItemRef WalletViews::contentsSelection() const {
+    return views::ContentsModel::refOf(s_.frame.contents()->currentIndex());
+}
+
+void WalletViews::forgetItem(std::uint32_t id) {
+    const views::OpenCard* open = pane_->card();
+    if (open && (open->id == id || open->category == id)) pane_->clear();
+    tree_->removeItem(id);
+    if (contents_->removeItem(id) && contents_->rowCount() > 0) {
+        s_.frame.contents()->setCurrentIndex(contents_->index(0, 0));
+    }
+    updatePaneFacts();
+}
+
+void WalletViews::insertCategory(const store::CategoryRecord& record) {
+    tree_->insertCategory(record);
+    if (treeSelection().isRoot() && !pane_->holdsCard()) listContents(ItemRef::root());
+}
+
+void WalletViews::updateCategory(const store::CategoryRecord& record) {
+    tree_->updateCategory(record);
+    contents_->updateCategory(record);
+}
+
 // ---- Commands of the card pane ----
 
 bool WalletViews::cardCommand(int command) {

@@ -32,6 +32,7 @@ namespace stashfolio::options {
 class FontSet;
 }
 namespace stashfolio::store {
+class CategoryRecord;
 class WalletFile;
 class WalletHost;
 class WalletRecords;
@@ -101,6 +102,20 @@ public:
     // the password first.
     void renameSelection();
 
+    // The selection of the tree (the root when nothing is selected), the category of a
+    // selected card, and the contents view's selected item (the root value when none).
+    views::ItemRef treeSelection() const;
+    std::uint32_t treeParentId() const;
+    views::ItemRef contentsSelection() const;
+    // A category or card that is being deleted: its items go, and the card pane lets go of it
+    // without storing it.
+    void forgetItem(std::uint32_t id);
+    // A new category gets its place in the tree, and in the contents view when it lists the
+    // categories.
+    void insertCategory(const store::CategoryRecord& record);
+    void updateCategory(const store::CategoryRecord& record);
+    void switchRightSide(RightSide side);
+
     views::CardPane& cardPane() const { return *pane_; }
     views::WalletTreeModel& treeModel() const { return *tree_; }
     views::ContentsModel& contentsModel() const { return *contents_; }
@@ -114,7 +129,6 @@ private:
     void createCardPane();
     void connectTree();
     void connectContents();
-    void switchRightSide(RightSide side);
 
     void treeSelectionChanged();
     void openCard(std::uint32_t id);

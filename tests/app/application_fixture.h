@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/wallet_commands.h"
 #include "app/message_layer.h"
 #include "app/resource_library.h"
 #include "forms/card_forms.h"
@@ -36,6 +37,11 @@ protected:
     std::optional<QString> chosenPath;
     std::optional<std::string> newPassword;
     int startChoices = 0;
+    std::string currentPassword = kPassword;
+    std::optional<std::uint32_t> chosenForm;
+    std::uint32_t chooserOffered = 0;
+    std::optional<CategoryEdit> categoryAnswer;
+    std::vector<std::pair<CategoryEdit, bool>> categoryDialogs;
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
@@ -43,12 +49,26 @@ protected:
         environment.home = config.path().string();
         ApplicationSeams made{messages, {}, [this](const ResourceLibrary&) { ++guidesShown; },
                               [this] { return shift; }, environment, {}, {}, &clock};
-        made.walletChoices = {[this] {
-                                  ++startChoices;
-                                  return startAnswer;
-                              },
-                              [this] { return chosenPath; }, [this] { return chosenPath; },
-                              [this] { return newPassword; }};
+        made.dialogs.choices = {[this] {
+                                    ++startChoices;
+                                    return startAnswer;
+                                },
+                                [this] { return chosenPath; }, [this] { return chosenPath; },
+                                [this] { return newPassword; }};
+        made.dialogs.copyPath = [this] { return chosenPath; };
+        made.dialogs.currentPassword = [this]() -> std::optional<std::string> {
+            ++passwordPrompts;
+            if (!passwordGiven) return std::nullopt;
+            return currentPassword;
+        };
+        made.dialogs.chooseForm = [this](std::uint32_t form, const QString&) -> std::optional<std::uint32_t> {
+            chooserOffered = form;
+            return chosenForm;
+        };
+        made.dialogs.editCategory = [this](const CategoryEdit& values, bool isNew) -> std::optional<CategoryEdit> {
+            categoryDialogs.push_back({values, isNew});
+            return categoryAnswer;
+        };
         made.confirmPassword = [this](store::WalletFile& wallet) {
             ++passwordPrompts;
             return passwordGiven && wallet.checkPassword(kPassword, true);

@@ -1,0 +1,295 @@
+#include "app/wallet_commands.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include "app/commands/command_ids.h"
+#include "app/message_layer.h"
+#include "app/mru_list.h"
+#include "app/shell_state.h"
+#include "app/wallet_views.h"
+#include "store/file_system.h"
+#include "store/text.h"
+#include "store/wallet_file.h"
+#include "store/wallet_records.h"
+#include "store/wipe.h"
+#include "views/card_pane.h"
+
+namespace stashfolio::app {
+namespace {
+
+namespace c = commands;
+using views::ItemRef;
+
+void wipe(std::string& secret) {
+    store::secureWipe(secret.data(), secret.size());
+    secret.clear();
+}
+
+// Gives the focus back to the window that had it when the command began.
+class FocusKeeper {
+public:
+    FocusKeeper() : widget_(QApplication::focusWidget()) {}
+    ~FocusKeeper() {
+        if (widget_) widget_->setFocus();
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    QPointer<QWidget> widget_;
+};
+
+std::string nameOf(const store::CategoryRecord& record) { return store::utf16ToUtf8(record.name()); }
+std::string nameOf(const store::CardRecord& record) { return store::utf16ToUtf8(record.name()); }
+
+}  // namespace
+
+bool WalletCommands::carryOut(int command) {
+    if (command >= c::kRecentWallet0 && command <= c::kRecentWallet3) {
+        openRecent(command - c::kRecentWallet0);
+        return true;
+    }
+    switch (command) {
+        case c::kOpenWallet: openWalletFile(); return true;
+        case c::kNewWallet: newWallet(); return true;
+        case c::kSaveCopy: saveCopy(); return true;
+        case c::kChangePassword: changePassword(); return true;
+        case c::kProperties: properties(); return true;
+        case c::kDelete: deleteSelection(); return true;
+        case c::kNewCard: newCard(); return true;
+        case c::kNewCategory: newCategory(); return true;
+        default: return false;
+    }
+}
+
+bool WalletCommands::contentsFocused() const {
+    return focusKindOf(s_.frame, QApplication::focusWidget()) == c::FocusKind::Contents;
+}
+
+// ---- Wallet files ----
+
+// The card being edited is stored first; the window then shows no wallet.
+void WalletCommands::closeWallet() {
+    s_.views.storePendingCard();
+    s_.views.switchRightSide(RightSide::Contents);
+    s_.wallet.close();
+    s_.views.clear();
+    s_.views.lockStateChanged(true);
+}
+
+void WalletCommands::openWalletFile() {
+    const std::optional<QString> path = s_.dialogs.choices.existingWalletPath
+                                            ? s_.dialogs.choices.existingWalletPath()
+                                            : std::nullopt;
+    if (!path) return;
+    closeWallet();
+    s_.access.open(*path, {});
+}
+
+// Replacing a file never destroys the open wallet: its own path is refused.
+bool WalletCommands::clearTarget(const QString& path) {
+    const std::string target = path.toStdString();
+    if (s_.wallet.isOpen() && s_.files.sameFile(s_.wallet.path(), target)) {
+        s_.messages.show(&s_.frame, kIsTheOpenWallet, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        return false;
+    }
+    if (!s_.files.sameFile(target, target)) return true;  // nothing there
+    if (s_.files.openExclusive(target) == nullptr || !s_.files.remove(target)) {
+        s_.messages.show(&s_.frame, kCannotReplace, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        return false;
+    }
+    return true;
+}
+
+void WalletCommands::newWallet() {
+    if (s_.activity) s_.activity();
+    const std::optional<QString> path =
+        s_.dialogs.choices.newWalletPath ? s_.dialogs.choices.newWalletPath() : std::nullopt;
+    if (!path || !clearTarget(*path)) return;
+    std::optional<std::string> password =
+        s_.dialogs.choices.newPassword ? s_.dialogs.choices.newPassword() : std::nullopt;
+    if (!password) return;
+    closeWallet();
+    s_.access.open(*path, *password);
+    wipe(*password);
+}
+
+void WalletCommands::saveCopy() {
+    s_.views.storePendingCard();
+    const std::optional<QString> path = s_.dialogs.copyPath ? s_.dialogs.copyPath() : std::nullopt;
+    if (!path || !clearTarget(*path)) return;
+    s_.wallet.copyTo(path->toStdString());  // reports its own failure
+}
+
+// Entry 0 is the open wallet itself.
+void WalletCommands::openRecent(int number) {
+    if (number == 0 && s_.wallet.isOpen()) return;
+    std::optional<RecentWallet> entry = s_.recent.entry(number);
+    if (!entry) return;
+    closeWallet();
+    s_.access.open(QString::fromStdString(entry->path), std::string(entry->password.view()));
+}
+
+void WalletCommands::changePassword() {
+    const FocusKeeper focus;
+    std::optional<std::string> current = s_.dialogs.currentPassword ? s_.dialogs.currentPassword() : std::nullopt;
+    if (!current) return;
+    if (!s_.wallet.checkPassword(*current, true)) {
+        wipe(*current);
+        return;
+    }
+    std::optional<std::string> fresh = s_.dialogs.choices.newPassword ? s_.dialogs.choices.newPassword() : std::nullopt;
+    if (fresh) {
+        s_.views.storePendingCard();
+        const bool changed = s_.wallet.setPassword(*fresh, *current);
+        if (changed) {
+            s_.messages.show(&s_.frame, kPasswordChanged, kProgramTitle, {MessageButtons::Ok, MessageIcon::Information});
+        } else {
+            s_.messages.show(&s_.frame, kPasswordNotChanged, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        }
+        wipe(*fresh);
+    }
+    wipe(*current);
+}
+
+void WalletCommands::walletInformation() {
+    const FocusKeeper focus;
+    const store::RecordCounts counts = s_.views.records().countRecords();
+    store::CustomFormsSetting customForms{};
+    s_.wallet.getSettings(nullptr, nullptr, &customForms);
+    const bool formsInUse = customForms[0] != 0;
+    const std::string formsText = s_.messages.text(formsInUse ? kCustomFormsInUse : kNoCustomForms).toStdString();
+    QString text = s_.messages.text(kInformationText, {counts.categories, counts.cards, formsText});
+    if (formsInUse) {
+        text += s_.messages.text(kCustomFormsCount, {static_cast<std::uint32_t>(s_.forms.customFormCount())});
+    }
+    s_.messages.showText(&s_.frame, kInformationText, text, kInformationTitle,
+                         {MessageButtons::Ok, MessageIcon::Information});
+}
+
+// ---- The selected item ----
+
+void WalletCommands::properties() {
+    if (contentsFocused()) {
+        const ItemRef listed = s_.views.contentsSelection();
+        if (listed.isCategory()) {
+            categoryProperties(listed.id());
+        } else if (!listed.isCard() && s_.views.treeSelection().isRoot()) {
+            walletInformation();
+        }
+        return;  // card properties arrive with the card properties sheet
+    }
+    const ItemRef selected = s_.views.treeSelection();
+    if (selected.isRoot()) {
+        walletInformation();
+    } else if (selected.isCategory()) {
+        categoryProperties(selected.id());
+    }
+}
+
+void WalletCommands::deleteSelection() {
+    const ItemRef selected = contentsFocused() ? s_.views.contentsSelection() : s_.views.treeSelection();
+    if (selected.isCard()) {
+        deleteCard(selected.id(), false);
+    } else if (selected.isCategory()) {
+        deleteCategory(selected.id());
+    }
+}
+
+bool WalletCommands::categoryAccess(std::uint32_t categoryId) {
+    const auto category = s_.views.records().readCategory(categoryId);
+    if (!category) return false;
+    if (!s_.wallet.isLocked() || !category->isProtected()) return true;
+    return s_.confirmPassword && s_.confirmPassword();
+}
+
+// The password is asked before the question and again after it: the wallet may have been
+// locked while the question was open.
+void WalletCommands::deleteCategory(std::uint32_t id) {
+    if (!categoryAccess(id)) return;
+    store::WalletRecords& records = s_.views.records();
+    const auto category = records.readCategory(id);
+    if (!category) return;
+    const std::uint32_t cards = records.countCardsInCategory(id);
+    const MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCategoryQuestion, kDeleteTitle,
+                                                  {MessageButtons::YesNo, MessageIcon::Question},
+                                                  {nameOf(*category), cards});
+    if (answer != MessageAnswer::Yes || !categoryAccess(id)) return;
+    s_.views.selectById(0, false);
+    s_.views.forgetItem(id);
+    records.deleteCategory(id);
+}
+
+void WalletCommands::deleteCard(std::uint32_t id, bool withoutQuestion) {
+    const FocusKeeper focus;
+    store::WalletRecords& records = s_.views.records();
+    const auto card = records.readCardRecord(id);
+    if (!card) return;
+    if (!withoutQuestion) {
+        const MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCardQuestion, kDeleteTitle,
+                                                      {MessageButtons::YesNo, MessageIcon::Question},
+                                                      {nameOf(*card)});
+        if (answer != MessageAnswer::Yes) return;
+    }
+    if (!categoryAccess(card->category())) return;
+    s_.views.forgetItem(id);
+    records.deleteCard(id);
+}
+
+// ---- New cards and categories ----
+
+std::uint32_t WalletCommands::targetCategoryForNewCard() const {
+    const ItemRef selected = s_.views.treeSelection();
+    if (selected.isCard()) return s_.views.treeParentId();
+    if (selected.isCategory()) return selected.id();
+    const ItemRef listed = s_.views.contentsSelection();
+    return listed.isCategory() ? listed.id() : 0;
+}
+
+void WalletCommands::newCard() {
+    const std::uint32_t categoryId = targetCategoryForNewCard();
+    if (categoryId == 0) return;
+    store::WalletRecords& records = s_.views.records();
+    const auto category = records.readCategory(categoryId);
+    if (!category || !categoryAccess(categoryId) || !s_.dialogs.chooseForm) return;
+    const auto form = s_.dialogs.chooseForm(category->defaultForm(), QString::fromStdU16String(category->name()));
+    if (!form) return;
+    store::CardViewDefaults defaults{};
+    s_.wallet.getSettings(nullptr, &defaults, nullptr);
+    const std::uint32_t id = records.createCard(*form, categoryId, defaults);
+    if (id == 0) return;
+    s_.views.storePendingCard();
+    s_.views.switchRightSide(RightSide::Card);
+    s_.views.cardPane().requestOpenForEdit();
+    s_.views.showStoredCard(id, true, true);
+}
+
+void WalletCommands::newCategory() {
+    if (!s_.dialogs.editCategory) return;
+    const auto values = s_.dialogs.editCategory(CategoryEdit{}, true);
+    if (!values) return;
+    store::WalletRecords& records = s_.views.records();
+    const std::uint32_t id = records.addCategory(values->name, values->defaultForm, values->isProtected ? 1 : 0,
+                                                 values->icon);
+    if (id == 0) return;
+    if (const auto added = records.readCategory(id)) s_.views.insertCategory(*added);
+}
+
+void WalletCommands::categoryProperties(std::uint32_t id) {
+    const FocusKeeper focus;
+    store::WalletRecords& records = s_.views.records();
+    auto record = records.readCategory(id);
+    if (!record || !categoryAccess(id) || !s_.dialogs.editCategory) return;
+    const CategoryEdit current{nameOf(*record), record->icon(), record->isProtected(), record->defaultForm()};
+    const auto values = s_.dialogs.editCategory(current, false);
+    if (!values) return;
+    record->setName(store::utf8ToUtf16(values->name));
+    record->setIcon(values->icon);
+    record->setProtected(values->isProtected ? 1 : 0);
+    record->setDefaultForm(values->defaultForm);
+    s_.views.storePendingCard();  // a change of protection rewrites the category's cards
+    if (records.updateCategory(*record)) s_.views.updateCategory(*record);
+}
+
+}  // namespace stashfolio::app

@@ -1,0 +1,90 @@
+#pragma once
+// The program with a wallet open from its command line: a plain category "Banking" of two cards
+// and a protected one "Vault" of one card, the wallet locked.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QTreeView>
+
+#include "app/application_fixture.h"
+#include "app/commands/command_ids.h"
+#include "app/main_frame.h"
+#include "app/wallet_views.h"
+#include "views/card_pane.h"
+#include "views/wallet_tree_model.h"
+
+namespace stashfolio::app {
+
+namespace c = commands;
+inline constexpr std::uint32_t kBankForm = 502;
+// The payload item of the bank account form's first field.
+inline const std::uint32_t kAccountNumber = forms::findBuiltInForm(kBankForm)->fields[0].id;
+
+// A wallet with a plain category of two cards and a protected one of one card, opened by the
+// program from its command line.
+class WalletViewsTest : public ApplicationTest {
+protected:
+    std::unique_ptr<Application> application;
+    std::uint32_t plain = 0, vault = 0, current = 0, savings = 0, secret = 0;
+
+    void SetUp() override {
+        {
+            Application maker(seams());
+            ASSERT_TRUE(maker.start({}));
+            messages.answers = {MessageAnswer::No};  // no default categories
+            ASSERT_EQ(maker.wallet().open(config.file("home.stw"), kPassword), store::OpenResult::Created);
+            forms::FormCatalog forms;
+            store::WalletRecords records(maker.wallet(), forms);
+            plain = records.addCategory("Banking", kBankForm, 0, 3);
+            vault = records.addCategory("Vault", kBankForm, 1, 4);
+            current = addCard(records, plain, u"Current", "11-22");
+            savings = addCard(records, plain, u"Savings", "33-44");
+            secret = addCard(records, vault, u"Offshore", "99-99");
+            maker.shutDown();
+        }
+        application = std::make_unique<Application>(seams());
+        ASSERT_TRUE(application->start(QString::fromStdString(config.file("home.stw"))));
+        ASSERT_TRUE(application->wallet().isLocked());
+        settle();
+    }
+
+    static std::uint32_t addCard(store::WalletRecords& records, std::uint32_t category, std::u16string_view name,
+                                 const std::string& number) {
+        store::PayloadBuffer payload;
+        payload.addText(kAccountNumber, number);
+        store::CardRecord card;
+        card.setCategory(category);
+        card.setForm(kBankForm);
+        card.setName(name);
+        card.setPayloadLength(static_cast<std::uint32_t>(payload.data().size()));
+        return records.writeCard(card, {payload.data().begin(), payload.data().end()});
+    }
+
+    WalletViews& views() { return *application->views(); }
+    MainFrame& frame() { return *application->frame(); }
+    QTreeView& tree() { return *frame().tree(); }
+    views::CardPane& pane() { return views().cardPane(); }
+
+    void select(std::uint32_t id) {
+        views().selectById(id, true);
+        settle();
+    }
+
+    // Runs what was posted, and what that posted in turn (opening a card takes two steps).
+    static void settle() {
+        for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    }
+
+    std::string storedNumber(std::uint32_t id) {
+        const auto content = views().records().readCard(id);
+        store::PayloadBuffer payload;
+        payload.attachForReading(content->payload.data(), content->payload.size());
+        return payload.getTextCopy(kAccountNumber).value_or("");
+    }
+};
+
+
+}  // namespace stashfolio::app
