@@ -11,5 +11,6 @@ qt_add_resources(stashfolioprores "dialogs"
     dialogs/562.ui
     dialogs/572.ui
     dialogs/578.ui
+    dialogs/519.ui
 )
 target_link_libraries(stashfolioprores PRIVATE Qt6::Core)

@@ -21,6 +21,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/access.inc"
 #include "strings/small_dialogs.inc"
 #include "strings/commands.inc"
+#include "strings/category.inc"
 };
 #undef STR
 
