@@ -16,6 +16,7 @@
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
 #include "options/form_chooser.h"
+#include "views/category_dialog.h"
 #include "options/about_box.h"
 #include "options/new_password_dialog.h"
 #include "options/start_choice.h"
@@ -158,11 +159,33 @@ WalletDialogs Application::walletDialogs() {
         if (!result.confirmed) return std::nullopt;
         return std::string(result.password.view());
     };
+    dialogs.editCategory = [this, owner](const CategoryEdit& values, bool isNew) -> std::optional<CategoryEdit> {
+        return editCategory(owner, values, isNew);
+    };
     dialogs.chooseForm = [this, owner](std::uint32_t form, const QString& category) -> std::optional<std::uint32_t> {
         auto chooser = options::FormChooser::create(*library_, forms_, media_->artwork().smallIcons(), owner, form, category);
         return chooser ? chooser->exec(registration()) : std::nullopt;
     };
     return dialogs;
+}
+
+// The category dialog; its protected box asks for the password over the dialog itself.
+std::optional<CategoryEdit> Application::editCategory(QWidget* owner, const CategoryEdit& values, bool isNew) {
+    QWidget* promptOwner = owner;
+    const views::CategoryDialogServices services{
+        *library_, *messages_, *fonts_, media_->artwork().smallIcons(), media_->artwork().largeIcons(),
+        [this] { return wallet_->isLocked(); },
+        [this, &promptOwner] {
+            return prompt_->ask(promptOwner, *wallet_, PromptPurpose::Access).confirmed;
+        }};
+    auto dialog = views::CategoryDialog::create(
+        services, owner, {values.name, values.icon, values.isProtected, values.defaultForm},
+        isNew ? views::CategoryDialogMode::New : views::CategoryDialogMode::Properties);
+    if (!dialog) return std::nullopt;
+    promptOwner = &dialog->dialog();
+    const auto chosen = dialog->exec(registration());
+    if (!chosen) return std::nullopt;
+    return CategoryEdit{chosen->name, chosen->icon, chosen->isProtected, chosen->defaultForm};
 }
 
 // After a wallet was opened or created: the window shows it, and it heads the recent wallets.

@@ -110,6 +110,7 @@ private:
     void recordActivity();
     DialogOpenHook registration();
     WalletDialogs walletDialogs();
+    std::optional<CategoryEdit> editCategory(QWidget* owner, const CategoryEdit& values, bool isNew);
     void walletOpened();
     void refreshRecentMenu();
     bool walletCommand(int command);
