@@ -266,6 +266,7 @@ void WalletCommands::newCard() {
 }
 
 void WalletCommands::newCategory() {
+    const FocusKeeper focus;
     if (!s_.dialogs.editCategory) return;
     const auto values = s_.dialogs.editCategory(CategoryEdit{}, true);
     if (!values) return;
