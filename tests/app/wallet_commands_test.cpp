@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/mru_list.h"
 #include "app/wallet_views_fixture.h"
@@ -153,6 +154,20 @@ TEST_F(WalletCommandsTest, ACopyOrANewWalletNeverReplacesTheOpenWallet) {
     chosenPath = QString::fromStdString(config.file("copy.stw"));
     application->route(c::kSaveCopy);
     EXPECT_EQ(std::filesystem::file_size(config.file("copy.stw")), size);
+}
+
+TEST_F(WalletCommandsTest, ANewWalletReplacesAnotherFileOfThatName) {
+    const std::string other = config.file("old.stw");
+    { std::ofstream(other) << "an old file"; }
+    chosenPath = QString::fromStdString(other);
+    newPassword = "fresh";
+    messages.answers = {MessageAnswer::No};  // no default categories
+    application->route(c::kNewWallet);
+    settle();
+    EXPECT_EQ(application->wallet().path(), other);
+    EXPECT_FALSE(application->wallet().isLocked());
+    EXPECT_EQ(application->recentWallets().entry(0)->path, other);
+    EXPECT_EQ(application->recentWallets().entry(1)->path, config.file("home.stw"));
 }
 
 TEST_F(WalletCommandsTest, TheFirstRecentWalletIsTheOpenOne) {
