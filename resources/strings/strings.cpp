@@ -20,6 +20,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/views.inc"
 #include "strings/access.inc"
 #include "strings/small_dialogs.inc"
+#include "strings/clipboard.inc"
 };
 #undef STR
 
