@@ -22,6 +22,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/small_dialogs.inc"
 #include "strings/commands.inc"
 #include "strings/category.inc"
+#include "strings/clipboard.inc"
 };
 #undef STR
 

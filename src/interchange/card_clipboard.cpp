@@ -1,0 +1,106 @@
+#include "interchange/card_clipboard.h"
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QMimeData>
+
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "interchange/card_data.h"
+#include "interchange/card_text.h"
+#include "interchange/unique_card_name.h"
+#include "store/payload_buffer.h"
+#include "store/text.h"
+#include "store/wipe.h"
+
+namespace stashfolio::interchange {
+namespace {
+
+constexpr auto kMode = QClipboard::Clipboard;
+
+QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
+}
+
+void markSecret(QMimeData& data) { data.setData(kPasswordManagerHintType, QByteArrayLiteral("secret")); }
+
+// Deciphered card bodies do not linger in freed memory.
+void wipe(std::vector<std::uint8_t>& bytes) { store::secureWipe(bytes.data(), bytes.size()); }
+
+// The card in the private format, marked so that clipboard managers keep no copy of it.
+void setCardBlock(QMimeData& data, const store::CardContent& card) {
+    std::vector<std::uint8_t> block = encodeClipboardCard(card.record, card.payload);
+    data.setData(kCardMimeType, byteArrayOf(block));
+    wipe(block);
+    markSecret(data);
+}
+
+}  // namespace
+
+CardClipboard::CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, views::StringLookup strings)
+    : clipboard_(clipboard), forms_(forms), strings_(std::move(strings)) {}
+
+bool CardClipboard::hasCardOnClipboard() const {
+    const QMimeData* data = clipboard_.mimeData(kMode);
+    return data != nullptr && data->hasFormat(kCardMimeType);
+}
+
+bool CardClipboard::copyCard(store::WalletRecords& records, std::uint32_t cardId) {
+    clipboard_.clear(kMode);
+    auto card = records.readCard(cardId);
+    if (!card) return false;
+
+    auto data = std::make_unique<QMimeData>();
+    setCardBlock(*data, *card);
+    std::optional<std::string> text = textOf(*card);
+    wipe(card->payload);
+    if (text) data->setText(QString::fromStdString(*text));
+    clipboard_.setMimeData(data.release(), kMode);
+    return text.has_value();
+}
+
+std::optional<std::string> CardClipboard::textOf(const store::CardContent& card) const {
+    const forms::CardForm* form = forms_.findForm(card.record.form());
+    if (!form) return std::nullopt;
+    store::PayloadBuffer payload;
+    payload.attachForReading(card.payload.data(), card.payload.size());
+    return cardText(card.record, *form, payload, strings_);
+}
+
+std::optional<PastedCard> CardClipboard::pasteCard(store::WalletRecords& records, std::uint32_t categoryId) {
+    if (!hasCardOnClipboard()) return std::nullopt;
+    const QByteArray data = clipboard_.mimeData(kMode)->data(kCardMimeType);
+    auto card = decodeClipboardCard(bytesOf(data));
+    // Asked first, since a write would use up a record id before it finds no category.
+    if (!card || !records.readCategory(categoryId)) return std::nullopt;
+
+    store::CardRecord& record = card->record;
+    record.setId(0);
+    record.setCategory(categoryId);
+    record.setName(uniqueCardName(record.name(), records.listCardRecords(categoryId)));
+    const std::uint32_t id = records.writeCard(record, card->payload);
+    wipe(card->payload);
+    if (id == 0) return std::nullopt;
+    return PastedCard{id, record.icon(), store::utf16ToUtf8(record.name())};
+}
+
+bool CardClipboard::copyText(const QString& text, TextPrivacy privacy) {
+    if (text.isEmpty()) return false;
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
+    if (privacy == TextPrivacy::Secret) markSecret(*data);
+    clipboard_.setMimeData(data.release(), kMode);
+    return true;
+}
+
+void CardClipboard::clearCardFromClipboard() {
+    if (hasCardOnClipboard()) clipboard_.clear(kMode);
+}
+
+}  // namespace stashfolio::interchange

@@ -1,0 +1,75 @@
+#pragma once
+// CardClipboard: cards travel through the system clipboard in the program's private format,
+// so that a card copied or cut in one category can be pasted into another, into another
+// wallet, or into another running copy of the program. With a card the clipboard also gets
+// its plain-text rendering for other programs. The clipboard also takes single texts (a
+// field value), and a copied card is taken off it when the program ends, because its payload
+// lies there deciphered.
+//
+// The clipboard is the one handed in: the application's (QGuiApplication::clipboard()) in
+// the program, the offscreen platform's in tests. Only its Clipboard mode is used.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "forms/card_forms.h"
+#include "store/wallet_records.h"
+#include "views/card_rows.h"
+
+class QClipboard;
+
+namespace stashfolio::interchange {
+
+// The MIME type of the private format (the card block of card_data.h).
+inline constexpr char kCardMimeType[] = "application/x-stashfolio-card";
+// Set beside a card or a secret text, so that clipboard managers keep it out of their history.
+inline constexpr char kPasswordManagerHintType[] = "x-kde-passwordManagerHint";
+
+// What a paste added, for the views.
+struct PastedCard {
+    std::uint32_t id = 0;
+    std::uint32_t icon = 0;
+    std::string name;  // UTF-8, as stored
+};
+
+enum class TextPrivacy { Ordinary, Secret };
+
+class CardClipboard {
+public:
+    CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms,
+                  views::StringLookup strings = views::resourceString);
+
+    // True when the clipboard holds data in the private format, from any copy of the program.
+    bool hasCardOnClipboard() const;
+
+    // Empties the clipboard, then places the card (read deciphered) in the private format and
+    // its text. True when both are placed. A card whose form is unknown goes on the clipboard
+    // without text, and the result is false; a card that cannot be read leaves the clipboard
+    // empty, and the result is false.
+    bool copyCard(store::WalletRecords& records, std::uint32_t cardId);
+
+    // Adds the card on the clipboard to the category as a new card under a name unique there;
+    // the payload is enciphered when the category is protected, so a paste into a protected
+    // category of a locked wallet must be preceded by its unlocking. Data that is not a whole
+    // card in the private format is refused and nothing is written. None when nothing was added.
+    std::optional<PastedCard> pasteCard(store::WalletRecords& records, std::uint32_t categoryId);
+
+    // Places the text alone; an empty text places nothing and gives false.
+    bool copyText(const QString& text, TextPrivacy privacy = TextPrivacy::Ordinary);
+
+    // Empties the clipboard if, and only if, it holds data in the private format; for the
+    // program's end. Anything else on the clipboard is left alone.
+    void clearCardFromClipboard();
+
+private:
+    std::optional<std::string> textOf(const store::CardContent& card) const;
+
+    QClipboard& clipboard_;
+    const forms::FormCatalog& forms_;
+    views::StringLookup strings_;
+};
+
+}  // namespace stashfolio::interchange
