@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "platform/keyring_key_store.h"
 #include "platform/secret_seal.h"
 #include "sync/wallet_file_dialog.h"
+#include "interchange/card_clipboard.h"
 #include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
@@ -119,11 +121,23 @@ void Application::createWalletAccess() {
         *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, dialogs_.choices,
         [this] { walletOpened(); },
         [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); }});
+    clipboard_ = std::make_unique<interchange::CardClipboard>(
+        *QGuiApplication::clipboard(), forms_,
+        [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, frame_.get(),
+                     [this] { clipboardChanged(); });
+    clipboardChanged();
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
-        *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, dialogs_,
+        *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
         [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
     lock_->start();
     lock_->recordActivity();
+}
+
+// Paste is offered while the clipboard holds a card.
+void Application::clipboardChanged() {
+    panes_.clipboardCard = clipboard_->hasCardOnClipboard();
+    if (idle_) idle_->request();
 }
 
 DialogOpenHook Application::registration() {
@@ -393,6 +407,8 @@ void Application::shutDown() {
     shutDown_ = true;
     if (lock_) lock_->stop();
     walletCommands_.reset();
+    // A copied card lies on the clipboard deciphered: it goes with the program.
+    if (clipboard_) clipboard_->clearCardFromClipboard();
     views_->storePendingCard();
     wallet_->close();
     recent_->save();

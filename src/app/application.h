@@ -35,6 +35,9 @@ class MediaSet;
 namespace stashfolio::views {
 class NotesEditor;
 }
+namespace stashfolio::interchange {
+class CardClipboard;
+}
 
 namespace stashfolio::app {
 
@@ -114,6 +117,7 @@ private:
     void walletOpened();
     void refreshRecentMenu();
     bool walletCommand(int command);
+    void clipboardChanged();
     void lockStateChanged(bool locked);
     void rebuildWallet();
     QString text(int id) const;
@@ -144,6 +148,7 @@ private:
     std::unique_ptr<PasswordPrompt> prompt_;
     WalletDialogs dialogs_;
     std::unique_ptr<WalletAccess> access_;
+    std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;

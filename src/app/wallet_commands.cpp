@@ -8,6 +8,7 @@
 #include "app/mru_list.h"
 #include "app/shell_state.h"
 #include "app/wallet_views.h"
+#include "interchange/card_clipboard.h"
 #include "store/file_system.h"
 #include "store/text.h"
 #include "store/wallet_file.h"
@@ -59,6 +60,9 @@ bool WalletCommands::carryOut(int command) {
         case c::kDelete: deleteSelection(); return true;
         case c::kNewCard: newCard(); return true;
         case c::kNewCategory: newCategory(); return true;
+        case c::kCopy: copyCard(); return true;
+        case c::kCut: cutCard(); return true;
+        case c::kPaste: pasteCard(); return true;
         default: return false;
     }
 }
@@ -291,6 +295,51 @@ void WalletCommands::categoryProperties(std::uint32_t id) {
     record->setDefaultForm(values->defaultForm);
     s_.views.storePendingCard();  // a change of protection rewrites the category's cards
     if (records.updateCategory(*record)) s_.views.updateCategory(*record);
+}
+
+// ---- The clipboard ----
+
+// In the contents view the selected card icon; elsewhere the tree's card, stored first when it
+// is open in the pane, so that the copy carries its latest values.
+std::uint32_t WalletCommands::cardToCopy() {
+    if (contentsFocused()) {
+        const ItemRef listed = s_.views.contentsSelection();
+        return listed.isCard() ? listed.id() : 0;
+    }
+    const ItemRef selected = s_.views.treeSelection();
+    if (!selected.isCard()) return 0;
+    if (s_.views.cardPane().cardId() == selected.id()) s_.views.cardPane().storeCard();
+    return selected.id();
+}
+
+void WalletCommands::copyCard() {
+    if (const std::uint32_t id = cardToCopy()) s_.clipboard.copyCard(s_.views.records(), id);
+}
+
+// The card goes without a question: it is on the clipboard.
+void WalletCommands::cutCard() {
+    const std::uint32_t id = cardToCopy();
+    if (id == 0) return;
+    s_.clipboard.copyCard(s_.views.records(), id);
+    if (s_.clipboard.hasCardOnClipboard()) deleteCard(id, true);
+}
+
+std::uint32_t WalletCommands::pasteTarget() const {
+    const ItemRef selected = contentsFocused() ? s_.views.contentsSelection() : s_.views.treeSelection();
+    if (selected.isCategory()) return selected.id();
+    if (!selected.isCard()) return 0;
+    const auto card = s_.views.records().readCardRecord(selected.id());
+    return card ? card->category() : 0;
+}
+
+void WalletCommands::pasteCard() {
+    const c::FocusKind focus = focusKindOf(s_.frame, QApplication::focusWidget());
+    if (focus != c::FocusKind::Contents && focus != c::FocusKind::Tree) return;
+    const std::uint32_t category = pasteTarget();
+    if (category == 0 || !categoryAccess(category)) return;
+    if (const auto pasted = s_.clipboard.pasteCard(s_.views.records(), category)) {
+        s_.views.showStoredCard(pasted->id, true, false);
+    }
 }
 
 }  // namespace stashfolio::app

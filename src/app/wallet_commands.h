@@ -18,6 +18,9 @@
 namespace stashfolio::forms {
 class FormCatalog;
 }
+namespace stashfolio::interchange {
+class CardClipboard;
+}
 namespace stashfolio::store {
 class FileSystem;
 class WalletFile;
@@ -57,6 +60,7 @@ struct WalletCommandServices {
     WalletViews& views;
     WalletAccess& access;
     MruList& recent;
+    interchange::CardClipboard& clipboard;
     WalletDialogs dialogs;
     // Asks for the wallet password (the wallet is unlocked when it is given).
     std::function<bool()> confirmPassword;
@@ -102,12 +106,18 @@ public:
     void newCard();
     void newCategory();
     void categoryProperties(std::uint32_t id);
+    void copyCard();
+    void cutCard();
+    void pasteCard();
 
 private:
     bool contentsFocused() const;
     // A file that may be replaced: not the open wallet, and removed when it exists.
     bool clearTarget(const QString& path);
     std::uint32_t targetCategoryForNewCard() const;
+    // The card that copy and cut act on; 0 when none is selected.
+    std::uint32_t cardToCopy();
+    std::uint32_t pasteTarget() const;
 
     WalletCommandServices s_;
 };

@@ -512,10 +512,18 @@ void WalletViews::showContentsMenu(const QPoint& at) {
     QListView* list = s_.frame.contents();
     const QModelIndex hit = list->indexAt(at);
     if (!hit.isValid()) return;
+    list->setFocus();  // as a right click on an icon gives the view the focus
     list->setCurrentIndex(hit);
     list->scrollTo(hit);
     const int menuId = views::ContentsModel::refOf(hit).isCard() ? kCardMenu : kCategoryMenu;
-    if (QMenu* menu = s_.popupMenu ? s_.popupMenu(menuId) : nullptr) menu->popup(list->viewport()->mapToGlobal(at));
+    QMenu* menu = s_.popupMenu ? s_.popupMenu(menuId) : nullptr;
+    if (!menu) return;
+    menu->popup(list->viewport()->mapToGlobal(at));
+    // Unlike the tree's, this menu offers Paste whatever the clipboard holds; the paste itself
+    // then finds out whether there is a card.
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == c::kPaste) action->setEnabled(true);
+    }
 }
 
 }  // namespace stashfolio::app

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <QTreeView>
 
 #include <filesystem>
@@ -185,6 +186,103 @@ TEST_F(WalletCommandsTest, WalletInformationCountsCategoriesAndCards) {
     const auto& box = messages.shown.back().box;
     EXPECT_EQ(box.captionId, WalletCommands::kInformationTitle);
     EXPECT_TRUE(box.text.contains("2 categories and 3 cards"));
+}
+
+}  // namespace
+}  // namespace stashfolio::app
+
+namespace stashfolio::app {
+namespace {
+
+// As a new user: a wallet with the default categories, cards of two forms, one copied into
+// another category and into a second wallet, then a new password that opens the wallet.
+TEST_F(ApplicationTest, ANewUsersCardsTravelBetweenCategoriesAndWallets) {
+    const auto settle = [] {
+        for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    };
+    startAnswer = options::StartChoice::CreateWallet;
+    chosenPath = QString::fromStdString(config.file("first.stw"));
+    newPassword = kPassword;
+    messages.answers = {MessageAnswer::Yes, MessageAnswer::No};  // default categories, not protected
+    auto app = std::make_unique<Application>(seams());
+    ASSERT_TRUE(app->start({}));
+    settle();
+    WalletViews& views = *app->views();
+    const auto categoryNamed = [&views](std::u16string_view name) {
+        for (const auto& category : views.records().listCategories()) {
+            if (category.name() == name) return category.id();
+        }
+        return 0u;
+    };
+    const std::uint32_t banking = categoryNamed(u"Banking");
+    const std::uint32_t internet = categoryNamed(u"Internet");
+    ASSERT_NE(banking, 0u);
+    ASSERT_NE(internet, 0u);
+
+    // Two new cards, each named and given a value in the card pane.
+    const auto addCard = [&](std::uint32_t category, std::uint32_t form, const QString& name, const QString& value) {
+        views.selectById(category, true);
+        settle();
+        chosenForm = form;
+        app->route(commands::kNewCard);
+        settle();
+        QLineEdit* editor = views.cardPane().fieldEditor();
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        editor->setText(value);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        return views.cardPane().cardId();
+    };
+    const std::uint32_t account = addCard(banking, 502, "Current account", "First Harbour Bank");
+    const std::uint32_t site = addCard(internet, 535, "Library", "https://library.example.org");
+    ASSERT_NE(account, 0u);
+    ASSERT_NE(site, 0u);
+
+    // Copy the account into Internet.
+    views.selectById(account, true);
+    settle();
+    app->route(commands::kCopy);
+    views.selectById(internet, true);
+    settle();
+    app->route(commands::kPaste);
+    settle();
+    EXPECT_EQ(views.records().countCardsInCategory(internet), 2u);
+
+    // And into a second wallet, into a category made there.
+    chosenPath = QString::fromStdString(config.file("second.stw"));
+    newPassword = "second secret";
+    messages.answers = {MessageAnswer::No};  // no default categories
+    app->route(commands::kNewWallet);
+    settle();
+    ASSERT_EQ(app->wallet().path(), config.file("second.stw"));
+    views.selectById(0, true);
+    categoryAnswer = CategoryEdit{"Imported", 3, false, 502};
+    app->route(commands::kNewCategory);
+    const std::uint32_t imported = views.records().listCategories().at(0).id();
+    views.selectById(imported, true);
+    settle();
+    app->route(commands::kPaste);
+    settle();
+    const auto pasted = views.records().listCardRecords(imported);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0].name(), u"Current account");
+
+    // Back to the first wallet, which gets a new password.
+    chosenPath = QString::fromStdString(config.file("first.stw"));
+    app->route(commands::kOpenWallet);
+    settle();
+    ASSERT_EQ(app->wallet().path(), config.file("first.stw"));
+    passwordGiven = true;
+    newPassword = "brand new";
+    app->route(commands::kChangePassword);
+    EXPECT_EQ(messages.shown.back().box.textId, WalletCommands::kPasswordChanged);
+    app.reset();
+
+    app = std::make_unique<Application>(seams());
+    ASSERT_TRUE(app->start(QString::fromStdString(config.file("first.stw"))));
+    settle();
+    EXPECT_TRUE(app->wallet().checkPassword("brand new", true));
+    EXPECT_EQ(app->views()->records().countCardsInCategory(internet), 2u);
 }
 
 }  // namespace
