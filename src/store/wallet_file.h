@@ -89,6 +89,9 @@ public:
     bool setCardsEncryption(std::uint32_t categoryId, std::uint32_t target);
     // The password text last accepted by a stored check; empty when none.
     std::string_view passwordText() const;
+    // Whether a password has verified since the wallet was opened, so that the wallet key is
+    // known. Without it nothing may be enciphered or deciphered: the bytes would be lost.
+    bool holdsKey() const { return passwordText_[0] != '\0'; }
 
     // For the record operations of the store.
     File* file() { return file_.get(); }

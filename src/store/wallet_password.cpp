@@ -105,7 +105,7 @@ void WalletFile::markRolledBack() {
 }
 
 bool WalletFile::setCardsEncryption(std::uint32_t categoryId, std::uint32_t target) {
-    if (!validateHeader()) return false;
+    if (!holdsKey() || !validateHeader()) return false;
     return rewrite(header_, [&](const WalkedRecord& record, std::vector<std::uint8_t>& bytes) {
         if (record.kind != RecordKind::Card) return true;
         if (categoryId != 0 && record.cardCategory() != categoryId) return true;

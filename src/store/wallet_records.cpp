@@ -224,13 +224,15 @@ bool WalletRecords::deleteCard(std::uint32_t id) {
 std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std::uint8_t>& payload) {
     if (!wallet_.file() || record.category() == 0 || record.form() == 0) return 0;
     record.setU32(format::card::kTag, format::kCardTag);
+    const auto category = readCategory(record.category());
+    if (!category) return 0;
+    const bool encipher = category->protectedFlag() == 1;
+    // A protected category of a wallet whose password was never given cannot take a card.
+    if (encipher && !wallet_.holdsKey()) return 0;
     const bool isNew = record.id() == 0;
     if (isNew) record.setId(wallet_.nextRecordId());
     if (record.id() == 0) return 0;
-    const auto category = readCategory(record.category());
-    if (!category) return 0;
 
-    const bool encipher = category->protectedFlag() == 1;
     record.setEnciphered(encipher ? 1 : 0);
     record.setPayloadLength(static_cast<std::uint32_t>(payload.size()));
     record.setWrittenAt(wallet_.services().clock.localNow());

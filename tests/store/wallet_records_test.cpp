@@ -129,6 +129,20 @@ TEST_F(RecordsTest, WriteCardRefusesIncompleteCards) {
     EXPECT_EQ(records->cardCount(), 0u);
 }
 
+// Opened without its password the wallet key is unknown: enciphering with it would store bytes
+// that no password reads back.
+TEST_F(RecordsTest, WithoutThePasswordNothingIsEncipheredOrDeciphered) {
+    addCard(safe, "Vault", "secret payload");
+    wallet->close();
+    ASSERT_EQ(wallet->open(kPath, ""), store::OpenResult::Opened);
+    ASSERT_TRUE(wallet->isLocked());
+    const std::vector<std::uint8_t> before = files.bytes(kPath);
+    EXPECT_EQ(addCard(safe, "Another", "more"), 0u);
+    EXPECT_FALSE(wallet->setCardsEncryption(safe, 0));
+    EXPECT_EQ(files.bytes(kPath), before);
+    EXPECT_NE(addCard(plain, "Open", "fine"), 0u);  // plain categories take cards as ever
+}
+
 TEST_F(RecordsTest, ProtectedCardWithoutPayloadStillCarriesTheFlag) {
     const auto id = addCard(safe, "Empty", "");
     EXPECT_EQ(records->readCardRecord(id)->enciphered(), 1u);
