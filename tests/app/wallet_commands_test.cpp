@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -155,6 +156,34 @@ TEST_F(WalletCommandsTest, ACopyOrANewWalletNeverReplacesTheOpenWallet) {
     chosenPath = QString::fromStdString(config.file("copy.stw"));
     application->route(c::kSaveCopy);
     EXPECT_EQ(std::filesystem::file_size(config.file("copy.stw")), size);
+}
+
+TEST_F(WalletCommandsTest, ACutCardPastedIntoAProtectedCategoryOfALockedWalletNeedsThePassword) {
+    select(current);
+    tree().setFocus();
+    messages.shown.clear();
+    application->route(c::kCut);
+    settle();
+    EXPECT_TRUE(messages.shown.empty());  // a cut asks nothing
+    EXPECT_FALSE(views().records().readCardRecord(current));
+
+    select(vault);  // refused: the wallet stays locked
+    tree().setFocus();
+    passwordPrompts = 0;
+    application->route(c::kPaste);
+    EXPECT_EQ(passwordPrompts, 1);
+    EXPECT_EQ(views().records().countCardsInCategory(vault), 1u);
+
+    passwordGiven = true;
+    application->route(c::kPaste);
+    settle();
+    const auto cards = views().records().listCardRecords(vault);
+    ASSERT_EQ(cards.size(), 2u);
+    const auto pasted = std::find_if(cards.begin(), cards.end(), [](const auto& card) { return card.name() == u"Current"; });
+    ASSERT_NE(pasted, cards.end());
+    EXPECT_EQ(pasted->enciphered(), 1u);
+    EXPECT_EQ(storedNumber(pasted->id()), "11-22");
+    EXPECT_TRUE(views().treeModel().indexOfId(pasted->id()).isValid());
 }
 
 TEST_F(WalletCommandsTest, ANewWalletReplacesAnotherFileOfThatName) {
