@@ -204,7 +204,6 @@ std::optional<CategoryEdit> Application::editCategory(QWidget* owner, const Cate
 
 // After a wallet was opened or created: the window shows it, and it heads the recent wallets.
 void Application::walletOpened() {
-    views_->lockStateChanged(wallet_->isLocked());
     lockStateChanged(wallet_->isLocked());
     wallet_->getSettings(&security_, nullptr, nullptr);
     const bool cache = !wallet_->isLocked() && settings_->passwordCaching();
