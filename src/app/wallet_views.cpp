@@ -319,6 +319,7 @@ void WalletViews::showStoredCard(std::uint32_t id, bool isNew, bool select) {
     QListView* list = s_.frame.contents();
     if (list->isVisible()) {
         contents_->insertCard(*record);
+        showContentsStatus();
         list->setCurrentIndex(contents_->indexOfId(id));
         if (select) list->setFocus();
         return;
@@ -386,8 +387,9 @@ void WalletViews::forgetItem(std::uint32_t id) {
     const views::OpenCard* open = pane_->card();
     if (open && (open->id == id || open->category == id)) pane_->clear();
     tree_->removeItem(id);
-    if (contents_->removeItem(id) && contents_->rowCount() > 0) {
-        s_.frame.contents()->setCurrentIndex(contents_->index(0, 0));
+    if (contents_->removeItem(id)) {
+        if (contents_->rowCount() > 0) s_.frame.contents()->setCurrentIndex(contents_->index(0, 0));
+        showContentsStatus();
     }
     updatePaneFacts();
 }

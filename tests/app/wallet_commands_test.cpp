@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "app/mru_list.h"
+#include "app/status_bar.h"
 #include "app/wallet_views_fixture.h"
 #include "store/wallet_records.h"
 #include "views/contents_model.h"
@@ -184,6 +185,27 @@ TEST_F(WalletCommandsTest, ACutCardPastedIntoAProtectedCategoryOfALockedWalletNe
     EXPECT_EQ(pasted->enciphered(), 1u);
     EXPECT_EQ(storedNumber(pasted->id()), "11-22");
     EXPECT_TRUE(views().treeModel().indexOfId(pasted->id()).isValid());
+}
+
+TEST_F(WalletCommandsTest, CopyAndDeleteInTheContentsViewKeepItsIconsAndCountInStep) {
+    select(plain);
+    QListView* list = frame().contents();
+    list->setFocus();
+    list->setCurrentIndex(views().contentsModel().indexOfId(savings));
+    application->route(c::kCopy);
+    application->route(c::kPaste);  // into the category of the selected card
+    settle();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(frame().statusPanel()->partText(1), "3 cards");
+    const QModelIndex pasted = list->currentIndex();
+    EXPECT_EQ(pasted.data().toString(), "Savings 2");
+
+    messages.answers = {MessageAnswer::Yes};
+    application->route(c::kDelete);
+    settle();
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(frame().statusPanel()->partText(1), "2 cards");
+    EXPECT_EQ(list->currentIndex().row(), 0);  // the first icon is selected after a delete
 }
 
 TEST_F(WalletCommandsTest, ANewWalletReplacesAnotherFileOfThatName) {
