@@ -312,7 +312,12 @@ void Application::createViews() {
         *frame_, *wallet_, forms_, *fonts_, *notes_, *media_, *host_, panes_,
         [this](int id) { return text(id); }, [this] { idle_->request(); }, [this] { recordActivity(); },
         [this] { return confirmPassword(); }, [this](int command) { commands_->route(command); },
-        [this](int menuId) { return popupMenu(menuId); }, nullptr});
+        [this](int menuId) { return popupMenu(menuId); }, nullptr,
+        [this](const QString& text, bool secret) {
+            if (clipboard_) {
+                clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);
+            }
+        }});
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.

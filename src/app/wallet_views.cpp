@@ -88,7 +88,9 @@ void WalletViews::createCardPane() {
                 viewers.openWebAddress(text);
             }
         },
-        [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+        [this](const QString& text, bool secret) {
+            if (s_.copyText) s_.copyText(text, secret);
+        },
         [this] {
             if (s_.activity) s_.activity();
         },

@@ -69,6 +69,8 @@ struct WalletViewsServices {
     std::function<QMenu*(int menuId)> popupMenu;
     // Enter on the wallet's root item.
     std::function<void()> showWalletInformation;
+    // A value the card pane copies, a secret one kept out of clipboard histories.
+    std::function<void(const QString& text, bool secret)> copyText;
 };
 
 class WalletViews : public QObject {

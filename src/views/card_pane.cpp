@@ -26,6 +26,7 @@ public:
     std::function<void(const QMouseEvent&)> pressed;
     std::function<void(const QPoint& at, const QPoint& global)> contextMenu;
     std::function<void()> focusGained;
+    std::function<void(const QPoint& at)> hovered;
     std::function<void()> geometryChanged;
     std::function<void(QPainter&)> paintBeneathRows;
 
@@ -35,7 +36,10 @@ protected:
         event->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
-    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (hovered) hovered(event->position().toPoint());
+        event->accept();
+    }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
     void contextMenuEvent(QContextMenuEvent* event) override {
         if (contextMenu) contextMenu(event->pos(), event->globalPos());
@@ -111,6 +115,8 @@ CardPane::CardPane(QWidget& host, CardPaneServices services)
     list_->pressed = [this](const QMouseEvent& event) { listPressed(event); };
     list_->contextMenu = [this](const QPoint& at, const QPoint& global) { viewContextMenu(at, global); };
     list_->focusGained = [this] { takeEditorText(); };
+    list_->setMouseTracking(true);
+    list_->hovered = [this](const QPoint& at) { showLinkCursor(at); };
     list_->geometryChanged = [this] {
         sizeColumns();
         placeEditor();
@@ -478,19 +484,32 @@ QModelIndex CardPane::valueCellAt(const QPoint& at) const {
     return hit.column() == column ? hit : QModelIndex();
 }
 
+const CardFieldValue* CardPane::linkAt(const QPoint& at) const {
+    if (!holdsCard() || !session_.isViewMode()) return nullptr;
+    const QModelIndex value = valueCellAt(at);
+    if (!value.isValid()) return nullptr;
+    const auto data = value.data(CardRowsModel::kRowDataRole).toUInt();
+    const std::size_t index = data & row_data::kFieldIndexBits;
+    const auto& fields = session_.card()->fields;
+    return isFieldRow(data) && index < fields.size() && fields[index].isLink() ? &fields[index] : nullptr;
+}
+
 // A click on a link's value opens it; any other click starts editing.
 void CardPane::viewClicked(const QPoint& at) {
-    const QModelIndex value = valueCellAt(at);
-    if (value.isValid()) {
-        const auto data = value.data(CardRowsModel::kRowDataRole).toUInt();
-        const std::size_t index = data & row_data::kFieldIndexBits;
-        const auto& fields = session_.card()->fields;
-        if (isFieldRow(data) && index < fields.size() && fields[index].isLink()) {
-            if (s_.openLink) s_.openLink(fields[index]);
-            return;
-        }
+    if (const CardFieldValue* link = linkAt(at)) {
+        if (s_.openLink) s_.openLink(*link);
+        return;
     }
     enterEditMode();
+}
+
+// The pointing hand shows what a click will open.
+void CardPane::showLinkCursor(const QPoint& at) {
+    if (linkAt(at)) {
+        list_->viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        list_->viewport()->unsetCursor();
+    }
 }
 
 // The one entry copies the value as it is shown, masked or not.
@@ -502,8 +521,10 @@ void CardPane::viewContextMenu(const QPoint& at, const QPoint& global) {
     copyMenu_ = std::make_unique<QMenu>(list_);
     const std::string entry = store::fillFormat(s_.strings(kCopyValueText), {text.toStdString()});
     QAction* copy = copyMenu_->addAction(qt(entry));
-    QObject::connect(copy, &QAction::triggered, this, [this, text] {
-        if (s_.copyText) s_.copyText(text);
+    const bool secret = (value.data(CardRowsModel::kRowDataRole).toUInt() & row_data::kHiddenBit) != 0 &&
+                        session_.revealed();
+    QObject::connect(copy, &QAction::triggered, this, [this, text, secret] {
+        if (s_.copyText) s_.copyText(text, secret);
     });
     copyMenu_->popup(global);
 }

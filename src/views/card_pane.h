@@ -54,7 +54,8 @@ struct CardPaneServices {
     std::function<void(const CardSoundItems&)> playSound;
     // A click on a web address or e-mail value.
     std::function<void(const CardFieldValue& field)> openLink;
-    std::function<void(const QString& text)> copyText;
+    // secret: the value of a hidden field, shown revealed; clipboard histories should not keep it.
+    std::function<void(const QString& text, bool secret)> copyText;
     // The user did something in the pane (for the inactivity lock).
     std::function<void()> activity;
     // The mode, the card or the revealed state changed (for the toolbar and menu states).
@@ -136,6 +137,9 @@ private:
 
     void listPressed(const QMouseEvent& event);
     void viewClicked(const QPoint& at);
+    // The link value under a point in view mode, or null.
+    const CardFieldValue* linkAt(const QPoint& at) const;
+    void showLinkCursor(const QPoint& at);
     void viewContextMenu(const QPoint& at, const QPoint& global);
     // The view row's value cell under a point: its row and whether it is a field's value.
     QModelIndex valueCellAt(const QPoint& at) const;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
@@ -28,6 +29,7 @@ struct PaneCalls {
     std::vector<QString> names;
     std::vector<std::string> links;
     std::vector<QString> copied;
+    std::vector<bool> copiedSecret;
     QString formName;
     int notesFocused = 0;
 };
@@ -56,7 +58,10 @@ protected:
             [this](std::uint32_t, const QString& name) { calls.names.push_back(name); },
             nullptr,
             [this](const views::CardFieldValue& field) { calls.links.push_back(field.value); },
-            [this](const QString& text) { calls.copied.push_back(text); },
+            [this](const QString& text, bool secret) {
+                calls.copied.push_back(text);
+                calls.copiedSecret.push_back(secret);
+            },
             nullptr, nullptr, [this] { ++calls.notesFocused; }});
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -217,6 +222,14 @@ TEST_F(CardPaneTest, ClickingAnotherRowMovesTheEditorThereAndAClickOnNoRowHidesI
 
 TEST_F(CardPaneTest, ALinkClickOpensItAndAnyOtherClickStartsEditing) {
     open(writeFixtureCard(3));
+    const auto hoverAt = [this](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, list().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(list().viewport(), &move);
+        return list().viewport()->cursor().shape();
+    };
+    EXPECT_EQ(hoverAt(centreOf(6, 1)), Qt::PointingHandCursor);  // over the link
+    EXPECT_EQ(hoverAt(centreOf(4, 1)), Qt::ArrowCursor);
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, centreOf(6, 1));  // the web address value
     EXPECT_EQ(calls.links, std::vector<std::string>{"example.org"});
     EXPECT_TRUE(pane->isViewMode());
@@ -226,16 +239,22 @@ TEST_F(CardPaneTest, ALinkClickOpensItAndAnyOtherClickStartsEditing) {
 
 TEST_F(CardPaneTest, RightClickOffersToCopyTheValueAsShown) {
     open(writeFixtureCard());
-    const QPoint at = centreOf(5, 0);  // the masked password
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list().viewport(), &event);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0]->text(), "Copy \"*****\"");
-    menu->actions()[0]->trigger();
-    menu->close();
-    EXPECT_EQ(calls.copied, std::vector<QString>{"*****"});
+    const auto copyAt = [this](QPoint at, const QString& entry) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list().viewport(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(), entry);
+        menu->actions()[0]->trigger();
+        menu->close();
+    };
+    copyAt(centreOf(5, 0), "Copy \"*****\"");  // the masked password
+    pane->setRevealed(true);
+    copyAt(centreOf(5, 0), "Copy \"s3cret\"");
+    copyAt(centreOf(4, 0), "Copy \"alice\"");
+    EXPECT_EQ(calls.copied, (std::vector<QString>{"*****", "s3cret", "alice"}));
+    EXPECT_EQ(calls.copiedSecret, (std::vector<bool>{false, true, false}));  // a revealed secret stays out of histories
 }
 
 TEST_F(CardPaneTest, ViewModePaintsOnTheCardsColoursWithTheSeparatorLine) {
