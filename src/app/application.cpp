@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QListView>
 #include <QTreeView>
@@ -254,10 +255,7 @@ void Application::showGuideOnFirstRun() {
 
 bool Application::createMainFrame() {
     actions_ = std::make_unique<CommandActions>([this](int id) { return text(id); },
-                                                [this](int command) {
-                                                    recordActivity();
-                                                    if (commands_) commands_->route(command);
-                                                });
+                                                [this](int command) { route(command); });
     media::Artwork& artwork = media_->artwork();
     frame_ = std::make_unique<MainFrame>(MainFrameServices{
         *settings_, [this](int id) { return text(id); },
@@ -284,6 +282,8 @@ bool Application::createMainFrame() {
 
     notes_ = std::make_unique<views::NotesEditor>(*frame_->notes(), *fonts_,
                                                   [this] { frame_->tree()->setFocus(); });
+    // Typing notes is use of the program: the inactivity lock waits.
+    QObject::connect(frame_->notes(), &QPlainTextEdit::textChanged, frame_.get(), [this] { recordActivity(); });
     createViews();
     commands_ = std::make_unique<ShellCommands>(ShellCommandServices{
         *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] { idle_->run(); },
@@ -396,7 +396,11 @@ void Application::openFirstWallet(const QString& commandLine) {
     }
 }
 
-void Application::route(int command) { commands_->route(command); }
+// Every command is use of the program, also one that is not available just now.
+void Application::route(int command) {
+    recordActivity();
+    if (commands_) commands_->route(command);
+}
 
 void Application::rebuildWallet() { store::rebuildWallet(*wallet_); }
 

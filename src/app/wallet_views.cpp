@@ -144,6 +144,7 @@ void WalletViews::clear() {
 
 void WalletViews::treeSelectionChanged() {
     if (collapsing_) return;
+    if (s_.activity) s_.activity();
     if (pane_->holdsCard()) {
         pane_->storeCard();  // reports itself; the tree follows through cardStored
         pane_->clear();
@@ -236,8 +237,10 @@ void WalletViews::connectContents() {
     list->installEventFilter(this);
     QObject::connect(list, &QAbstractItemView::activated, this,
                      [this](const QModelIndex& index) { contentsActivated(index); });
-    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                     [this] { updatePaneFacts(); });
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (s_.activity) s_.activity();
+        updatePaneFacts();
+    });
     QObject::connect(list, &QWidget::customContextMenuRequested, this,
                      [this](const QPoint& at) { showContentsMenu(at); });
 }

@@ -150,6 +150,8 @@ TEST_F(ApplicationTest, ANewUserMakesAWalletAndComesBackToIt) {
     EXPECT_EQ(passwordPrompts, 2);
     EXPECT_FALSE(again.wallet().isLocked());
 
+    clock.advanceSeconds(4 * 60);
+    again.route(commands::kNotesTextSize2);  // a command counts as activity
     clock.advanceSeconds(4 * 60 + 59);
     again.inactivityLock().tick();
     EXPECT_FALSE(again.wallet().isLocked());
