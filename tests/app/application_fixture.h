@@ -22,11 +22,27 @@
 
 namespace stashfolio::app {
 
+// Records every box, and lets a test act while a box is up (as the user or a timer might).
+class HookedMessageLayer final : public MessageLayer {
+public:
+    explicit HookedMessageLayer(RecordingMessageLayer& recorder) : recorder_(recorder) {}
+    std::function<void(const MessageBoxRequest&)> whileShown;
+
+    MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) override {
+        if (whileShown) whileShown(box);
+        return recorder_.present(owner, box);
+    }
+
+private:
+    RecordingMessageLayer& recorder_;
+};
+
 class ApplicationTest : public ::testing::Test {
 protected:
     testing::TempFolder config;
     testing::FakeClock clock;
     RecordingMessageLayer messages;
+    HookedMessageLayer boxes{messages};
     int guidesShown = 0;
     bool shift = false;
     // What the password prompt answers; the wallet is unlocked with the right password.
@@ -47,7 +63,7 @@ protected:
         platform::XdgEnvironment environment;
         environment.configHome = config.path().string();
         environment.home = config.path().string();
-        ApplicationSeams made{messages, {}, [this](const ResourceLibrary&) { ++guidesShown; },
+        ApplicationSeams made{boxes, {}, [this](const ResourceLibrary&) { ++guidesShown; },
                               [this] { return shift; }, environment, {}, {}, &clock};
         made.dialogs.choices = {[this] {
                                     ++startChoices;

@@ -69,6 +69,24 @@ TEST_F(WalletCommandsTest, DeletingAProtectedCategoryOfALockedWalletNeedsThePass
     EXPECT_EQ(tree().currentIndex(), views().treeModel().rootIndex());
 }
 
+TEST_F(WalletCommandsTest, ALockWhileTheDeleteQuestionIsUpAsksForThePasswordAgain) {
+    passwordGiven = true;
+    select(plain);
+    views().selectById(vault, true);  // unlocks the wallet with the password
+    settle();
+    ASSERT_FALSE(application->wallet().isLocked());
+    passwordPrompts = 0;
+    boxes.whileShown = [this](const MessageBoxRequest&) {
+        application->wallet().lock();  // the inactivity lock fires meanwhile
+        passwordGiven = false;
+    };
+    messages.answers = {MessageAnswer::Yes};
+    application->route(c::kDelete);
+    settle();
+    EXPECT_EQ(passwordPrompts, 1);  // after the question, not before it
+    EXPECT_TRUE(views().records().readCategory(vault));
+}
+
 TEST_F(WalletCommandsTest, ANewCardGoesIntoTheSelectedCategoryAndOpensForEditing) {
     chosenForm = kBankForm;
     const struct {
