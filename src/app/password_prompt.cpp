@@ -1,14 +1,13 @@
 #include "app/password_prompt.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 #include <utility>
 
+#include "app/focus_keeper.h"
 #include "app/message_layer.h"
 #include "app/resource_library.h"
 #include "app/settings_store.h"
@@ -217,7 +216,7 @@ PromptResult PasswordPrompt::ask(QWidget* owner, store::WalletFile& wallet,
     store::SecuritySettings security{};
     // A header that no longer validates takes no password either.
     if (!wallet.getSettings(&security, nullptr, nullptr)) return result;
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const FocusKeeper focus;
     if (!refusedByLockout(owner, security)) {
         if (auto dialog = PasswordDialog::create(s_, owner, wallet, security)) {
             result.confirmed = dialog->exec();
@@ -226,7 +225,6 @@ PromptResult PasswordPrompt::ask(QWidget* owner, store::WalletFile& wallet,
             }
         }
     }
-    if (focused) focused->setFocus();
     return result;
 }
 

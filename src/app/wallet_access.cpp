@@ -8,15 +8,6 @@
 #include "store/wipe.h"
 
 namespace stashfolio::app {
-namespace {
-
-void wipe(std::string& secret) {
-    store::secureWipe(secret.data(), secret.size());
-    secret.clear();
-}
-
-}  // namespace
-
 WalletAccess::WalletAccess(WalletAccessServices services) : s_(std::move(services)) {}
 
 bool WalletAccess::open(QString path, std::string password) {
@@ -26,7 +17,7 @@ bool WalletAccess::open(QString path, std::string password) {
     } else {
         opened = openFile(path, password);
     }
-    wipe(password);
+    store::wipeString(password);
     return opened;
 }
 
@@ -39,9 +30,9 @@ bool WalletAccess::chooseWallet(QString& path, std::string& password) {
         if (!chosen) return false;
         std::optional<std::string> fresh = s_.choices.newPassword ? s_.choices.newPassword() : std::nullopt;
         if (!fresh) return false;
-        wipe(password);
+        store::wipeString(password);
         password = std::move(*fresh);
-        wipe(*fresh);
+        store::wipeString(*fresh);
     } else if (choice == options::StartChoice::OpenWallet) {
         chosen = s_.choices.existingWalletPath ? s_.choices.existingWalletPath() : std::nullopt;
         if (!chosen) return false;

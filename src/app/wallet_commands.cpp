@@ -1,9 +1,9 @@
 #include "app/wallet_commands.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include "app/commands/command_ids.h"
+#include "app/focus_keeper.h"
 #include "app/message_layer.h"
 #include "app/mru_list.h"
 #include "app/shell_state.h"
@@ -21,25 +21,6 @@ namespace {
 
 namespace c = commands;
 using views::ItemRef;
-
-void wipe(std::string& secret) {
-    store::secureWipe(secret.data(), secret.size());
-    secret.clear();
-}
-
-// Gives the focus back to the window that had it when the command began.
-class FocusKeeper {
-public:
-    FocusKeeper() : widget_(QApplication::focusWidget()) {}
-    ~FocusKeeper() {
-        if (widget_) widget_->setFocus();
-    }
-    FocusKeeper(const FocusKeeper&) = delete;
-    FocusKeeper& operator=(const FocusKeeper&) = delete;
-
-private:
-    QPointer<QWidget> widget_;
-};
 
 std::string nameOf(const store::CategoryRecord& record) { return store::utf16ToUtf8(record.name()); }
 std::string nameOf(const store::CardRecord& record) { return store::utf16ToUtf8(record.name()); }
@@ -116,7 +97,7 @@ void WalletCommands::newWallet() {
     if (!password) return;
     closeWallet();
     s_.access.open(*path, *password);
-    wipe(*password);
+    store::wipeString(*password);
 }
 
 void WalletCommands::saveCopy() {
@@ -140,7 +121,7 @@ void WalletCommands::changePassword() {
     std::optional<std::string> current = s_.dialogs.currentPassword ? s_.dialogs.currentPassword() : std::nullopt;
     if (!current) return;
     if (!s_.wallet.checkPassword(*current, true)) {
-        wipe(*current);
+        store::wipeString(*current);
         return;
     }
     std::optional<std::string> fresh = s_.dialogs.choices.newPassword ? s_.dialogs.choices.newPassword() : std::nullopt;
@@ -152,9 +133,9 @@ void WalletCommands::changePassword() {
         } else {
             s_.messages.show(&s_.frame, kPasswordNotChanged, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
         }
-        wipe(*fresh);
+        store::wipeString(*fresh);
     }
-    wipe(*current);
+    store::wipeString(*current);
 }
 
 void WalletCommands::walletInformation() {

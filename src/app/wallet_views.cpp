@@ -128,10 +128,19 @@ void WalletViews::fill() {
     QString name = QString::fromStdString(s_.wallet.path());
     name = name.mid(name.lastIndexOf('/') + 1);
     tree_->fill(name, records_->listAll());
-    QTreeView* tree = s_.frame.tree();
-    tree->expand(tree_->rootIndex());
-    tree->setCurrentIndex(tree_->rootIndex());
-    treeSelectionChanged();
+    s_.frame.tree()->expand(tree_->rootIndex());
+    selectRoot();
+}
+
+// The selection change lists the root's categories; when the root is selected already there
+// is no change, and the listing runs here.
+void WalletViews::selectRoot() {
+    const QModelIndex root = tree_->rootIndex();
+    if (treeCurrent() == root) {
+        treeSelectionChanged();
+    } else {
+        s_.frame.tree()->setCurrentIndex(root);
+    }
 }
 
 void WalletViews::clear() {
@@ -203,10 +212,7 @@ void WalletViews::lockStateChanged(bool locked) {
     tree->collapseAll();
     tree->expand(tree_->rootIndex());
     collapsing_ = false;
-    tree->setCurrentIndex(tree_->rootIndex());
-    treeSelectionChanged();
-    switchRightSide(RightSide::Contents);
-    listContents(ItemRef::root());
+    selectRoot();
     tree->setFocus();
 }
 
@@ -256,10 +262,7 @@ void WalletViews::listContents(ItemRef ref) {
     if (ref.isRoot()) {
         contents_->fillCategories(records_->listCategories());
     } else {
-        QWidget* focus = QApplication::focusWidget();
-        const bool granted = accessGranted(ref);
-        if (focus) focus->setFocus();
-        if (!granted) return;
+        if (!accessGranted(ref)) return;  // the prompt gives the focus back itself
         contents_->fillCards(ref.id(), records_->listCardRecords(ref.id()));
     }
     showContentsStatus();

@@ -133,6 +133,7 @@ private:
     void connectContents();
 
     void treeSelectionChanged();
+    void selectRoot();
     void openCard(std::uint32_t id);
     void listContents(views::ItemRef ref);
     void showContentsStatus();

@@ -16,11 +16,6 @@ constexpr std::uint32_t kAttachmentOrder[] = {item::kPictureName, item::kPicture
 
 constexpr std::uint32_t kTooLargeText = 508;
 
-void wipeText(std::string& text) {
-    store::secureWipe(text.data(), text.size());
-    text.clear();
-}
-
 // Every item takes its 8 bytes of framing; kept items are added as the bytes they were.
 std::size_t keptSize(const std::vector<KeptItem>& items) {
     std::size_t size = 0;
@@ -31,8 +26,8 @@ std::size_t keptSize(const std::vector<KeptItem>& items) {
 }  // namespace
 
 CardBody::~CardBody() {
-    for (auto& value : values) wipeText(value);
-    wipeText(notes);
+    for (auto& value : values) store::wipeString(value);
+    store::wipeString(notes);
     for (auto& kept : attachments) wipeBytes(kept.data);
 }
 

@@ -17,13 +17,6 @@ namespace {
 
 constexpr char kSmallIcon[] = ":/icons/5007/16.png";
 
-// Wipes every byte the string's buffer holds, also those past its end that a move or a
-// shorter text left behind.
-void wipe(std::string& text) {
-    store::secureWipe(text.data(), text.capacity());
-    text.clear();
-}
-
 // A password box's text as UTF-8 into out, cut to the password limit without splitting a
 // character. The copies made on the way are wiped.
 void readPassword(const QLineEdit& box, std::string& out) {
@@ -88,12 +81,12 @@ void NewPasswordDialog::okPressed() {
         messages_.show(dialog_.get(), kDifferentMessage, kMessageCaption,
                        {app::MessageButtons::Ok, app::MessageIcon::Warning});
     } else if (result_ != nullptr) {
-        if (*result_) wipe(**result_);
+        if (*result_) store::wipeString(**result_);
         result_->emplace(first);
         dialog_->accept();
     }
-    wipe(first);
-    wipe(second);
+    store::wipeString(first);
+    store::wipeString(second);
 }
 
 // setText rather than clear(): it also drops the boxes' undo history.
@@ -109,7 +102,7 @@ std::optional<std::string> NewPasswordDialog::exec(const app::DialogOpenHook& on
     result_ = nullptr;
     clearBoxes();
     if (code != QDialog::Accepted && password) {
-        wipe(*password);
+        store::wipeString(*password);
         password.reset();
     }
     return password;

@@ -93,6 +93,11 @@ protected:
     }
 
     static constexpr const char* kPassword = "secret";
+
+    // Runs what was posted, and what that posted in turn (opening a card takes two steps).
+    static void settle() {
+        for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    }
 };
 
 }  // namespace stashfolio::app

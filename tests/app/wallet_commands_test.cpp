@@ -266,9 +266,6 @@ namespace {
 // As a new user: a wallet with the default categories, cards of two forms, one copied into
 // another category and into a second wallet, then a new password that opens the wallet.
 TEST_F(ApplicationTest, ANewUsersCardsTravelBetweenCategoriesAndWallets) {
-    const auto settle = [] {
-        for (int round = 0; round < 3; ++round) QApplication::processEvents();
-    };
     startAnswer = options::StartChoice::CreateWallet;
     chosenPath = QString::fromStdString(config.file("first.stw"));
     newPassword = kPassword;

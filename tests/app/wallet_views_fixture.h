@@ -73,11 +73,6 @@ protected:
         settle();
     }
 
-    // Runs what was posted, and what that posted in turn (opening a card takes two steps).
-    static void settle() {
-        for (int round = 0; round < 3; ++round) QApplication::processEvents();
-    }
-
     std::string storedNumber(std::uint32_t id) {
         const auto content = views().records().readCard(id);
         store::PayloadBuffer payload;
