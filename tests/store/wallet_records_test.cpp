@@ -7,7 +7,9 @@
 #include <map>
 #include <set>
 
+#include "store/payload_buffer.h"
 #include "store/text.h"
+#include "support/hex.h"
 #include "wallet_fixture.h"
 
 namespace stashfolio::testing {
@@ -15,6 +17,8 @@ namespace {
 
 using store::CardRecord;
 using store::CategoryRecord;
+using testing::fromHex;
+using testing::toHex;
 
 class RecordsTest : public WalletTest {
 protected:
@@ -58,6 +62,60 @@ TEST_F(RecordsTest, CardsReadBackAndProtectedOnesLieEncipheredOnDisk) {
     EXPECT_EQ(stored[0].payload, bytesOf("plain payload"));
     EXPECT_EQ(stored[1].record.enciphered(), 1u);
     EXPECT_NE(stored[1].payload, bytesOf("secret payload"));
+}
+
+// One card of a protected category as it must lie on disk, worked out by hand from the rules
+// of the format. The wallet's salt comes from 2026-12-18 10:42:37 UTC and its password is
+// "correct horse", so the key is 2e588dc7a3e9e42b96dad88bdc5ec687 (see WalletKeyTest). The
+// payload holds field 501 "4111 1111 1111" (15 units with the terminator: 30 bytes and 2 of
+// padding) and the notes, item 400, "Call the bank first" (40 bytes); it is enciphered with RC4
+// under the key from the start of the key stream.
+TEST_F(RecordsTest, ProtectedCardLiesOnDiskAsTheFormatSays) {
+    store::PayloadBuffer payload;
+    ASSERT_TRUE(payload.addText(501, "4111 1111 1111"));
+    ASSERT_TRUE(payload.addLongText(store::item_id::kNotes, "Call the bank first"));
+    ASSERT_EQ(toHex(payload.data()),
+              "f50100002000000034003100310031002000310031003100310020003100310031003100000000"
+              "009001000028000000430061006c006c0020007400680065002000620061006e006b0020006600"
+              "69007200730074000000");
+    CardRecord card;
+    card.setCategory(safe);
+    card.setForm(500);
+    card.setIcon(9);
+    card.setU32(store::format::card::kTextColour, 0x336699);
+    card.setU32(store::format::card::kBackColour, 0xF0E0D0);
+    card.setU16(store::format::card::kZoomChoice, 5);
+    card.setU16(store::format::card::kZoomInUse, 1);
+    card.setU16(store::format::card::kFieldLayout, 1);
+    card.setName(u"Visa card");
+    const std::vector<std::uint8_t> plainPayload(payload.data().begin(), payload.data().end());
+    ASSERT_EQ(records->writeCard(card, plainPayload), 53251u);  // after the two categories
+
+    std::vector<std::uint8_t> expected(252, 0);
+    const auto put = [&](std::size_t at, std::string_view hex) {
+        const auto bytes = fromHex(hex);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(0, "26f4f426");                          // card tag
+    put(4, "03d00000");                          // id 53251
+    put(8, "ea070c00050012000a002a0025007b00");  // written at 2026-12-18 (Fri) 10:42:37.123
+    put(24, "01000000");                         // enciphered
+    put(28, "02d00000");                         // category 53250
+    put(32, "f4010000");                         // form 500
+    put(36, "09000000");                         // icon
+    put(48, "99663300d0e0f000");                 // text and background colours
+    put(56, "05000100");                         // zoom choice 5, zoom in use 1
+    put(64, "0100");                             // field layout
+    put(68, "58000000");                         // payload length 88
+    put(76, "560069007300610020006300610072006400");  // "Visa card"
+    const std::string cipher =
+        "713a6173103fa8588c4b90e03ff52c682c3e97c9c212ee4a8866b017b80b8505e753690f3dd58113eb97"
+        "a2f77edc72f4ac2120cb47e530d65caf2a161980a80d87f8fd0dc09a50c756177e41f203586273daa630"
+        "4077aded";
+    const auto& file = files.bytes(kPath);
+    ASSERT_EQ(file.size(), 844u + 2 * 252 + 252 + 88);
+    const std::vector<std::uint8_t> stored(file.end() - 252 - 88, file.end());
+    EXPECT_EQ(toHex(stored), toHex(expected) + cipher);
 }
 
 TEST_F(RecordsTest, LookupsMatchIdAndKindTogether) {
