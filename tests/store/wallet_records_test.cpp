@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -241,6 +242,39 @@ TEST_F(RecordsTest, ProtectionChangeReciphersOnDiskAndKeepsWrittenAt) {
     stored = storedCards();
     EXPECT_EQ(stored[0].record.enciphered(), 0u);
     EXPECT_EQ(stored[0].payload, bytesOf("the payload"));
+}
+
+// However a card is written, its bytes on disk follow the category it lands in: a protected
+// card edited stays enciphered, moved to a plain category it lies in the clear with flag 0,
+// moved back it is enciphered again.
+TEST_F(RecordsTest, RewrittenCardsAreEncipheredExactlyInProtectedCategories) {
+    const auto id = addCard(safe, "Bank", "PIN 2468");
+    struct Step {
+        const char* what;
+        std::uint32_t category;
+        const char* payload;
+    };
+    const Step steps[] = {
+        {"edited", safe, "PIN 1357, edited"},
+        {"moved to a plain category", plain, "PIN 1357, edited"},
+        {"moved back", safe, "PIN 1357, edited"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        auto card = *records->readCardRecord(id);
+        card.setCategory(step.category);
+        ASSERT_EQ(records->writeCard(card, bytesOf(step.payload)), id);
+        const bool isProtected = step.category == safe;
+        const auto stored = storedCards();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].record.enciphered(), isProtected ? 1u : 0u);
+        const auto value = bytesOf(step.payload);
+        const auto& file = files.bytes(kPath);
+        const bool inTheClear = std::search(file.begin(), file.end(), value.begin(), value.end()) != file.end();
+        EXPECT_EQ(inTheClear, !isProtected);
+        EXPECT_EQ(plainPayload(stored[0], wallet->key()), value);
+        EXPECT_EQ(records->readCard(id)->payload, value);
+    }
 }
 
 TEST_F(RecordsTest, RenamingKeepsThePayloadByteForByte) {
