@@ -5,12 +5,15 @@
 #include "store/md5.h"
 #include "store/wallet_key.h"
 #include "support/forwarding_file_system.h"
+#include "support/hex.h"
 #include "wallet_fixture.h"
 
 namespace stashfolio::testing {
 namespace {
 
 using store::OpenResult;
+using testing::fromHex;
+using testing::toHex;
 namespace h = store::format::header;
 
 void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { store::putU32(&b[at], v); }
@@ -37,11 +40,9 @@ std::vector<std::uint8_t> expectedNewHeader() {
     return b;
 }
 
-std::vector<std::uint8_t> withoutVariableFields(std::vector<std::uint8_t> b) {
-    std::fill(b.begin() + h::kSavedAt, b.begin() + h::kSavedAt + 16, 0);
-    std::fill(b.begin() + h::kSalt, b.begin() + h::kSalt + 8, 0);
-    std::fill(b.begin() + h::kVerification, b.begin() + h::kVerification + 16, 0);
-    return b;
+void putHex(std::vector<std::uint8_t>& b, std::size_t at, std::string_view hex) {
+    const auto bytes = fromHex(hex);
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 TEST_F(WalletTest, NewWalletIsExactly844BytesWithTheCreationValues) {
@@ -49,12 +50,15 @@ TEST_F(WalletTest, NewWalletIsExactly844BytesWithTheCreationValues) {
     createWallet();
     const auto& bytes = files.bytes(kPath);
     ASSERT_EQ(bytes.size(), 844u);
-    EXPECT_EQ(withoutVariableFields(bytes), expectedNewHeader());
-    // Saved-at holds the UTC time of the last save; the salt comes from the same time.
-    EXPECT_EQ(store::DateTime::decode(&bytes[h::kSavedAt]), clock.utcNow());
-    const std::vector<std::uint8_t> salt(&bytes[h::kSalt], &bytes[h::kSalt + 8]);
-    // 2026-12-18 09:42:37 UTC, a Friday: D 18, S 37, W 5, N 42, Y 2026, M 12.
-    EXPECT_EQ(salt, (std::vector<std::uint8_t>{28, 55, 42, 79, 0xEA, 11, 47, 148}));
+    // The fields made from the time and the password, worked out by hand. Saved-at is the UTC
+    // time of the last save: 2026-12-18, a Friday, 09:42:37.123, as eight u16. The salt comes
+    // from that time: D+10, S+D, W+S, N+S, Y, M-D+17, N+W, S+111 = 28 55 42 79 234 11 47 148.
+    // The verification block is that of "correct horse" under this salt (see WalletKeyTest).
+    std::vector<std::uint8_t> expected = expectedNewHeader();
+    putHex(expected, 86, "ea070c000500120009002a0025007b00");
+    putHex(expected, 752, "1c372a4fea0b2f94");
+    putHex(expected, 816, "af98eafeb7dbf676628d48385629dafe");
+    EXPECT_EQ(toHex(bytes), toHex(expected));
     EXPECT_TRUE(wallet->isOpen());
     EXPECT_FALSE(wallet->isLocked());
 }
@@ -305,13 +309,43 @@ TEST_F(WalletTest, PasswordCheckNeedsAValidHeader) {
     EXPECT_FALSE(wallet->checkPassword("", false));
 }
 
-TEST(WalletKeyTest, OneCharacterPasswordHashesSaltCharacterAndTerminator) {
-    const store::Salt salt = {1, 2, 3, 4, 5, 6, 7, 8};
-    const std::vector<std::uint8_t> input = {1, 2, 3, 4, 5, 6, 7, 8, 'x', 0};
-    const store::DerivedKey derived = store::deriveKey(salt, "x");
-    EXPECT_EQ(derived.digest, store::md5(input));
-    for (std::size_t i = 0; i < 16; ++i) {
-        EXPECT_EQ(derived.key[i], derived.digest[store::kKeyPermutation[i]]);
+// Known answers, worked out by hand from the rules of the format and not by this program:
+// digest = MD5(salt, password bytes, 0); key byte i = digest byte p[i] with the key
+// permutation p = 7 12 3 14 1 10 5 0 15 8 11 2 13 6 9 4; block = RC4 under the key over the
+// digest. Every wallet ever written depends on these values.
+TEST(WalletKeyTest, SaltAndPasswordGiveTheKnownKeyAndVerificationBlock) {
+    struct Case {
+        const char* salt;
+        std::string password;
+        const char* digest;
+        const char* key;
+        const char* block;
+    };
+    const Case cases[] = {
+        // One character: MD5 over 8 + 2 bytes, the salt, 'x' and the terminator.
+        {"0102030405060708", "x", "135c9fee92fc08f1a0ff474f9a2e7369",
+         "f19aee735c47fc1369a04f9f2e08ff92", "c348b6fcea6d66108e787f19d4a111d1"},
+        // The salt of 2026-12-18 09:42:37 UTC, a Friday: 28 55 42 79 234 11 47 148.
+        {"1c372a4fea0b2f94", "correct horse", "2ba38b8d87e45e2edac6e9d858dcc796",
+         "2e588dc7a3e9e42b96dad88bdc5ec687", "af98eafeb7dbf676628d48385629dafe"},
+        // Hashed as its UTF-8 bytes.
+        {"1c372a4fea0b2f94", "P\xC3\xA4ssw\xC3\xB6rd", "e51870f4b0e2b88ec98c540262498978",
+         "8e62f4891854e2e578c9027049b88cb0", "5f6380a581a2ce39e026fed209b27fe2"},
+        // Only the first 63 bytes count.
+        {"0000000000000000", std::string(70, 'a'), "33f5d9daa0efbed24f87a75180eb6a44",
+         "d280da6af5a7ef33444f51d9ebbe87a0", "359290f10134d5e9442ff191a3171b2f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        store::Salt salt;
+        const auto saltBytes = fromHex(c.salt);
+        std::copy(saltBytes.begin(), saltBytes.end(), salt.begin());
+        const store::DerivedKey derived = store::deriveKey(salt, c.password);
+        EXPECT_EQ(toHex(derived.digest), c.digest);
+        EXPECT_EQ(toHex(derived.key), c.key);
+        const store::VerificationBlock block = store::makeVerificationBlock(derived);
+        EXPECT_EQ(toHex(block), c.block);
+        EXPECT_TRUE(store::matchesVerificationBlock(derived, block));
     }
 }
 

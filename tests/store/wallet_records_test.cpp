@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "store/payload_buffer.h"
 #include "store/text.h"
+#include "support/hex.h"
 #include "wallet_fixture.h"
 
 namespace stashfolio::testing {
@@ -14,6 +18,8 @@ namespace {
 
 using store::CardRecord;
 using store::CategoryRecord;
+using testing::fromHex;
+using testing::toHex;
 
 class RecordsTest : public WalletTest {
 protected:
@@ -57,6 +63,60 @@ TEST_F(RecordsTest, CardsReadBackAndProtectedOnesLieEncipheredOnDisk) {
     EXPECT_EQ(stored[0].payload, bytesOf("plain payload"));
     EXPECT_EQ(stored[1].record.enciphered(), 1u);
     EXPECT_NE(stored[1].payload, bytesOf("secret payload"));
+}
+
+// One card of a protected category as it must lie on disk, worked out by hand from the rules
+// of the format. The wallet's salt comes from 2026-12-18 10:42:37 UTC and its password is
+// "correct horse", so the key is 2e588dc7a3e9e42b96dad88bdc5ec687 (see WalletKeyTest). The
+// payload holds field 501 "4111 1111 1111" (15 units with the terminator: 30 bytes and 2 of
+// padding) and the notes, item 400, "Call the bank first" (40 bytes); it is enciphered with RC4
+// under the key from the start of the key stream.
+TEST_F(RecordsTest, ProtectedCardLiesOnDiskAsTheFormatSays) {
+    store::PayloadBuffer payload;
+    ASSERT_TRUE(payload.addText(501, "4111 1111 1111"));
+    ASSERT_TRUE(payload.addLongText(store::item_id::kNotes, "Call the bank first"));
+    ASSERT_EQ(toHex(payload.data()),
+              "f50100002000000034003100310031002000310031003100310020003100310031003100000000"
+              "009001000028000000430061006c006c0020007400680065002000620061006e006b0020006600"
+              "69007200730074000000");
+    CardRecord card;
+    card.setCategory(safe);
+    card.setForm(500);
+    card.setIcon(9);
+    card.setU32(store::format::card::kTextColour, 0x336699);
+    card.setU32(store::format::card::kBackColour, 0xF0E0D0);
+    card.setU16(store::format::card::kZoomChoice, 5);
+    card.setU16(store::format::card::kZoomInUse, 1);
+    card.setU16(store::format::card::kFieldLayout, 1);
+    card.setName(u"Visa card");
+    const std::vector<std::uint8_t> plainPayload(payload.data().begin(), payload.data().end());
+    ASSERT_EQ(records->writeCard(card, plainPayload), 53251u);  // after the two categories
+
+    std::vector<std::uint8_t> expected(252, 0);
+    const auto put = [&](std::size_t at, std::string_view hex) {
+        const auto bytes = fromHex(hex);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(0, "26f4f426");                          // card tag
+    put(4, "03d00000");                          // id 53251
+    put(8, "ea070c00050012000a002a0025007b00");  // written at 2026-12-18 (Fri) 10:42:37.123
+    put(24, "01000000");                         // enciphered
+    put(28, "02d00000");                         // category 53250
+    put(32, "f4010000");                         // form 500
+    put(36, "09000000");                         // icon
+    put(48, "99663300d0e0f000");                 // text and background colours
+    put(56, "05000100");                         // zoom choice 5, zoom in use 1
+    put(64, "0100");                             // field layout
+    put(68, "58000000");                         // payload length 88
+    put(76, "560069007300610020006300610072006400");  // "Visa card"
+    const std::string cipher =
+        "713a6173103fa8588c4b90e03ff52c682c3e97c9c212ee4a8866b017b80b8505e753690f3dd58113eb97"
+        "a2f77edc72f4ac2120cb47e530d65caf2a161980a80d87f8fd0dc09a50c756177e41f203586273daa630"
+        "4077aded";
+    const auto& file = files.bytes(kPath);
+    ASSERT_EQ(file.size(), 844u + 2 * 252 + 252 + 88);
+    const std::vector<std::uint8_t> stored(file.end() - 252 - 88, file.end());
+    EXPECT_EQ(toHex(stored), toHex(expected) + cipher);
 }
 
 TEST_F(RecordsTest, LookupsMatchIdAndKindTogether) {
@@ -184,6 +244,39 @@ TEST_F(RecordsTest, ProtectionChangeReciphersOnDiskAndKeepsWrittenAt) {
     EXPECT_EQ(stored[0].payload, bytesOf("the payload"));
 }
 
+// However a card is written, its bytes on disk follow the category it lands in: a protected
+// card edited stays enciphered, moved to a plain category it lies in the clear with flag 0,
+// moved back it is enciphered again.
+TEST_F(RecordsTest, RewrittenCardsAreEncipheredExactlyInProtectedCategories) {
+    const auto id = addCard(safe, "Bank", "PIN 2468");
+    struct Step {
+        const char* what;
+        std::uint32_t category;
+        const char* payload;
+    };
+    const Step steps[] = {
+        {"edited", safe, "PIN 1357, edited"},
+        {"moved to a plain category", plain, "PIN 1357, edited"},
+        {"moved back", safe, "PIN 1357, edited"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        auto card = *records->readCardRecord(id);
+        card.setCategory(step.category);
+        ASSERT_EQ(records->writeCard(card, bytesOf(step.payload)), id);
+        const bool isProtected = step.category == safe;
+        const auto stored = storedCards();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].record.enciphered(), isProtected ? 1u : 0u);
+        const auto value = bytesOf(step.payload);
+        const auto& file = files.bytes(kPath);
+        const bool inTheClear = std::search(file.begin(), file.end(), value.begin(), value.end()) != file.end();
+        EXPECT_EQ(inTheClear, !isProtected);
+        EXPECT_EQ(plainPayload(stored[0], wallet->key()), value);
+        EXPECT_EQ(records->readCard(id)->payload, value);
+    }
+}
+
 TEST_F(RecordsTest, RenamingKeepsThePayloadByteForByte) {
     const auto id = addCard(safe, "Old name", "payload bytes");
     const auto before = storedCards()[0];
@@ -235,30 +328,44 @@ TEST_F(RecordsTest, AppendsCoverATrailingFragmentButKeepOtherDamage) {
 }
 
 // Every change, interrupted at each of its writes, truncations, syncs and renames in turn
-// (whole or cut short, with every later call failing as after a crash), leaves a wallet that
-// opens with its password and holds every card once, in its old or its new form.
+// (whole or cut short, with every later call failing as after a crash), or with the file
+// reading short from any one of its reads on, leaves a wallet that opens with its password and
+// holds every record once, in its old or its new form, and every card on disk as its category
+// says. The old and new forms are written out by each test, not read from the program.
 class InterruptedChangeTest : public RecordsTest {
 protected:
-    struct CardState {
+    // A card, or a category when category is 0 (ids are unique across both kinds).
+    struct State {
         std::u16string name;
-        std::uint32_t category;
-        std::vector<std::uint8_t> payload;
-        bool operator==(const CardState&) const = default;
+        std::uint32_t category = 0;
+        std::uint32_t protection = 0;  // categories only
+        std::vector<std::uint8_t> payload;  // cards only, in the clear
+        bool operator==(const State&) const = default;
     };
-    using Snapshot = std::map<std::uint32_t, CardState>;
+    using Snapshot = std::map<std::uint32_t, State>;
 
+    static constexpr const char16_t* kFirstName = u"the first card, with a name of sixty characters or so....";
     std::uint32_t first = 0, second = 0, third = 0;
+    Snapshot before;
 
     void SetUp() override {
         RecordsTest::SetUp();
         // Long names, so that a record written over halfway would show.
-        first = addCard(safe, "the first card, with a name of sixty characters or so....", "first secret payload");
+        first = addCard(safe, store::utf16ToUtf8(kFirstName), "first secret payload");
         second = addCard(plain, "second", "second payload");
         third = addCard(safe, "third", "third secret payload");
+        before = {{plain, {u"Plain", 0, 0, {}}},
+                  {safe, {u"Safe", 0, 1, {}}},
+                  {first, {kFirstName, safe, 0, bytesOf("first secret payload")}},
+                  {second, {u"second", plain, 0, bytesOf("second payload")}},
+                  {third, {u"third", safe, 0, bytesOf("third secret payload")}}};
     }
 
-    // Opens with whichever password verifies and reads every card; fails the test on a card
-    // that appears twice.
+    // Ids come from one counter: the next record gets the one after the last handed out.
+    std::uint32_t nextId() const { return third + 1; }
+
+    // Opens with whichever password verifies and reads every record; fails the test on a
+    // record that appears twice or a card that lies on disk against its category.
     Snapshot readAll(const std::vector<std::string>& passwords) {
         wallet->close();
         files.clearFaults();
@@ -268,19 +375,39 @@ protected:
         }
         EXPECT_FALSE(wallet->isLocked());
         Snapshot snapshot;
-        std::set<std::uint32_t> seen;
-        for (const auto& card : records->listAll().cards) {
-            EXPECT_TRUE(seen.insert(card.id()).second) << "card " << card.id() << " twice";
+        const auto keep = [&](std::uint32_t id, State state) {
+            EXPECT_TRUE(snapshot.emplace(id, std::move(state)).second) << "record " << id << " twice";
+        };
+        const auto listing = records->listAll();
+        for (const auto& category : listing.categories) {
+            keep(category.id(), {category.name(), 0, category.protectedFlag(), {}});
+        }
+        for (const auto& card : listing.cards) {
             const auto content = records->readCard(card.id());
             EXPECT_TRUE(content);
-            if (content) snapshot[card.id()] = {card.name(), card.category(), content->payload};
+            if (content) keep(card.id(), {card.name(), card.category(), 0, content->payload});
         }
+        expectStoredAsTheirCategoriesSay(snapshot);
         return snapshot;
     }
 
-    void expectOldOrNew(const Snapshot& seen, const Snapshot& before, const Snapshot& after) {
+    // A card of a protected category carries the flag and its bytes are not in the clear; a
+    // card of a plain one lies in the clear with flag 0.
+    void expectStoredAsTheirCategoriesSay(const Snapshot& snapshot) {
+        for (const auto& stored : storedCards()) {
+            const auto id = stored.record.id();
+            const auto category = snapshot.find(stored.record.category());
+            const auto card = snapshot.find(id);
+            ASSERT_TRUE(category != snapshot.end() && card != snapshot.end()) << "card " << id;
+            const bool isProtected = category->second.protection == 1;
+            EXPECT_EQ(stored.record.enciphered(), isProtected ? 1u : 0u) << "card " << id;
+            EXPECT_EQ(stored.payload == card->second.payload, !isProtected) << "card " << id;
+        }
+    }
+
+    void expectOldOrNew(const Snapshot& seen, const Snapshot& after) {
         std::set<std::uint32_t> ids;
-        for (const auto* s : {&seen, &before, &after}) {
+        for (const Snapshot* s : std::array<const Snapshot*, 3>{&seen, &before, &after}) {
             for (const auto& [id, state] : *s) ids.insert(id);
         }
         for (const auto id : ids) {
@@ -289,88 +416,122 @@ protected:
             const bool wasThere = in(before) != before.end();
             const bool staysThere = in(after) != after.end();
             if (!present) {
-                EXPECT_TRUE(!wasThere || !staysThere) << "card " << id << " lost";
+                EXPECT_TRUE(!wasThere || !staysThere) << "record " << id << " lost";
                 continue;
             }
             const bool isOld = wasThere && in(before)->second == in(seen)->second;
             const bool isNew = staysThere && in(after)->second == in(seen)->second;
-            EXPECT_TRUE(isOld || isNew) << "card " << id << " torn";
+            EXPECT_TRUE(isOld || isNew) << "record " << id << " torn";
         }
     }
 
-    void checkEveryInterruption(const std::function<void()>& change,
+    // Runs the change once whole, where it must give `after`, then once for every fault.
+    void checkEveryInterruption(const std::function<void()>& change, const Snapshot& after,
                                 const std::vector<std::string>& passwords = {kPassword}) {
         const auto original = files.bytes(kPath);
-        const Snapshot before = readAll(passwords);
+        ASSERT_EQ(readAll(passwords), before);
         files.clearFaults();
         change();
         const int mutations = files.mutationCount();
-        const Snapshot after = readAll(passwords);
+        const int reads = files.readCount();
+        ASSERT_EQ(readAll(passwords), after);
         ASSERT_GT(mutations, 0);
+        const auto runWith = [&](const std::function<void()>& fault) {
+            wallet->close();
+            files.setBytes(kPath, original);
+            files.clearFaults();
+            ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
+            files.clearFaults();
+            fault();
+            change();
+            expectOldOrNew(readAll(passwords), after);
+        };
         for (int failAt = 1; failAt <= mutations; ++failAt) {
             for (bool torn : {false, true}) {
                 SCOPED_TRACE(::testing::Message() << "mutation " << failAt << (torn ? " cut short" : ""));
-                wallet->close();
-                files.setBytes(kPath, original);
-                files.clearFaults();
-                ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
-                files.clearFaults();
-                files.setCrashMode(true);
-                files.setTornWrites(torn);
-                files.failAtMutation(failAt);
-                change();
-                expectOldOrNew(readAll(passwords), before, after);
+                runWith([&] {
+                    files.setCrashMode(true);
+                    files.setTornWrites(torn);
+                    files.failAtMutation(failAt);
+                });
             }
         }
+        for (int cutAt = 1; cutAt <= reads; ++cutAt) {
+            SCOPED_TRACE(::testing::Message() << "reads short from read " << cutAt);
+            runWith([&] { files.cutReadsShortAt(cutAt); });
+        }
+    }
+
+    Snapshot beforeWith(const std::function<void(Snapshot&)>& edit) const {
+        Snapshot after = before;
+        edit(after);
+        return after;
     }
 };
 
 TEST_F(InterruptedChangeTest, AddCategory) {
-    checkEveryInterruption([&] { records->addCategory("Added", 500, 1, 2); });
+    checkEveryInterruption([&] { records->addCategory("Added", 500, 1, 2); },
+                           beforeWith([&](Snapshot& s) { s[nextId()] = {u"Added", 0, 1, {}}; }));
 }
 
 TEST_F(InterruptedChangeTest, WriteNewCard) {
-    checkEveryInterruption([&] { addCard(safe, "new", "new payload"); });
+    checkEveryInterruption([&] { addCard(safe, "new", "new payload"); }, beforeWith([&](Snapshot& s) {
+        s[nextId()] = {u"new", safe, 0, bytesOf("new payload")};
+    }));
 }
 
 TEST_F(InterruptedChangeTest, WriteExistingCard) {
-    checkEveryInterruption([&] {
-        auto card = *records->readCardRecord(first);
-        card.setName(u"first, changed");
-        records->writeCard(card, bytesOf("changed payload of the first"));
-    });
+    checkEveryInterruption(
+        [&] {
+            auto card = records->readCardRecord(first);  // none when the file reads short
+            if (!card) return;
+            card->setName(u"first, changed");
+            records->writeCard(*card, bytesOf("changed payload of the first"));
+        },
+        beforeWith([&](Snapshot& s) { s[first] = {u"first, changed", safe, 0, bytesOf("changed payload of the first")}; }));
 }
 
 TEST_F(InterruptedChangeTest, MoveCardToAnotherCategory) {
-    checkEveryInterruption([&] {
-        auto card = *records->readCardRecord(first);
-        card.setCategory(plain);
-        records->writeCard(card, records->readCard(first)->payload);
-    });
+    checkEveryInterruption(
+        [&] {
+            auto card = records->readCard(first);
+            if (!card) return;
+            card->record.setCategory(plain);
+            records->writeCard(card->record, card->payload);
+        },
+        beforeWith([&](Snapshot& s) { s[first].category = plain; }));
 }
 
 TEST_F(InterruptedChangeTest, RenameCard) {
-    checkEveryInterruption([&] { records->renameCard(first, "renamed with another long name, sixty characters long..."); });
+    constexpr const char16_t* kName = u"renamed with another long name, sixty characters long...";
+    checkEveryInterruption([&] { records->renameCard(first, store::utf16ToUtf8(kName)); },
+                           beforeWith([&](Snapshot& s) { s[first].name = kName; }));
 }
 
 TEST_F(InterruptedChangeTest, DeleteCard) {
-    checkEveryInterruption([&] { records->deleteCard(third); });
+    checkEveryInterruption([&] { records->deleteCard(third); },
+                           beforeWith([&](Snapshot& s) { s.erase(third); }));
 }
 
 TEST_F(InterruptedChangeTest, DeleteCategory) {
-    checkEveryInterruption([&] { records->deleteCategory(safe); });
+    checkEveryInterruption([&] { records->deleteCategory(safe); }, beforeWith([&](Snapshot& s) {
+        for (const auto id : {safe, first, third}) s.erase(id);
+    }));
 }
 
 TEST_F(InterruptedChangeTest, UpdateCategoryProtection) {
-    checkEveryInterruption([&] {
-        auto category = *records->readCategory(safe);
-        category.setProtected(0);
-        records->updateCategory(category);
-    });
+    checkEveryInterruption(
+        [&] {
+            auto category = records->readCategory(safe);
+            if (!category) return;
+            category->setProtected(0);
+            records->updateCategory(*category);
+        },
+        beforeWith([&](Snapshot& s) { s[safe].protection = 0; }));
 }
 
 TEST_F(InterruptedChangeTest, PasswordChange) {
-    checkEveryInterruption([&] { wallet->setPassword("another password", kPassword); },
+    checkEveryInterruption([&] { wallet->setPassword("another password", kPassword); }, before,
                            {kPassword, "another password"});
 }
 

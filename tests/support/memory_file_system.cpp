@@ -20,6 +20,9 @@ struct MemoryFileSystem::Faults {
     bool crashMode = false;
     bool crashed = false;
     bool readsFail = false;
+    int reads = 0;
+    int cutReadAt = 0;
+    std::optional<std::uint64_t> readEnd;  // where reads stop once one was cut short
 
     // Numbers the next mutating call and says what becomes of it.
     Verdict nextMutation() {
@@ -28,6 +31,12 @@ struct MemoryFileSystem::Faults {
         if (failAt == 0 || count != failAt) return Verdict::Proceed;
         crashed = crashMode;
         return torn ? Verdict::FailTorn : Verdict::Fail;
+    }
+
+    // Numbers the next read and gives the offset it stops at, none when it runs to the end.
+    std::optional<std::uint64_t> nextReadEnd(std::uint64_t offset, std::size_t asked) {
+        if (++reads == cutReadAt) readEnd = offset + asked / 2;
+        return readEnd;
     }
 };
 
@@ -47,8 +56,10 @@ public:
     std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         if (faults_->readsFail) return std::nullopt;
         const auto& data = node_->data;
-        if (offset >= data.size()) return 0;
-        const std::size_t count = std::min<std::size_t>(out.size(), data.size() - offset);
+        const std::uint64_t end = std::min<std::uint64_t>(
+            data.size(), faults_->nextReadEnd(offset, out.size()).value_or(data.size()));
+        if (offset >= end) return 0;
+        const std::size_t count = std::min<std::size_t>(out.size(), end - offset);
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
         return count;
     }
@@ -161,8 +172,16 @@ void MemoryFileSystem::failReads(bool fail) {
     faults_->readsFail = fail;
 }
 
+void MemoryFileSystem::cutReadsShortAt(int n) {
+    faults_->cutReadAt = n;
+}
+
 int MemoryFileSystem::mutationCount() const {
     return faults_->count;
+}
+
+int MemoryFileSystem::readCount() const {
+    return faults_->reads;
 }
 
 void MemoryFileSystem::clearFaults() {

@@ -47,13 +47,20 @@ public:
 
     // The n-th mutating call (1-based) fails; 0 fails none.
     void failAtMutation(int n);
-    // A failing writeAt first writes the first half of its data, as a write cut short does.
+    // A failing writeAt first writes the first half of its data, as a write cut short does:
+    // a short write, which the POSIX layer too reports as a failure.
     void setTornWrites(bool torn);
     // Every mutating call after the failing one fails too, as after a crash or on a full disk.
     void setCrashMode(bool crash);
     // readAt gives none while set.
     void failReads(bool fail);
+    // The n-th readAt (1-based, counted like the mutating calls; 0 for none) comes back short
+    // though the file holds the bytes: it gives the first half of what it asks for, and every
+    // later read stops at the same offset, as when the file is cut under an open File after
+    // its size was taken. size() still gives the whole size.
+    void cutReadsShortAt(int n);
     int mutationCount() const;
+    int readCount() const;
     // Turns every fault off and sets the count back to 0.
     void clearFaults();
 

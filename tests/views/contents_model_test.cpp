@@ -54,11 +54,6 @@ void expectConsistent(const ContentsModel& model) {
     }
 }
 
-// Category 10 ("Work", protected) with its cards in file order: Mail, bank, Alarm.
-std::vector<CardRecord> workCards() {
-    return {cardRecord(11, 10, u"Mail"), cardRecord(12, 10, u"bank"), cardRecord(13, 10, u"Alarm")};
-}
-
 TEST(ContentsModel, ListsTheWalletsCategoriesSortedWithTheirReferences) {
     CheckedModel checked;
     ContentsModel& model = checked.model;
@@ -131,10 +126,8 @@ TEST(ContentsModel, InsertsAtTheSortedPlaceAfterEqualNames) {
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
 
-    ASSERT_TRUE(model.insertCard(cardRecord(60, 10, u"BANK")));
-    ASSERT_TRUE(model.insertCard(cardRecord(61, 10, u"zoo")));
-    ASSERT_TRUE(model.insertCard(cardRecord(62, 10, u"0 first")));
-    EXPECT_EQ(ids(model), (std::vector<std::uint32_t>{62, 13, 12, 60, 11, 61}));
+    for (const auto& card : insertedWorkCards()) ASSERT_TRUE(model.insertCard(card));
+    EXPECT_EQ(ids(model), orderAfterInserts());
     EXPECT_FALSE(model.insertCard(cardRecord(12, 10, u"taken id")));
     EXPECT_FALSE(model.insertCard(cardRecord(0, 10, u"no id")));
     EXPECT_EQ(inserts.count(), 3);
@@ -155,23 +148,7 @@ TEST(ContentsModel, ACardCanBeInsertedAmongTheCategories) {
 }
 
 TEST(ContentsModel, UpdatesMoveTheItemToWhereItsNameBelongs) {
-    struct Case {
-        const char* what;
-        std::uint32_t id;
-        std::u16string newName;
-        std::vector<std::uint32_t> order;
-    };
-    // Before: Alarm (13), bank (12), Mail (11).
-    const Case cases[] = {
-        {"first to last", 13, u"zebra", {12, 11, 13}},
-        {"last to first", 11, u"aaa", {11, 13, 12}},
-        {"first to middle", 13, u"Card", {12, 13, 11}},
-        {"middle to first", 12, u"A", {12, 13, 11}},
-        {"middle to last", 12, u"Zed", {13, 11, 12}},
-        {"same place", 12, u"Bank account", {13, 12, 11}},
-        {"equal to a neighbour stays", 12, u"ALARM", {13, 12, 11}},
-    };
-    for (const Case& c : cases) {
+    for (const RenameCase& c : renameCases()) {
         SCOPED_TRACE(c.what);
         CheckedModel checked;
         ContentsModel& model = checked.model;

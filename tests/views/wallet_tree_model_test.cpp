@@ -69,7 +69,8 @@ void expectConsistent(const WalletTreeModel& model) {
     }
 }
 
-// Categories 10 ("Work", protected) and 20 ("home") with cards in file order.
+// Categories 10 ("Work", protected) and 20 ("home") with cards in file order; the cards of
+// category 10 are the work cards, between those of category 20.
 WalletListing smallWallet() {
     WalletListing listing;
     listing.categories = {categoryRecord(10, u"Work", true, 4), categoryRecord(20, u"home", false, 5)};
@@ -223,11 +224,9 @@ TEST(WalletTreeModel, InsertsAtTheSortedPlaceWithoutAReset) {
     EXPECT_TRUE(WalletTreeModel::refOf(model.indexOfId(50)).isProtected());
 
     // A new card goes after the cards of equal name, as it is the last in the file.
-    ASSERT_TRUE(model.insertCard(cardRecord(60, 10, u"BANK")));
-    ASSERT_TRUE(model.insertCard(cardRecord(61, 10, u"zoo")));
-    ASSERT_TRUE(model.insertCard(cardRecord(62, 10, u"0 first")));
+    for (const auto& card : insertedWorkCards()) ASSERT_TRUE(model.insertCard(card));
     ASSERT_TRUE(model.insertCard(cardRecord(63, 50, u"only")));
-    EXPECT_EQ(idsUnder(model, model.indexOfId(10)), (std::vector<std::uint32_t>{62, 13, 12, 60, 11, 61}));
+    EXPECT_EQ(idsUnder(model, model.indexOfId(10)), orderAfterInserts());
     EXPECT_EQ(model.rowCount(model.indexOfId(50)), 1);
 
     EXPECT_EQ(inserts.count(), 5);
@@ -249,30 +248,14 @@ TEST(WalletTreeModel, RefusesInsertsThatHaveNoPlace) {
 }
 
 TEST(WalletTreeModel, UpdatesMoveTheItemToWhereItsNameBelongs) {
-    struct Case {
-        const char* what;
-        std::u16string newName;
-        std::vector<std::uint32_t> order;  // the cards of category 10 afterwards
-    };
-    // Cards of category 10 before: Alarm (13), bank (12), Mail (11).
-    const Case cases[] = {
-        {"first to last", u"zebra", {12, 11, 13}},
-        {"last to first", u"aaa", {11, 13, 12}},
-        {"first to middle", u"Card", {12, 13, 11}},
-        {"middle to first", u"A", {12, 13, 11}},
-        {"middle to last", u"Zed", {13, 11, 12}},
-        {"same place", u"Bank account", {13, 12, 11}},
-        {"equal to a neighbour stays", u"ALARM", {13, 12, 11}},
-    };
-    const std::uint32_t renamed[] = {13, 11, 13, 12, 12, 12, 12};
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].what);
+    for (const RenameCase& c : renameCases()) {
+        SCOPED_TRACE(c.what);
         CheckedModel checked;
         WalletTreeModel& model = checked.model;
         model.fill(QStringLiteral("w.stw"), smallWallet());
-        ASSERT_TRUE(model.updateCard(cardRecord(renamed[i], 10, cases[i].newName, 9)));
-        EXPECT_EQ(idsUnder(model, model.indexOfId(10)), cases[i].order);
-        EXPECT_EQ(model.indexOfId(renamed[i]).data().toString(), QString::fromStdU16String(cases[i].newName));
+        ASSERT_TRUE(model.updateCard(cardRecord(c.id, 10, c.newName, 9)));
+        EXPECT_EQ(idsUnder(model, model.indexOfId(10)), c.order);
+        EXPECT_EQ(model.indexOfId(c.id).data().toString(), QString::fromStdU16String(c.newName));
         expectConsistent(model);
     }
 }
