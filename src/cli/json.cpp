@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/code_points.h"
 #include "store/text.h"
 
 namespace stashfolio::cli {
@@ -9,6 +10,19 @@ namespace {
 
 void indent(std::ostream& out, std::size_t depth) {
     for (std::size_t i = 0; i < depth; ++i) out << "  ";
+}
+
+// "\\u" and four hex digits; a surrogate pair beyond the first plane.
+void appendUnicodeEscape(std::string& out, char32_t c) {
+    char escaped[16];
+    if (c < 0x10000) {
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+    } else {
+        const char32_t offset = c - 0x10000;
+        std::snprintf(escaped, sizeof escaped, "\\u%04x\\u%04x", static_cast<unsigned>(0xD800 + (offset >> 10)),
+                      static_cast<unsigned>(0xDC00 + (offset & 0x3FF)));
+    }
+    out += escaped;
 }
 
 bool isValidUtf8(std::string_view text) {
@@ -82,8 +96,15 @@ std::string jsonQuoted(std::string_view text) {
     std::string out;
     out.reserve(source.size() + 2);
     out += '"';
-    for (const char c : source) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < source.size();) {
+        const auto decoded = decodeUtf8At(source, i);
+        if (!decoded) {
+            out += "\xEF\xBF\xBD";  // U+FFFD for what the repair left undecodable
+            ++i;
+            continue;
+        }
+        const CodePoint character = *decoded;
+        const char32_t c = character.value;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -93,14 +114,15 @@ std::string jsonQuoted(std::string_view text) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                    out += escaped;
+                // Controls and invisible format characters are written as escapes: the value
+                // is kept exactly, and a terminal showing the output never acts on them.
+                if (c < 0x20 || c == 0x7F || isC1Control(c) || isFormatControl(c)) {
+                    appendUnicodeEscape(out, c);
                 } else {
-                    out += c;
+                    out.append(source.substr(i, character.length));
                 }
         }
+        i += character.length;
     }
     out += '"';
     return out;
