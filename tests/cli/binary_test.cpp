@@ -137,6 +137,15 @@ public:
         ::_exit(127);
     }
 
+    // Typed at the keyboard.
+    void type(const std::string& keys) const { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+
+    // Waits (at most about ten seconds) until the program has turned echo off to read.
+    bool waitUntilSilent() const {
+        for (int i = 0; i < 200 && echoes(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !echoes();
+    }
+
     bool echoes() const {
         termios settings{};
         return ::tcgetattr(far_, &settings) == 0 && (settings.c_lflag & ECHO) != 0 &&
@@ -186,8 +195,7 @@ TEST_F(CliBinaryTest, ASignalAtThePasswordPromptLeavesTheTerminalEchoing) {
         ASSERT_GT(program, 0);
         EXPECT_THAT(terminal.waitFor("Password for ", std::chrono::seconds(20)), HasSubstr("Password for "));
         // The prompt is shown before echo goes off; wait for the second step too.
-        for (int i = 0; i < 200 && terminal.echoes(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(terminal.echoes());
+        EXPECT_TRUE(terminal.waitUntilSilent());
         // A crash here would leave no core file with the password in it.
         EXPECT_THAT(limitsOf(program), ::testing::ContainsRegex("Max core file size +0 +0 "));
 
@@ -197,6 +205,42 @@ TEST_F(CliBinaryTest, ASignalAtThePasswordPromptLeavesTheTerminalEchoing) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_TRUE(terminal.echoes());
     }
+}
+
+// Secret values reach the wallet without a trace in the process list: through the pipe after
+// the password, or typed on the terminal without echo.
+TEST_F(CliBinaryTest, FieldValuesFromThePipeAndFromTheTerminal) {
+    const std::string path = folder.file("w.stw");
+    const std::string wallet = "'" + path + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Vault --protected").code, 0);
+    const ProgramRun piped = runProgram("--password-stdin add-card " + wallet +
+                                            " --category Vault --form 500 --name Visa --field-stdin PIN --notes-stdin",
+                                        "pw\n4321\nkeep it safe\n");
+    ASSERT_EQ(piped.code, 0) << piped.err;
+    const ProgramRun shown = runProgram("--password-stdin show " + wallet + " Visa --reveal", "pw\n");
+    EXPECT_THAT(shown.out, HasSubstr("\nPIN: 4321\n\nNotes:\n  keep it safe\n"));
+
+    // Typed on the terminal, for a card of a plain category: no password is asked.
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ready());
+    int status = 0;
+    ASSERT_EQ(runProgram("add-category " + wallet + " Plain").code, 0);
+    ASSERT_EQ(runProgram("add-card " + wallet + " --category Plain --form 500 --name Shop").code, 0);
+    const pid_t asking = terminal.start({"set", path, "Shop", "--field-ask", "PIN"});
+    ASSERT_GT(asking, 0);
+    std::string screen = terminal.waitFor("Type the value of field 'PIN': ", std::chrono::seconds(20));
+    ASSERT_TRUE(terminal.waitUntilSilent());
+    terminal.type("8642\n");
+    screen += terminal.waitFor("Repeat the value of field 'PIN': ", std::chrono::seconds(20));
+    ASSERT_TRUE(terminal.waitUntilSilent());
+    terminal.type("8642\n");
+    ASSERT_EQ(::waitpid(asking, &status, 0), asking);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    screen += terminal.waitFor("\n", std::chrono::seconds(1));
+    EXPECT_THAT(screen, ::testing::Not(HasSubstr("8642")));
+    EXPECT_TRUE(terminal.echoes());
+    EXPECT_THAT(runProgram("show " + wallet + " Shop --reveal").out, HasSubstr("\nPIN: 8642\n"));
 }
 
 // The tool runs where no desktop is installed: nothing it links may pull in Qt's GUI. Qt Core
