@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "store/text.h"
+
 namespace stashfolio::cli {
 namespace {
 
@@ -21,34 +23,25 @@ constexpr Range kFormatControls[] = {
     {0xE0020, 0xE007F},
 };
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
-std::optional<CodePoint> decodeUtf8At(std::string_view text, std::size_t at) {
-    if (at >= text.size()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return CodePoint{lead, 1};
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return std::nullopt;
+std::vector<Character> charactersOf(std::string_view text) {
+    // The store's conversion is the one judge of what is well-formed.
+    const std::u16string units = store::utf8ToUtf16(text);
+    std::vector<Character> characters;
+    characters.reserve(units.size());
+    for (std::size_t i = 0; i < units.size();) {
+        const bool pair = isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1]);
+        const std::size_t length = pair ? 2 : 1;
+        const char32_t value = pair ? 0x10000 + ((char32_t{units[i]} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00)
+                                    : char32_t{units[i]};
+        characters.push_back({value, store::utf16ToUtf8(std::u16string_view(units).substr(i, length))});
+        i += length;
     }
-    if (text.size() - at < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at + i]);
-        if (!isContinuation(byte)) return std::nullopt;
-        value = (value << 6) | (byte & 0x3Fu);
-    }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-    return CodePoint{value, length};
+    return characters;
 }
 
 bool isFormatControl(char32_t c) {

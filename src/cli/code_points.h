@@ -4,20 +4,19 @@
 // bidirectional overrides and isolates that reorder what follows them on the line, so that a
 // name could show as something other than what it holds.
 
-#include <cstddef>
-#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace stashfolio::cli {
 
-struct CodePoint {
+struct Character {
     char32_t value = 0;
-    std::size_t length = 0;  // in bytes
+    std::string utf8;
 };
 
-// The character whose UTF-8 encoding starts at text[at]; none when no well-formed sequence
-// starts there (a stray continuation byte, a cut or overlong sequence, a surrogate).
-std::optional<CodePoint> decodeUtf8At(std::string_view text, std::size_t at);
+// The characters of UTF-8 text in order; malformed bytes come as U+FFFD.
+std::vector<Character> charactersOf(std::string_view text);
 
 // Category Cf of Unicode 15.
 bool isFormatControl(char32_t c);

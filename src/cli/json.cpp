@@ -25,10 +25,6 @@ void appendUnicodeEscape(std::string& out, char32_t c) {
     out += escaped;
 }
 
-bool isValidUtf8(std::string_view text) {
-    return store::utf16ToUtf8(store::utf8ToUtf16(text)) == text;
-}
-
 }  // namespace
 
 Json& Json::set(std::string key, Json value) {
@@ -91,19 +87,10 @@ void Json::writeAt(std::ostream& out, std::size_t depth) const {
 }
 
 std::string jsonQuoted(std::string_view text) {
-    const std::string repaired = isValidUtf8(text) ? std::string() : store::utf16ToUtf8(store::utf8ToUtf16(text));
-    const std::string_view source = repaired.empty() ? text : std::string_view(repaired);
     std::string out;
-    out.reserve(source.size() + 2);
+    out.reserve(text.size() + 2);
     out += '"';
-    for (std::size_t i = 0; i < source.size();) {
-        const auto decoded = decodeUtf8At(source, i);
-        if (!decoded) {
-            out += "\xEF\xBF\xBD";  // U+FFFD for what the repair left undecodable
-            ++i;
-            continue;
-        }
-        const CodePoint character = *decoded;
+    for (const Character& character : charactersOf(text)) {
         const char32_t c = character.value;
         switch (c) {
             case '"': out += "\\\""; break;
@@ -119,10 +106,9 @@ std::string jsonQuoted(std::string_view text) {
                 if (c < 0x20 || c == 0x7F || isC1Control(c) || isFormatControl(c)) {
                     appendUnicodeEscape(out, c);
                 } else {
-                    out.append(source.substr(i, character.length));
+                    out += character.utf8;
                 }
         }
-        i += character.length;
     }
     out += '"';
     return out;

@@ -55,21 +55,11 @@ std::string formatColour(std::uint32_t colour) {
 std::string printable(std::string_view text, bool keepLines) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto character = decodeUtf8At(text, i);
-        if (!character) {
-            out += text[i++];  // not UTF-8: passed on as it was
-            continue;
-        }
-        const char32_t c = character->value;
+    for (const Character& character : charactersOf(text)) {
+        const char32_t c = character.value;
         const bool kept = keepLines && (c == '\n' || c == '\t');
         const bool control = c < 0x20 || c == 0x7F || isC1Control(c) || isFormatControl(c);
-        if (control && !kept) {
-            out += '?';
-        } else {
-            out.append(text.substr(i, character->length));
-        }
-        i += character->length;
+        out += control && !kept ? std::string("?") : character.utf8;
     }
     return out;
 }

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"SoftHyphenAndTag", "x\xC2\xAD" "y\xF3\xA0\x80\x81", false, "x?y?"},
         Shown{"NeighboursStay", "\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0\xEF\xBB\xBE", false,
               "\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0\xEF\xBB\xBE"},
-        Shown{"NotUtf8PassesAsItWas", "a\xFF\xE2\x80", false, "a\xFF\xE2\x80"}),
+        Shown{"NotUtf8BecomesReplacement", "a\xFF" "b", false, "a\xEF\xBF\xBD" "b"}),
     [](const ::testing::TestParamInfo<Shown>& info) { return info.param.name; });
 
 TEST(CliJsonTest, KeepsKeysInTheOrderTheyWereSet) {
