@@ -85,10 +85,7 @@ Status AddCardCommand::run(Context& context, const ParsedArgs& args) {
     if (Status applied = applyFieldValues(context, *form.value(), body, args.values(kField)); !applied.ok()) {
         return applied;
     }
-    // The password's line comes before the values on standard input.
-    if (sources->readsStandardInput() && context.passwordFromStdin) {
-        if (Status unlocked = session.unlock(); !unlocked.ok()) return unlocked;
-    }
+    if (Status first = sources->takePasswordFirst(context, session); !first.ok()) return first;
     // The payload is enciphered with the wallet's key on its way into a protected category.
     if (Status unlocked = session.unlockFor(category.value()); !unlocked.ok()) return unlocked;
     if (Status read = sources->readInto(context, *form.value(), body); !read.ok()) return read;

@@ -54,10 +54,7 @@ Status SetCommand::run(Context& context, const ParsedArgs& args) {
 
     auto sources = ValueSources::resolve(args, *form);
     if (!sources.ok()) return sources.failure();
-    // The password's line comes before the values on standard input.
-    if (sources->readsStandardInput() && context.passwordFromStdin) {
-        if (Status unlocked = session.unlock(); !unlocked.ok()) return unlocked;
-    }
+    if (Status first = sources->takePasswordFirst(context, session); !first.ok()) return first;
     auto content = readCardContent(session, card.value());
     if (!content.ok()) return content.failure();
     CardBody body = readCardBody(*form, content->payload);

@@ -90,6 +90,11 @@ Result<ValueSources> ValueSources::resolve(const ParsedArgs& args, const forms::
     return sources;
 }
 
+Status ValueSources::takePasswordFirst(Context& context, WalletSession& session) const {
+    if (!readsStandardInput() || !context.passwordFromStdin) return {};
+    return session.unlock();
+}
+
 Status ValueSources::readInto(Context& context, const forms::CardForm& form, CardBody& body) const {
     for (const std::size_t position : stdinFields_) {
         WipedText line;
