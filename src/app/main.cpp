@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/message_layer.h"
+#include "platform/process_hardening.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    stashfolio::platform::turnCoreDumpsOff();
     if (!hasDisplay()) {
         std::fputs("stashfolio: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
                    "not set); run it on a desktop, or under a virtual one with: "

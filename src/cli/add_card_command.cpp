@@ -2,6 +2,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/lookup.h"
+#include "cli/value_sources.h"
 #include "store/format.h"
 #include "store/settings_blocks.h"
 #include "store/text.h"
@@ -41,17 +42,25 @@ store::CardRecord newCardRecord(const forms::CardForm& form, std::uint32_t categ
 std::string_view AddCardCommand::details() const {
     return "CAT is a category's id or name, ID a form's id or name. Each --field sets one field:\n"
            "ID is the field's id or label (see 'forms'), VALUE its text, cut to 255 bytes.\n"
-           "Adding to a protected category needs the password.";
+           "Adding to a protected category needs the password.\n\n"
+           "Secret values are best kept off the command line, where the process list and the\n"
+           "shell's history show them. --field-stdin takes a field's value from a line of\n"
+           "standard input, one line per option in their order, and --notes-stdin the notes\n"
+           "from the rest of it (less its last newline). With --password-stdin the password is\n"
+           "the first line, read and checked even where the card would not need it.\n"
+           "--field-ask and --notes-ask ask on the terminal without echo, twice.";
 }
 
 ArgSpec AddCardCommand::arguments() const {
-    return {{{kCategory, "CAT", false, "the category to add the card to"},
-             {kForm, "ID", false, "the card's form"},
-             {kName, "NAME", false, "the card's name"},
-             {kField, "ID=VALUE", true, "a field's value; may be repeated"},
-             {kNotes, "TEXT", false, "the card's notes"}},
-            1,
-            1};
+    ArgSpec spec{{{kCategory, "CAT", false, "the category to add the card to"},
+                  {kForm, "ID", false, "the card's form"},
+                  {kName, "NAME", false, "the card's name"},
+                  {kField, "ID=VALUE", true, "a field's value; may be repeated"},
+                  {kNotes, "TEXT", false, "the card's notes"}},
+                 1,
+                 1};
+    for (auto& option : valueSourceOptions()) spec.options.push_back(option);
+    return spec;
 }
 
 Status AddCardCommand::run(Context& context, const ParsedArgs& args) {
@@ -68,14 +77,18 @@ Status AddCardCommand::run(Context& context, const ParsedArgs& args) {
     if (!category.ok()) return category.failure();
     auto form = findForm(session.forms(), *args.value(kForm));
     if (!form.ok()) return form.failure();
+    auto sources = ValueSources::resolve(args, *form.value());
+    if (!sources.ok()) return sources.failure();
     CardBody body;
     body.values.resize(form.value()->fields.size());
     body.notes = args.value(kNotes).value_or(std::string());
     if (Status applied = applyFieldValues(context, *form.value(), body, args.values(kField)); !applied.ok()) {
         return applied;
     }
+    if (Status first = sources->takePasswordFirst(context, session); !first.ok()) return first;
     // The payload is enciphered with the wallet's key on its way into a protected category.
     if (Status unlocked = session.unlockFor(category.value()); !unlocked.ok()) return unlocked;
+    if (Status read = sources->readInto(context, *form.value(), body); !read.ok()) return read;
 
     store::CardViewDefaults defaults{};
     if (!session.wallet().getSettings(nullptr, &defaults, nullptr)) {

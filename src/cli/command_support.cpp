@@ -4,6 +4,7 @@
 #include "cli/texts.h"
 #include "store/format.h"
 #include "store/text.h"
+#include "store/wipe.h"
 
 namespace stashfolio::cli {
 
@@ -49,6 +50,17 @@ Status checkNewName(Context& context, std::string_view name) {
     return {};
 }
 
+void setFieldValue(Context& context, const forms::CardForm& form, CardBody& body, std::size_t position,
+                   std::string_view value) {
+    const std::string_view kept = store::cutUtf8(value, kMaxValueBytes);
+    if (kept.size() < value.size()) {
+        note(context, "the value of field '" + fieldLabel(form.fields[position]) + "' is cut to " +
+                          std::to_string(kMaxValueBytes) + " bytes");
+    }
+    store::wipeString(body.values[position]);
+    body.values[position] = std::string(kept);
+}
+
 Status applyFieldValues(Context& context, const forms::CardForm& form, CardBody& body,
                         const std::vector<std::string>& assignments) {
     for (const std::string& assignment : assignments) {
@@ -58,13 +70,7 @@ Status applyFieldValues(Context& context, const forms::CardForm& form, CardBody&
         }
         const auto position = findField(form, std::string_view(assignment).substr(0, equals));
         if (!position.ok()) return position.failure();
-        const std::string_view value = std::string_view(assignment).substr(equals + 1);
-        const std::string_view kept = store::cutUtf8(value, kMaxValueBytes);
-        if (kept.size() < value.size()) {
-            note(context, "the value of field '" + fieldLabel(form.fields[position.value()]) + "' is cut to " +
-                              std::to_string(kMaxValueBytes) + " bytes");
-        }
-        body.values[position.value()] = std::string(kept);
+        setFieldValue(context, form, body, position.value(), std::string_view(assignment).substr(equals + 1));
     }
     return {};
 }

@@ -29,6 +29,10 @@ Result<store::CardContent> readCardContent(WalletSession& session, const store::
 // units) is cut by the store, which the user is told.
 Status checkNewName(Context& context, std::string_view name);
 
+// Sets the field at the position in the form; a value longer than 255 bytes is cut at a
+// character (the user is told).
+void setFieldValue(Context& context, const forms::CardForm& form, CardBody& body, std::size_t position,
+                   std::string_view value);
 // Applies "--field ID=VALUE" arguments to the body: ID is the field's id or label, an empty
 // VALUE clears the field, a long one is cut to 255 bytes (the user is told).
 Status applyFieldValues(Context& context, const forms::CardForm& form, CardBody& body,

@@ -78,7 +78,8 @@ class AddCardCommand final : public Command {
 public:
     std::string_view name() const override { return "add-card"; }
     std::string_view synopsis() const override {
-        return "WALLET --category CAT --form ID --name NAME [--field ID=VALUE]... [--notes TEXT]";
+        return "WALLET --category CAT --form ID --name NAME [--field ID=VALUE]... [--notes TEXT]\n"
+               "       [--field-stdin ID]... [--field-ask ID]... [--notes-stdin | --notes-ask]";
     }
     std::string_view summary() const override { return "Add a card to a category; prints its id."; }
     std::string_view details() const override;
@@ -92,7 +93,8 @@ class SetCommand final : public Command {
 public:
     std::string_view name() const override { return "set"; }
     std::string_view synopsis() const override {
-        return "WALLET CARD [--field ID=VALUE]... [--notes TEXT] [--name NAME]";
+        return "WALLET CARD [--field ID=VALUE]... [--notes TEXT] [--name NAME]\n"
+               "       [--field-stdin ID]... [--field-ask ID]... [--notes-stdin | --notes-ask]";
     }
     std::string_view summary() const override { return "Change a card's fields, notes or name."; }
     std::string_view details() const override;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/code_points.h"
 #include "store/text.h"
 
 namespace stashfolio::cli {
@@ -11,8 +12,17 @@ void indent(std::ostream& out, std::size_t depth) {
     for (std::size_t i = 0; i < depth; ++i) out << "  ";
 }
 
-bool isValidUtf8(std::string_view text) {
-    return store::utf16ToUtf8(store::utf8ToUtf16(text)) == text;
+// "\\u" and four hex digits; a surrogate pair beyond the first plane.
+void appendUnicodeEscape(std::string& out, char32_t c) {
+    char escaped[16];
+    if (c < 0x10000) {
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+    } else {
+        const char32_t offset = c - 0x10000;
+        std::snprintf(escaped, sizeof escaped, "\\u%04x\\u%04x", static_cast<unsigned>(0xD800 + (offset >> 10)),
+                      static_cast<unsigned>(0xDC00 + (offset & 0x3FF)));
+    }
+    out += escaped;
 }
 
 }  // namespace
@@ -77,13 +87,11 @@ void Json::writeAt(std::ostream& out, std::size_t depth) const {
 }
 
 std::string jsonQuoted(std::string_view text) {
-    const std::string repaired = isValidUtf8(text) ? std::string() : store::utf16ToUtf8(store::utf8ToUtf16(text));
-    const std::string_view source = repaired.empty() ? text : std::string_view(repaired);
     std::string out;
-    out.reserve(source.size() + 2);
+    out.reserve(text.size() + 2);
     out += '"';
-    for (const char c : source) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (const Character& character : charactersOf(text)) {
+        const char32_t c = character.value;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -93,12 +101,12 @@ std::string jsonQuoted(std::string_view text) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                    out += escaped;
+                // Controls and invisible format characters are written as escapes: the value
+                // is kept exactly, and a terminal showing the output never acts on them.
+                if (c < 0x20 || c == 0x7F || isC1Control(c) || isFormatControl(c)) {
+                    appendUnicodeEscape(out, c);
                 } else {
-                    out += c;
+                    out += character.utf8;
                 }
         }
     }

@@ -51,9 +51,9 @@ private:
         value_ = nullptr;
 };
 
-// The text as a JSON string literal, quotes included. Quotes, backslashes and control
-// characters are escaped; UTF-8 passes through, and bytes that are not UTF-8 become U+FFFD so
-// the output is always valid JSON.
+// The text as a JSON string literal, quotes included. Quotes, backslashes, control characters
+// and invisible format characters are escaped; the rest of UTF-8 passes through, and bytes
+// that are not UTF-8 become U+FFFD so the output is always valid JSON.
 std::string jsonQuoted(std::string_view text);
 
 }  // namespace stashfolio::cli

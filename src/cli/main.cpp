@@ -7,10 +7,12 @@
 #include "cli/cli.h"
 #include "cli/tty_terminal.h"
 #include "platform/posix_file_system.h"
+#include "platform/process_hardening.h"
 #include "platform/system_clock.h"
 
 int main(int argc, char** argv) {
     using namespace stashfolio;
+    platform::turnCoreDumpsOff();
     platform::PosixFileSystem files;
     platform::SystemClock clock;
     cli::TtyTerminal terminal;

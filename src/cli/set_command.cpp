@@ -1,6 +1,7 @@
 #include "cli/card_body.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/value_sources.h"
 #include "store/text.h"
 
 namespace stashfolio::cli {
@@ -16,19 +17,24 @@ std::string_view SetCommand::details() const {
     return "CARD is a card's id or name. Each --field sets one field (ID is the field's id or\n"
            "label); an empty VALUE clears it. --notes replaces the notes (empty clears them).\n"
            "The card's picture and sound are kept. A card in a protected category needs the\n"
-           "password; a card whose form the wallet cannot find is left as it is.";
+           "password; a card whose form the wallet cannot find is left as it is.\n\n"
+           "--field-stdin, --notes-stdin, --field-ask and --notes-ask keep values off the\n"
+           "command line, as for add-card: standard input holds the password first when\n"
+           "--password-stdin is given, then one line per --field-stdin, then the notes.";
 }
 
 ArgSpec SetCommand::arguments() const {
-    return {{{kField, "ID=VALUE", true, "a field's new value; may be repeated"},
-             {kNotes, "TEXT", false, "the card's new notes"},
-             {kName, "NAME", false, "the card's new name"}},
-            2,
-            2};
+    ArgSpec spec{{{kField, "ID=VALUE", true, "a field's new value; may be repeated"},
+                  {kNotes, "TEXT", false, "the card's new notes"},
+                  {kName, "NAME", false, "the card's new name"}},
+                 2,
+                 2};
+    for (auto& option : valueSourceOptions()) spec.options.push_back(option);
+    return spec;
 }
 
 Status SetCommand::run(Context& context, const ParsedArgs& args) {
-    if (!args.has(kField) && !args.has(kNotes) && !args.has(kName)) {
+    if (!args.has(kField) && !args.has(kNotes) && !args.has(kName) && !namesValueSources(args)) {
         return fail(ExitCode::Usage, "nothing to change: give --field, --notes or --name");
     }
     const auto newName = args.value(kName);
@@ -46,6 +52,9 @@ Status SetCommand::run(Context& context, const ParsedArgs& args) {
                                             std::to_string(card->form()) + "; it is left unchanged");
     }
 
+    auto sources = ValueSources::resolve(args, *form);
+    if (!sources.ok()) return sources.failure();
+    if (Status first = sources->takePasswordFirst(context, session); !first.ok()) return first;
     auto content = readCardContent(session, card.value());
     if (!content.ok()) return content.failure();
     CardBody body = readCardBody(*form, content->payload);
@@ -54,6 +63,7 @@ Status SetCommand::run(Context& context, const ParsedArgs& args) {
         return applied;
     }
     if (const auto notes = args.value(kNotes)) body.notes = *notes;
+    if (Status read = sources->readInto(context, *form, body); !read.ok()) return read;
     auto payload = buildPayload(*form, body);
     if (!payload.ok()) return payload.failure();
 

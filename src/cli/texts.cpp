@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/code_points.h"
 #include "strings/strings.h"
 
 namespace stashfolio::cli {
@@ -54,22 +55,11 @@ std::string formatColour(std::uint32_t colour) {
 std::string printable(std::string_view text, bool keepLines) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const auto byte = static_cast<unsigned char>(c);
-        // U+0080-U+009F, the C1 controls, are 0xC2 0x80-0x9F in UTF-8; some terminals act
-        // on them as on escape sequences.
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (c1) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        const bool control = byte < 0x20 || byte == 0x7F;
+    for (const Character& character : charactersOf(text)) {
+        const char32_t c = character.value;
         const bool kept = keepLines && (c == '\n' || c == '\t');
-        out += control && !kept ? '?' : c;
+        const bool control = c < 0x20 || c == 0x7F || isC1Control(c) || isFormatControl(c);
+        out += control && !kept ? std::string("?") : character.utf8;
     }
     return out;
 }

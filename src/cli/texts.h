@@ -25,7 +25,9 @@ std::string formatDateTime(const store::DateTime& time);
 std::string formatColour(std::uint32_t colour);
 
 // Text from a wallet made safe for a terminal: control characters (which could move the
-// cursor or change colours) become "?"; newlines and tabs stay when keepLines is set.
+// cursor or change colours) and invisible format characters (which could reorder the line or
+// hide what a name holds) become "?"; newlines and tabs stay when keepLines is set. Bytes
+// that are not UTF-8 become U+FFFD.
 std::string printable(std::string_view text, bool keepLines = false);
 
 // Characters, not bytes, of UTF-8 text: for lining up columns.

@@ -19,9 +19,15 @@ public:
     void tell(std::string_view line) override;
 
 private:
+    struct Input {
+        enum Kind { Byte, End, Signal } kind;
+        unsigned char byte;
+    };
+
     void write(std::string_view text);
-    // One byte; none at the end of the input or on an error.
-    std::optional<unsigned char> readByte();
+    // One byte, the end of the input (or an error), or a signal readable on signalFd (-1: none
+    // is watched).
+    Input readInput(int signalFd);
 
     int fd_ = -1;
 };

@@ -4,12 +4,21 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+#include <cstring>
 
 #include "cli_fixture.h"
 
@@ -88,6 +97,150 @@ TEST_F(CliBinaryTest, AWalletHeldByAnotherProcessIsInUse) {
     const ProgramRun listed = runProgram("ls '" + path + "'");
     EXPECT_EQ(listed.code, 6);
     EXPECT_THAT(listed.err, HasSubstr("in use"));
+}
+
+// A terminal of its own for one run of the program: the program's /dev/tty is the far end,
+// and this end reads what it shows.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        farName_ = ::ptsname(master_);
+        // Held open here too, so the terminal's settings can be read after the program ends.
+        far_ = ::open(farName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    ~PseudoTerminal() {
+        if (far_ >= 0) ::close(far_);
+        if (master_ >= 0) ::close(master_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool ready() const { return far_ >= 0; }
+
+    // Starts the program in a new session whose controlling terminal is this one.
+    pid_t start(const std::vector<std::string>& args) const {
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        ::setsid();
+        const int terminal = ::open(farName_.c_str(), O_RDWR);  // becomes the controlling terminal
+        const int nothing = ::open("/dev/null", O_RDWR);
+        if (terminal < 0 || nothing < 0) ::_exit(127);
+        ::dup2(nothing, 0);
+        ::dup2(nothing, 1);
+        ::dup2(nothing, 2);
+        std::vector<char*> argv{const_cast<char*>(STASHFOLIO_CLI_PATH)};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(STASHFOLIO_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+
+    // Typed at the keyboard.
+    void type(const std::string& keys) const { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+
+    // Waits (at most about ten seconds) until the program has turned echo off to read.
+    bool waitUntilSilent() const {
+        for (int i = 0; i < 200 && echoes(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !echoes();
+    }
+
+    bool echoes() const {
+        termios settings{};
+        return ::tcgetattr(far_, &settings) == 0 && (settings.c_lflag & ECHO) != 0 &&
+               (settings.c_lflag & ICANON) != 0;
+    }
+
+    // What the program showed until the text appeared; the reading gives up after `limit`
+    // so that a program that never prompts fails the test instead of hanging it.
+    std::string waitFor(const std::string& text, std::chrono::seconds limit) const {
+        std::string shown;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            char chunk[256];
+            const ssize_t n = ::read(master_, chunk, sizeof chunk);
+            if (n <= 0) break;
+            shown.append(chunk, static_cast<std::size_t>(n));
+        }
+        return shown;
+    }
+
+private:
+    int master_ = -1;
+    int far_ = -1;
+    std::string farName_;
+};
+
+std::string limitsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A program ended at the password prompt by a signal puts the terminal back as it found it
+// (echo on) and still ends by that signal, as a shell or a service manager expects.
+TEST_F(CliBinaryTest, ASignalAtThePasswordPromptLeavesTheTerminalEchoing) {
+    const std::string path = folder.file("w.stw");
+    ASSERT_EQ(runProgram("--password-stdin create '" + path + "' --no-default-categories", "pw\n").code, 0);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.ready());
+        ASSERT_TRUE(terminal.echoes());
+        const pid_t program = terminal.start({"passwd", path});
+        ASSERT_GT(program, 0);
+        EXPECT_THAT(terminal.waitFor("Password for ", std::chrono::seconds(20)), HasSubstr("Password for "));
+        // The prompt is shown before echo goes off; wait for the second step too.
+        EXPECT_TRUE(terminal.waitUntilSilent());
+        // A crash here would leave no core file with the password in it.
+        EXPECT_THAT(limitsOf(program), ::testing::ContainsRegex("Max core file size +0 +0 "));
+
+        ASSERT_EQ(::kill(program, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_TRUE(terminal.echoes());
+    }
+}
+
+// Secret values reach the wallet without a trace in the process list: through the pipe after
+// the password, or typed on the terminal without echo.
+TEST_F(CliBinaryTest, FieldValuesFromThePipeAndFromTheTerminal) {
+    const std::string path = folder.file("w.stw");
+    const std::string wallet = "'" + path + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Vault --protected").code, 0);
+    const ProgramRun piped = runProgram("--password-stdin add-card " + wallet +
+                                            " --category Vault --form 500 --name Visa --field-stdin PIN --notes-stdin",
+                                        "pw\n4321\nkeep it safe\n");
+    ASSERT_EQ(piped.code, 0) << piped.err;
+    const ProgramRun shown = runProgram("--password-stdin show " + wallet + " Visa --reveal", "pw\n");
+    EXPECT_THAT(shown.out, HasSubstr("\nPIN: 4321\n\nNotes:\n  keep it safe\n"));
+
+    // Typed on the terminal, for a card of a plain category: no password is asked.
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ready());
+    int status = 0;
+    ASSERT_EQ(runProgram("add-category " + wallet + " Plain").code, 0);
+    ASSERT_EQ(runProgram("add-card " + wallet + " --category Plain --form 500 --name Shop").code, 0);
+    const pid_t asking = terminal.start({"set", path, "Shop", "--field-ask", "PIN"});
+    ASSERT_GT(asking, 0);
+    std::string screen = terminal.waitFor("Type the value of field 'PIN': ", std::chrono::seconds(20));
+    ASSERT_TRUE(terminal.waitUntilSilent());
+    terminal.type("8642\n");
+    screen += terminal.waitFor("Repeat the value of field 'PIN': ", std::chrono::seconds(20));
+    ASSERT_TRUE(terminal.waitUntilSilent());
+    terminal.type("8642\n");
+    ASSERT_EQ(::waitpid(asking, &status, 0), asking);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    screen += terminal.waitFor("\n", std::chrono::seconds(1));
+    EXPECT_THAT(screen, ::testing::Not(HasSubstr("8642")));
+    EXPECT_TRUE(terminal.echoes());
+    EXPECT_THAT(runProgram("show " + wallet + " Shop --reveal").out, HasSubstr("\nPIN: 8642\n"));
 }
 
 // The tool runs where no desktop is installed: nothing it links may pull in Qt's GUI. Qt Core

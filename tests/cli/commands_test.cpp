@@ -217,6 +217,12 @@ TEST_F(CliCommandsTest, ShowMakesControlCharactersHarmlessForTheTerminal) {
     ASSERT_EQ(shown.code, 0) << shown.err;
     EXPECT_THAT(shown.out, AllOf(HasSubstr("Card:     Evil?[2Jname"), HasSubstr("Subject: red?[31m")));
     EXPECT_THAT(shown.out, Not(HasSubstr("\x1b")));
+
+    // A right-to-left override would show this name as "Billexe.pdf".
+    addCard("Cards", "512", "Bill\xE2\x80\xAE" "fdp.exe");
+    const RunResult listed = run({"ls", wallet});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_THAT(listed.out, AllOf(HasSubstr("Bill?fdp.exe"), Not(HasSubstr("\xE2\x80\xAE"))));
 }
 
 // A card made by a form the wallet cannot find: its values cannot be told apart, so they are

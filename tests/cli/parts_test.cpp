@@ -9,6 +9,7 @@
 #include "cli/args.h"
 #include "cli/json.h"
 #include "cli/terminal.h"
+#include "cli/texts.h"
 
 namespace stashfolio::cli {
 namespace {
@@ -31,7 +32,47 @@ INSTANTIATE_TEST_SUITE_P(
                       Quoting{"\b\f", R"("\b\f")"}, Quoting{std::string("\x01\x1f\x7f", 3), R"("\u0001\u001f\u007f")"},
                       Quoting{std::string("nul\0here", 8), R"("nul\u0000here")"},
                       Quoting{"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91\""},
-                      Quoting{"bad \xFF byte", "\"bad \xEF\xBF\xBD byte\""}, Quoting{"/", "\"/\""}));
+                      Quoting{"bad \xFF byte", "\"bad \xEF\xBF\xBD byte\""}, Quoting{"/", "\"/\""},
+                      // C1 and format controls: kept exactly, but never raw in the output.
+                      Quoting{"\xC2\x9B" "1m", R"("\u009b1m")"},
+                      Quoting{"abc\xE2\x80\xAE" "fdp.exe", R"("abc\u202efdp.exe")"},
+                      Quoting{"tag\xF3\xA0\x80\x81", R"("tag\udb40\udc01")"}));
+
+struct Shown {
+    std::string name;
+    std::string text;
+    bool keepLines;
+    std::string shown;
+};
+
+void PrintTo(const Shown& c, std::ostream* out) { *out << c.name; }
+
+class CliPrintableTest : public ::testing::TestWithParam<Shown> {};
+
+TEST_P(CliPrintableTest, LeavesNothingATerminalWouldActOn) {
+    EXPECT_EQ(printable(GetParam().text, GetParam().keepLines), GetParam().shown);
+}
+
+// Every character the terminal could act on or that hides or reorders text is one "?"; the
+// characters around the format-control ranges stay.
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CliPrintableTest,
+    ::testing::Values(
+        Shown{"Plain", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91", false, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91"},
+        Shown{"EscapeAndDelete", "a\x1b[2Jb\x7F", false, "a?[2Jb?"},
+        Shown{"LinesOnlyWhenKept", "a\rb\nc\td", false, "a?b?c?d"},
+        Shown{"LinesKept", "a\rb\nc\td", true, "a?b\nc\td"},
+        Shown{"C1", "x\xC2\x9B" "31m\xC2\x85", false, "x?31m?"},
+        Shown{"RightToLeftOverride", "invoice\xE2\x80\xAE" "fdp.exe", false, "invoice?fdp.exe"},
+        Shown{"Embeddings", "\xE2\x80\xAA" "a\xE2\x80\xAB" "b\xE2\x80\xAC" "c\xE2\x80\xAD", false, "?a?b?c?"},
+        Shown{"Isolates", "\xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9", false, "?a?b?c?"},
+        Shown{"Marks", "\xE2\x80\x8E" "a\xE2\x80\x8F" "b\xD8\x9C", false, "?a?b?"},
+        Shown{"ZeroWidthAndByteOrderMark", "Ba\xE2\x80\x8Bnk\xEF\xBB\xBF", false, "Ba?nk?"},
+        Shown{"SoftHyphenAndTag", "x\xC2\xAD" "y\xF3\xA0\x80\x81", false, "x?y?"},
+        Shown{"NeighboursStay", "\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0\xEF\xBB\xBE", false,
+              "\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0\xEF\xBB\xBE"},
+        Shown{"NotUtf8BecomesReplacement", "a\xFF" "b", false, "a\xEF\xBF\xBD" "b"}),
+    [](const ::testing::TestParamInfo<Shown>& info) { return info.param.name; });
 
 TEST(CliJsonTest, KeepsKeysInTheOrderTheyWereSet) {
     Json root = Json::object();
