@@ -220,18 +220,30 @@ TEST_F(RecordsTest, CreateCardTakesTheFormAndTheWalletDefaults) {
     EXPECT_EQ(std::get<std::uint32_t>(host.shown[0].args.at(0)), 777u);
 }
 
-TEST_F(RecordsTest, AppendsCoverATrailingFragmentButKeepOtherDamage) {
+TEST_F(RecordsTest, AppendsCoverATrailingFragmentButRefuseOtherDamage) {
     addCard(plain, "before", "x");
     files.bytes(kPath).resize(files.bytes(kPath).size() + 100, 0x26);  // a cut-short append
     const auto after = addCard(plain, "after", "y");
     EXPECT_EQ(records->listCardIds(plain).back(), after);
 
-    // Bytes that are not a fragment stay for the rebuild: what follows them is unreachable.
+    // Bytes that are not a torn record stay for the rebuild: an addition behind them could
+    // never be reached, so it is refused and the file is left as it is.
     files.bytes(kPath).resize(files.bytes(kPath).size() + 300, 0x11);
-    const auto size = files.bytes(kPath).size();
-    addCard(plain, "hidden", "z");
-    EXPECT_GT(files.bytes(kPath).size(), size);
+    const auto before = files.bytes(kPath);
+    EXPECT_EQ(addCard(plain, "hidden", "z"), 0u);
+    EXPECT_TRUE(wallet->refusedForDamage());
+    EXPECT_EQ(records->addCategory("Hidden", 500, 0, 1), 0u);
+    EXPECT_TRUE(wallet->refusedForDamage());
     EXPECT_EQ(records->countCardsInCategory(plain), 2u);
+    EXPECT_EQ(std::vector<std::uint8_t>(before.begin() + 844, before.end()),
+              std::vector<std::uint8_t>(files.bytes(kPath).begin() + 844, files.bytes(kPath).end()));
+
+    // A change that rewrites the wallet puts its card before the damage, where walks find it.
+    CardRecord card = *records->readCardRecord(after);
+    card.setName(u"moved");
+    ASSERT_NE(records->writeCard(card, bytesOf("y")), 0u);
+    EXPECT_EQ(records->listCardRecords(plain).back().name(), u"moved");
+    EXPECT_EQ(files.bytes(kPath).size(), before.size());
 }
 
 // Every change, interrupted at each of its writes, truncations, syncs and renames in turn
