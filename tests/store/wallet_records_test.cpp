@@ -246,6 +246,43 @@ TEST_F(RecordsTest, AppendsCoverATrailingFragmentButRefuseOtherDamage) {
     EXPECT_EQ(files.bytes(kPath).size(), before.size());
 }
 
+// An add cut short at any length leaves part of a record at the end of the file. The next
+// add replaces it, or, where the part could hold records of its own (a tag in the cut
+// payload), refuses and leaves the file alone; an add that reports success is always found.
+TEST_F(RecordsTest, AnAddAfterAnAppendCutAtAnyLengthIsFoundOrRefused) {
+    const auto kept = addCard(plain, "kept", "kept payload");
+    for (const bool tagInPayload : {false, true}) {
+        SCOPED_TRACE(tagInPayload ? "a tag in the payload" : "no tag in the payload");
+        std::string payload(600, 'n');
+        if (tagInPayload) payload.replace(300, 4, "\x26\xF4\xF4\x26");
+        const auto before = files.bytes(kPath);
+        ASSERT_NE(addCard(plain, "cut", payload), 0u);
+        const auto whole = files.bytes(kPath);
+        int refused = 0;
+        for (std::size_t length = 0; before.size() + length <= whole.size(); ++length) {
+            SCOPED_TRACE(length);
+            wallet->close();
+            std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(before.size() + length));
+            files.setBytes(kPath, cut);
+            ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
+            const auto id = addCard(plain, "next", "next payload");
+            if (id == 0) {
+                EXPECT_TRUE(tagInPayload);
+                EXPECT_TRUE(wallet->refusedForDamage());
+                EXPECT_TRUE(std::equal(cut.begin() + 844, cut.end(), files.bytes(kPath).begin() + 844));
+                ++refused;
+                continue;
+            }
+            const auto ids = records->listCardIds(plain);
+            ASSERT_GE(ids.size(), 2u);
+            EXPECT_EQ(ids.front(), kept);
+            EXPECT_EQ(ids.back(), id);
+            EXPECT_EQ(records->readCard(id)->payload, bytesOf("next payload"));
+        }
+        EXPECT_EQ(refused > 0, tagInPayload);
+    }
+}
+
 // Every change, interrupted at each of its writes, truncations, syncs and renames in turn
 // (whole or cut short, with every later call failing as after a crash), leaves a wallet that
 // opens with its password and holds every card once, in its old or its new form.
@@ -254,7 +291,8 @@ protected:
     struct CardState {
         std::u16string name;
         std::uint32_t category;
-        std::vector<std::uint8_t> payload;
+        std::uint32_t enciphered;
+        std::vector<std::uint8_t> payload;  // deciphered
         bool operator==(const CardState&) const = default;
     };
     using Snapshot = std::map<std::uint32_t, CardState>;
@@ -285,7 +323,7 @@ protected:
             EXPECT_TRUE(seen.insert(card.id()).second) << "card " << card.id() << " twice";
             const auto content = records->readCard(card.id());
             EXPECT_TRUE(content);
-            if (content) snapshot[card.id()] = {card.name(), card.category(), content->payload};
+            if (content) snapshot[card.id()] = {card.name(), card.category(), card.enciphered(), content->payload};
         }
         return snapshot;
     }
@@ -336,6 +374,89 @@ protected:
         }
     }
 };
+
+// Every change, with a read failing at each of its reads in turn: it either reports failure,
+// names the cause and leaves every card as it was, or it reports success and every card is as
+// the change makes it.
+TEST_F(InterruptedChangeTest, AReadErrorAnywhereStopsTheChangeOrLetsItFinishWhole) {
+    struct Change {
+        const char* name;
+        std::function<bool()> run;
+        std::vector<std::string> passwords;
+    };
+    const auto rewriteFirst = [&](std::uint32_t category) {
+        auto card = records->readCardRecord(first);
+        if (!card) return false;
+        const auto content = records->readCard(first);
+        if (!content) return false;
+        card->setCategory(category);
+        card->setName(u"first, changed");
+        return records->writeCard(*card, content->payload) != 0;
+    };
+    const auto protect = [&](std::uint32_t category, std::uint32_t flag) {
+        auto record = records->readCategory(category);
+        if (!record) return false;
+        record->setProtected(flag);
+        return records->updateCategory(*record);
+    };
+    const Change changes[] = {
+        {"add category", [&] { return records->addCategory("Added", 500, 1, 2) != 0; }, {kPassword}},
+        {"add card", [&] { return addCard(safe, "new", "new payload") != 0; }, {kPassword}},
+        {"store card", [&] { return rewriteFirst(safe); }, {kPassword}},
+        {"move card", [&] { return rewriteFirst(plain); }, {kPassword}},
+        {"rename card", [&] { return records->renameCard(second, "renamed"); }, {kPassword}},
+        {"rename category", [&] { return records->renameCategory(plain, "renamed"); }, {kPassword}},
+        {"delete card", [&] { return records->deleteCard(third); }, {kPassword}},
+        {"delete category", [&] { return records->deleteCategory(safe) != 0; }, {kPassword}},
+        {"protection off", [&] { return protect(safe, 0); }, {kPassword}},
+        {"protection on", [&] { return protect(plain, 1); }, {kPassword}},
+        {"decipher all", [&] { return wallet->setCardsEncryption(0, 0); }, {kPassword}},
+        {"password", [&] { return wallet->setPassword("another password", kPassword); },
+         {kPassword, "another password"}},
+    };
+    const auto original = files.bytes(kPath);
+    const auto reopen = [&] {
+        wallet->close();
+        files.setBytes(kPath, original);
+        files.clearFaults();
+        ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
+        files.clearFaults();
+    };
+    struct State {
+        Snapshot cards;
+        std::vector<std::u16string> categories;  // names, marked when protected
+        bool oldPasswordOpens;
+        bool operator==(const State&) const = default;
+    };
+    const auto stateOf = [&](const std::vector<std::string>& passwords) {
+        State state{readAll(passwords), {}, wallet->checkPassword(kPassword, false)};
+        for (const auto& category : records->listCategories()) {
+            state.categories.push_back(category.name() + (category.isProtected() ? u" *" : u""));
+        }
+        return state;
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        reopen();
+        const State before = stateOf(change.passwords);
+        reopen();
+        ASSERT_TRUE(change.run());
+        const int reads = files.readCount();
+        const State after = stateOf(change.passwords);
+        ASSERT_FALSE(before == after);
+        ASSERT_GT(reads, 0);
+        for (int failing = 1; failing <= reads; ++failing) {
+            SCOPED_TRACE(::testing::Message() << "read " << failing << " of " << reads);
+            reopen();
+            files.failAtRead(failing);
+            const bool done = change.run();
+            if (!done) {
+                EXPECT_EQ(wallet->lastError(), store::FileError::Io);
+            }
+            EXPECT_TRUE(stateOf(change.passwords) == (done ? after : before));
+        }
+    }
+}
 
 TEST_F(InterruptedChangeTest, AddCategory) {
     checkEveryInterruption([&] { records->addCategory("Added", 500, 1, 2); });
