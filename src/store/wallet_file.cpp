@@ -302,6 +302,7 @@ bool WalletFile::writeHeaderBytes(const WalletHeader& header) {
 
 std::uint32_t WalletFile::addCategory(std::u16string_view name, std::uint32_t defaultForm,
                                       std::uint32_t protectedFlag, std::uint32_t icon) {
+    if (!canAppend()) return 0;
     CategoryRecord record;
     record.setId(nextRecordId());
     if (record.id() == 0) return 0;

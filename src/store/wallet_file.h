@@ -129,6 +129,9 @@ public:
     // bytes behind the data refuse the append, since records added behind them could never
     // be reached.
     bool appendRecords(const std::vector<std::uint8_t>& bytes);
+    // Whether records can be appended now; checked before an addition takes its id, so that
+    // a refused addition leaves even the header as it was.
+    bool canAppend() { return appendOffset().has_value(); }
     // Appends a category record; its id, 0 on failure.
     std::uint32_t addCategory(std::u16string_view name, std::uint32_t defaultForm,
                               std::uint32_t protectedFlag, std::uint32_t icon);

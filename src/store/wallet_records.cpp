@@ -254,6 +254,7 @@ std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std
     // A protected category of a wallet whose password was never given cannot take a card.
     if (encipher && !wallet_.holdsKey()) return 0;
     const bool isNew = record.id() == 0;
+    if (isNew && !wallet_.canAppend()) return 0;
     if (isNew) record.setId(wallet_.nextRecordId());
     if (record.id() == 0) return 0;
 
