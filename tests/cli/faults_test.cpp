@@ -25,16 +25,8 @@ protected:
     }
 
     RunResult runOnFaulty(std::vector<std::string> args, const std::string& input = std::string(kPassword) + "\n") {
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream err;
         args.insert(args.begin(), "--password-stdin");
-        cli::Context context{in, out, err, terminal, faulty, clock};
-        RunResult result;
-        result.code = cli::Cli().run(context, args);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
+        return run(std::move(args), input, &faulty);
     }
 };
 

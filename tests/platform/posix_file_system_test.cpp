@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -22,6 +19,7 @@
 #include "platform/posix_file_system.h"
 #include "platform/system_clock.h"
 #include "support/temp_folder.h"
+#include "support/unix_socket.h"
 #include "support/memory_file_system.h"
 
 namespace stashfolio::platform {
@@ -297,12 +295,8 @@ TEST_F(PosixFileSystemTest, SpecialFilesAndLinksToThemAreLeftAlone) {
     const std::string fifo = folder.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = folder.file("socket");
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const testing::BoundSocket listener(socketPath);
+    ASSERT_TRUE(listener.bound());
     const std::string link = folder.file("link-to-fifo");
     ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
 
@@ -321,7 +315,6 @@ TEST_F(PosixFileSystemTest, SpecialFilesAndLinksToThemAreLeftAlone) {
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ::close(listener);
 }
 
 TEST_F(PosixFileSystemTest, NewFilesAreNeverMadeThroughALink) {

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +14,7 @@
 #include "store/wallet_records.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
+#include "support/unix_socket.h"
 
 namespace stashfolio::platform {
 namespace {
@@ -78,12 +76,8 @@ TEST_F(WalletOnDiskTest, SpecialFilesAreNeitherOpenedNorRemoved) {
     const std::string fifo = folder.file("fifo.stw");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = folder.file("socket.stw");
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const testing::BoundSocket listener(socketPath);
+    ASSERT_TRUE(listener.bound());
     const std::string link = folder.file("link.stw");
     fs::create_symlink(fifo, link);
 
@@ -100,7 +94,6 @@ TEST_F(WalletOnDiskTest, SpecialFilesAreNeitherOpenedNorRemoved) {
     EXPECT_TRUE(fs::is_socket(fs::symlink_status(socketPath)));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3);
-    ::close(listener);
 }
 
 TEST_F(WalletOnDiskTest, AWalletReplacedBetweenOpenAndLockIsOpenedAgainAndItsChangeKept) {
