@@ -57,8 +57,6 @@ public:
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
-    int descriptor() const { return fd_; }
-
     std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         const auto start = toOffset(offset);
         if (!start) {
@@ -71,9 +69,9 @@ public:
                                       *start + static_cast<off_t>(done));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-            failed(errno);
-            return std::nullopt;
-        }
+                failed(errno);
+                return std::nullopt;
+            }
             if (n == 0) break;  // end of file
             done += static_cast<std::size_t>(n);
         }
