@@ -164,6 +164,21 @@ void writeFirstCard(benchmark::State& state, BenchContext& context, const Wallet
     });
 }
 
+// A new card, a copy of the first one, appended behind the data: the walk that finds where the
+// data end, and the syncs of the header saves and of the card before it counts as done.
+void addCard(benchmark::State& state, BenchContext& context, const WalletShape& shape) {
+    withWallet(state, context, shape, [&](const MadeWallet& made) {
+        const auto record = storedCardRecord(made, made.firstCardId);
+        if (!record) return state.SkipWithError("the first card is missing");
+        const std::vector<std::uint8_t> payload = cardPayload(0, shape.notesUnits, true);
+        runBesideCopy(state, made, context.workPath(), [&](OpenedWallet& opened) {
+            store::CardRecord fresh = *record;
+            fresh.setId(0);
+            return opened.records().writeCard(fresh, payload) != 0;
+        });
+    });
+}
+
 void deleteFirstCategory(benchmark::State& state, BenchContext& context, const WalletShape& shape) {
     withWallet(state, context, shape, [&](const MadeWallet& made) {
         runBesideCopy(state, made, context.workPath(), [id = made.firstCategoryId](OpenedWallet& opened) {
@@ -253,6 +268,9 @@ void registerAll(BenchContext& context) {
     }
     for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
         add(context, "WriteFirstCard", writeFirstCard, shape, kWrites);
+    }
+    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
+        add(context, "AddCard", addCard, shape, kWrites);
     }
     for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
         add(context, "DeleteCategory", deleteFirstCategory, shape, kWrites);

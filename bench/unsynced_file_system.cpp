@@ -18,6 +18,9 @@ public:
     std::optional<std::uint64_t> size() override { return file_->size(); }
     bool truncate(std::uint64_t length) override { return file_->truncate(length); }
     bool sync() override { return true; }
+    std::optional<store::FileOwnership> ownership() override { return file_->ownership(); }
+    bool adoptOwnership(const store::FileOwnership& wanted) override { return file_->adoptOwnership(wanted); }
+    store::FileError lastError() const override { return file_->lastError(); }
 
 private:
     std::unique_ptr<store::File> file_;
@@ -34,8 +37,12 @@ std::unique_ptr<store::File> UnsyncedFileSystem::openExclusive(const std::string
     return unsynced(posix_.openExclusive(path));
 }
 
-std::unique_ptr<store::File> UnsyncedFileSystem::createAnew(const std::string& path) {
-    return unsynced(posix_.createAnew(path));
+std::unique_ptr<store::File> UnsyncedFileSystem::openShared(const std::string& path) {
+    return unsynced(posix_.openShared(path));
+}
+
+std::unique_ptr<store::File> UnsyncedFileSystem::createNew(const std::string& path) {
+    return unsynced(posix_.createNew(path));
 }
 
 bool UnsyncedFileSystem::rename(const std::string& from, const std::string& to) {

@@ -12,12 +12,14 @@ namespace stashfolio::bench {
 class UnsyncedFileSystem : public store::FileSystem {
 public:
     std::unique_ptr<store::File> openExclusive(const std::string& path) override;
-    std::unique_ptr<store::File> createAnew(const std::string& path) override;
+    std::unique_ptr<store::File> openShared(const std::string& path) override;
+    std::unique_ptr<store::File> createNew(const std::string& path) override;
     bool remove(const std::string& path) override { return posix_.remove(path); }
     // The rename without the sync of the folder that makes it durable.
     bool rename(const std::string& from, const std::string& to) override;
     std::string resolvedPath(const std::string& path) override { return posix_.resolvedPath(path); }
     bool sameFile(const std::string& a, const std::string& b) override { return posix_.sameFile(a, b); }
+    store::FileError lastError() const override { return posix_.lastError(); }
 
 private:
     platform::PosixFileSystem posix_;

@@ -55,7 +55,17 @@ void Cli::writeHelp(std::ostream& out) const {
         << "  3  not found: category, card, form or field\n"
         << "  4  wrong, missing or mismatched password, or the wallet is locked out\n"
         << "  5  not a wallet, or damaged\n"
-        << "  6  input/output: cannot open or create the file, in use, write failed\n";
+        << "  6  input/output: cannot open or create the file, in use, read or write failed;\n"
+        << "     the message names the cause (disk full, permission denied, I/O error)\n"
+        << "A non-zero exit code means the wallet was not changed. A change that was made but\n"
+        << "whose output could not be written exits 0 and says so on standard error.\n\n"
+        << "Files:\n"
+        << "  Commands that only read (info, ls, show, copy, rebuild) open the wallet for\n"
+        << "  reading, so a read-only wallet can be listed. A change other than an addition\n"
+        << "  writes the wallet anew beside it and renames the new file into its place, with\n"
+        << "  the wallet's owner, group and mode where the system allows: other hard links to\n"
+        << "  the wallet keep the old content and no longer share its changes. Copies, repaired\n"
+        << "  copies and new wallets appear only once they are complete, with mode 0600.\n";
 }
 
 int Cli::run(Context& context, std::span<const std::string> args) {
@@ -65,7 +75,7 @@ int Cli::run(Context& context, std::span<const std::string> args) {
         const std::string& option = args[next];
         if (option == kHelpOption || option == "-h") {
             writeHelp(context.out);
-            return static_cast<int>(ExitCode::Success);
+            return outputWritten(local, false);
         }
         if (option != kPasswordStdinOption) {
             return report(local, fail(ExitCode::Usage, "unknown option " + option));

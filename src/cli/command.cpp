@@ -25,12 +25,22 @@ int Command::execute(Context& context, std::span<const std::string> args) {
     }
     if (parsed->has(kHelpOption)) {
         writeHelp(context.out);
-        return static_cast<int>(ExitCode::Success);
+        return outputWritten(context, false);
     }
     Context local = context;
     local.passwordFromStdin = context.passwordFromStdin || parsed->has(kPasswordStdinOption);
     const Status status = run(local, parsed.value());
-    return status.ok() ? static_cast<int>(ExitCode::Success) : report(local, status.failure(), name());
+    if (!status.ok()) return report(local, status.failure(), name());
+    return outputWritten(local, makesChanges());
+}
+
+int outputWritten(Context& context, bool changeMade) {
+    if (context.out.flush()) return static_cast<int>(ExitCode::Success);
+    if (changeMade) {
+        context.err << kProgramName << ": the change was made, but its output could not be written\n";
+        return static_cast<int>(ExitCode::Success);
+    }
+    return report(context, fail(ExitCode::Io, "the output could not be written"));
 }
 
 void Command::writeHelp(std::ostream& out) const {

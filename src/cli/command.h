@@ -24,6 +24,9 @@ public:
     // More about the command for its --help; may be empty.
     virtual std::string_view details() const { return {}; }
     virtual ArgSpec arguments() const = 0;
+    // Whether a run that succeeds has changed a file: its exit code then stays 0 even when
+    // its output cannot be written, so that nobody makes the change a second time.
+    virtual bool makesChanges() const { return true; }
 
     // Checks the arguments, answers --help, runs the command and reports a failure as one
     // line on standard error. The exit code.
@@ -40,5 +43,9 @@ protected:
 // Reports a failure as "stashfolio-cli: message", with a pointer to the help of the topic (a
 // command name, or empty for the tool) after a usage failure; the failure's exit code.
 int report(Context& context, const Failure& failure, std::string_view helpTopic = {});
+
+// The exit code of a run that succeeded, once its output is flushed: 0, or an output failure
+// (said on standard error) that is a failure only when nothing was changed.
+int outputWritten(Context& context, bool changeMade);
 
 }  // namespace stashfolio::cli

@@ -16,11 +16,15 @@ void note(Context& context, std::string_view line) {
 }
 
 Result<store::CategoryRecord> categoryNamed(WalletSession& session, std::string_view given) {
-    return findCategory(session.records().listCategories(), given);
+    const auto categories = session.records().listCategories();
+    if (Status read = readCheck(session); !read.ok()) return read.failure();
+    return findCategory(categories, given);
 }
 
 Result<store::CardRecord> cardNamed(WalletSession& session, std::string_view given) {
-    return findCard(session.records().listAll().cards, given);
+    const auto cards = session.records().listAll().cards;
+    if (Status read = readCheck(session); !read.ok()) return read.failure();
+    return findCard(cards, given);
 }
 
 Status unlockForCard(WalletSession& session, const store::CardRecord& card) {
@@ -34,6 +38,7 @@ Status unlockForCard(WalletSession& session, const store::CardRecord& card) {
 Result<store::CardContent> readCardContent(WalletSession& session, const store::CardRecord& card) {
     if (Status unlocked = unlockForCard(session, card); !unlocked.ok()) return unlocked.failure();
     auto content = session.records().readCard(card.id());
+    if (Status read = readCheck(session); !read.ok()) return read.failure();
     if (!content) {
         return fail(ExitCode::Io, "card " + std::to_string(card.id()) + " cannot be read from " + session.path());
     }
@@ -81,7 +86,21 @@ std::string formNameOrUnknown(const forms::FormCatalog& forms, std::uint32_t for
 }
 
 Failure writeFailed(WalletSession& session, std::string_view what) {
-    return fail(ExitCode::Io, "cannot write " + session.path() + ": " + std::string(what) + " failed");
+    const store::WalletFile& wallet = session.wallet();
+    if (wallet.refusedForDamage()) {
+        return fail(ExitCode::Damaged, session.path() + " is damaged behind its last record, so " + std::string(what) +
+                                           " was refused: what lies there could hide it. 'stashfolio-cli rebuild " +
+                                           session.path() + "' writes a repaired copy");
+    }
+    std::string message = "cannot write " + session.path() + ": " + std::string(what) + " failed";
+    if (wallet.lastError() != store::FileError::None) message += ": " + causeText(wallet.lastError());
+    return fail(ExitCode::Io, std::move(message));
+}
+
+Status readCheck(WalletSession& session) {
+    const store::FileError error = session.wallet().lastError();
+    if (error == store::FileError::None) return {};
+    return fail(ExitCode::Io, "cannot read " + session.path() + ": " + causeText(error));
 }
 
 }  // namespace stashfolio::cli

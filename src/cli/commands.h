@@ -25,6 +25,7 @@ protected:
 
 class InfoCommand final : public Command {
 public:
+    bool makesChanges() const override { return false; }
     std::string_view name() const override { return "info"; }
     std::string_view synopsis() const override { return "WALLET [--json]"; }
     std::string_view summary() const override {
@@ -38,6 +39,7 @@ protected:
 
 class LsCommand final : public Command {
 public:
+    bool makesChanges() const override { return false; }
     std::string_view name() const override { return "ls"; }
     std::string_view synopsis() const override { return "WALLET [--json]"; }
     std::string_view summary() const override {
@@ -52,6 +54,7 @@ protected:
 
 class ShowCommand final : public Command {
 public:
+    bool makesChanges() const override { return false; }
     std::string_view name() const override { return "show"; }
     std::string_view synopsis() const override { return "WALLET CARD [--reveal] [--json]"; }
     std::string_view summary() const override { return "Show a card's fields and notes."; }
@@ -167,6 +170,7 @@ protected:
 
 class FormsCommand final : public Command {
 public:
+    bool makesChanges() const override { return false; }
     std::string_view name() const override { return "forms"; }
     std::string_view synopsis() const override { return "[--json]"; }
     std::string_view summary() const override { return "List the built-in card forms and their fields."; }

@@ -23,7 +23,7 @@ ArgSpec CopyCommand::arguments() const {
 
 Status CopyCommand::run(Context& context, const ParsedArgs& args) {
     const std::string& target = args.positionals()[1];
-    auto opened = openWallet(context, args.positionals()[0]);
+    auto opened = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!opened.ok()) return opened.failure();
     WalletSession& session = *opened.value();
 
@@ -38,9 +38,10 @@ Status CopyCommand::run(Context& context, const ParsedArgs& args) {
         }
     }
     if (!session.wallet().copyTo(target)) {
-        // The store has said why already.
-        if (session.host().reportedProblem()) return fail(ExitCode::Io, "");
-        return fail(ExitCode::Io, "cannot copy " + session.path() + ": reading the wallet failed");
+        const std::string cause = causeText(session.wallet().lastError());
+        // The store has said that the copy could not be written; this says why.
+        if (session.host().reportedProblem()) return fail(ExitCode::Io, "cannot write " + target + ": " + cause);
+        return fail(ExitCode::Io, "cannot copy " + session.path() + ": reading the wallet failed: " + cause);
     }
     context.out << "copied to " << printable(target) << '\n';
     return {};

@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/password.h"
@@ -128,16 +129,18 @@ void writeJson(std::ostream& out, const WalletInfo& info) {
 ArgSpec InfoCommand::arguments() const { return {{{kJson, "", false, "write JSON"}}, 1, 1}; }
 
 Status InfoCommand::run(Context& context, const ParsedArgs& args) {
-    auto session = openWallet(context, args.positionals()[0]);
+    auto session = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!session.ok()) return session.failure();
     auto& wallet = session.value()->wallet();
     WalletInfo info;
     info.path = session.value()->path();
     if (!wallet.getSettings(&info.security, &info.view, &info.customForms)) {
+        if (Status read = readCheck(*session.value()); !read.ok()) return read;
         return fail(ExitCode::Damaged, info.path + " is damaged: its header cannot be read");
     }
     info.fileSize = wallet.fileSize();
     info.counts = session.value()->records().countRecords();
+    if (Status read = readCheck(*session.value()); !read.ok()) return read;
     if (args.has(kJson)) {
         writeJson(context.out, info);
     } else {

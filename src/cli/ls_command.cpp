@@ -113,9 +113,11 @@ std::string_view LsCommand::details() const {
 ArgSpec LsCommand::arguments() const { return {{{kJson, "", false, "write JSON"}}, 1, 1}; }
 
 Status LsCommand::run(Context& context, const ParsedArgs& args) {
-    auto session = openWallet(context, args.positionals()[0]);
+    auto session = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!session.ok()) return session.failure();
-    const Listing listing = makeListing(session.value()->records().listAll());
+    auto all = session.value()->records().listAll();
+    if (Status read = readCheck(*session.value()); !read.ok()) return read;
+    const Listing listing = makeListing(std::move(all));
     const auto& forms = session.value()->forms();
     if (args.has(kJson)) {
         writeJson(context.out, forms, listing);

@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
     cli::TtyTerminal terminal;
     cli::Context context{std::cin, std::cout, std::cerr, terminal, files, clock};
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const int code = cli::Cli().run(context, args);
-    std::cout.flush();
-    return std::cout.good() ? code : static_cast<int>(cli::ExitCode::Io);
+    // The commands flush their output and say themselves when it could not be written.
+    return cli::Cli().run(context, args);
 }

@@ -125,6 +125,12 @@ Status PasswordGate::refuseWithLockout(const store::SecuritySettings& security) 
     setLockoutStart(current, context_.clock.localNow());
     std::string message = "wrong password; " + walletName_ + " is now locked out for " +
                           std::to_string(security[sec::kLockoutMinutes]) + " minutes";
+    // A wallet held for reading is taken for writing to record the lockout.
+    if (wallet_.isReadOnly()) {
+        const std::string path = wallet_.path();
+        wallet_.close();
+        wallet_.open(path, {});
+    }
     if (!wallet_.setSettings(&current, nullptr, nullptr)) message += " (the lockout could not be written)";
     return passwordFailure(std::move(message));
 }

@@ -14,13 +14,13 @@ std::string_view RebuildCommand::details() const {
 ArgSpec RebuildCommand::arguments() const { return {{}, 1, 1}; }
 
 Status RebuildCommand::run(Context& context, const ParsedArgs& args) {
-    auto opened = openWallet(context, args.positionals()[0]);
+    auto opened = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!opened.ok()) return opened.failure();
     WalletSession& session = *opened.value();
     // The store tells where the copy is and what it holds.
     if (!store::rebuildWallet(session.wallet())) {
-        return fail(ExitCode::Io, "cannot write the repaired copy " + store::rebuildCopyPath(session.path()) +
-                                      " (it may be in use, or the folder cannot be written)");
+        return fail(ExitCode::Io, "cannot write the repaired copy " + store::rebuildCopyPath(session.path()) + ": " +
+                                      causeText(session.wallet().lastError()));
     }
     return {};
 }

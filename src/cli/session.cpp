@@ -1,9 +1,5 @@
 #include "cli/session.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -56,19 +52,29 @@ Status WalletSession::checkCanCreate() const {
     return {};
 }
 
-Failure WalletSession::cannotOpen(std::string_view verb, int error) const {
-    // The file layer refuses at once, without waiting, a wallet that another program holds.
-    if (error == 0 && ::access(path_.c_str(), R_OK | W_OK) != 0) error = errno;
-    const bool inUse = error == 0 || error == EWOULDBLOCK || error == EAGAIN;
-    const std::string reason = inUse ? "it is in use by another program" : std::strerror(error);
-    return fail(ExitCode::Io, "cannot " + std::string(verb) + " " + path_ + ": " + reason);
+std::string causeText(store::FileError error) {
+    using store::FileError;
+    switch (error) {
+        case FileError::None: break;
+        case FileError::NotFound: return "no such file";
+        case FileError::AlreadyExists: return "a file of that name is in the way";
+        case FileError::InUse: return "it is in use by another program";
+        case FileError::NotAFile: return "it is not a regular file";
+        case FileError::AccessDenied: return "permission denied";
+        case FileError::NoSpace: return "the disk is full";
+        case FileError::Io: return "input/output error";
+        case FileError::Other: break;
+    }
+    return "the system refused it";
 }
 
-Status WalletSession::openExisting() {
+Failure WalletSession::cannotOpen(std::string_view verb) const {
+    return fail(ExitCode::Io, "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError()));
+}
+
+Status WalletSession::openExisting(store::OpenMode mode) {
     if (Status checked = checkIsExistingFile(); !checked.ok()) return checked;
-    errno = 0;
-    const OpenResult result = wallet_.open(path_, {});
-    const int openError = errno;
+    const OpenResult result = wallet_.open(path_, {}, nullptr, mode);
     switch (result) {
         case OpenResult::Opened:
             return {};
@@ -78,7 +84,7 @@ Status WalletSession::openExisting() {
             return unlocked;
         }
         case OpenResult::CannotOpen:
-            return cannotOpen("open", openError);
+            return cannotOpen("open");
         case OpenResult::NotAWallet:
             return fail(ExitCode::Damaged, path_ + " is not a wallet");
         case OpenResult::LockedOut:
@@ -94,20 +100,19 @@ Status WalletSession::openExisting() {
 
 Status WalletSession::createNew(const Secret& password) {
     if (Status checked = checkCanCreate(); !checked.ok()) return checked;
-    errno = 0;
     const OpenResult result = wallet_.open(path_, password.view());
-    const int openError = errno;
     switch (result) {
         case OpenResult::Created:
             return {};
         case OpenResult::EmptyPassword:
             return fail(ExitCode::Password, "a wallet needs a password");
         case OpenResult::CannotOpen:
-            return cannotOpen("create", openError);
+            return cannotOpen("create");
         case OpenResult::HeaderWriteFailed:
         case OpenResult::SetPasswordFailed:
         case OpenResult::HeaderInvalidAfterPassword:
-            return fail(ExitCode::Io, "cannot create " + path_ + ": writing the new wallet failed");
+            return fail(ExitCode::Io, "cannot create " + path_ + ": writing the new wallet failed: " +
+                                          causeText(wallet_.lastError()));
         case OpenResult::Opened:
         case OpenResult::PasswordNeeded:
         case OpenResult::NotAWallet:
@@ -123,9 +128,10 @@ Status WalletSession::unlockFor(const store::CategoryRecord& category) {
     return gate_.unlock();
 }
 
-Result<std::unique_ptr<WalletSession>> openWallet(Context& context, const std::string& path) {
+Result<std::unique_ptr<WalletSession>> openWallet(Context& context, const std::string& path,
+                                                  store::OpenMode mode) {
     auto session = std::make_unique<WalletSession>(context, path);
-    if (Status opened = session->openExisting(); !opened.ok()) return opened.failure();
+    if (Status opened = session->openExisting(mode); !opened.ok()) return opened.failure();
     return session;
 }
 

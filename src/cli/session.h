@@ -25,9 +25,10 @@ public:
     WalletSession(const WalletSession&) = delete;
     WalletSession& operator=(const WalletSession&) = delete;
 
-    // Opens an existing wallet. The password is asked only when the wallet asks for it at
-    // open; a missing or empty file is refused, never turned into a new wallet.
-    Status openExisting();
+    // Opens an existing wallet, for reading only (shared with other readers) or for changes.
+    // The password is asked only when the wallet asks for it at open; a missing or empty file
+    // is refused, never turned into a new wallet.
+    Status openExisting(store::OpenMode mode);
     // Makes a new wallet at the path, which must not exist or be empty. The store's questions
     // go through host(), so answers preset there are not asked.
     Status createNew(const Secret& password);
@@ -48,8 +49,8 @@ public:
 
 private:
     Status checkIsExistingFile() const;
-    // Why the file layer refused the file; error is the system's error number of the open.
-    Failure cannotOpen(std::string_view verb, int error) const;
+    // Why the file layer refused the file.
+    Failure cannotOpen(std::string_view verb) const;
 
     Context& context_;
     std::string path_;
@@ -61,7 +62,12 @@ private:
     PasswordGate gate_;
 };
 
-// A session on the existing wallet at path, open and ready; the failure otherwise.
-Result<std::unique_ptr<WalletSession>> openWallet(Context& context, const std::string& path);
+// A session on the existing wallet at path, open and ready; the failure otherwise. Commands
+// that only read open it for reading: a read-only wallet can be listed, and readers share it.
+Result<std::unique_ptr<WalletSession>> openWallet(Context& context, const std::string& path,
+                                                  store::OpenMode mode = store::OpenMode::ReadWrite);
+
+// What the user reads for the cause of a failure of the file layer: "permission denied", ...
+std::string causeText(store::FileError error);
 
 }  // namespace stashfolio::cli

@@ -118,7 +118,7 @@ ArgSpec ShowCommand::arguments() const {
 }
 
 Status ShowCommand::run(Context& context, const ParsedArgs& args) {
-    auto opened = openWallet(context, args.positionals()[0]);
+    auto opened = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!opened.ok()) return opened.failure();
     WalletSession& session = *opened.value();
     auto record = cardNamed(session, args.positionals()[1]);
@@ -126,6 +126,7 @@ Status ShowCommand::run(Context& context, const ParsedArgs& args) {
 
     ShownCard card{record.value(), session.records().readCategory(record->category()),
                    session.forms().findForm(record->form()), {}, {}};
+    if (Status read = readCheck(session); !read.ok()) return read;
     // The values of an unknown form cannot be told apart, so they are not read at all.
     if (card.form) {
         auto content = readCardContent(session, card.record);

@@ -15,12 +15,16 @@
 namespace stashfolio::platform {
 namespace {
 
+using store::FileError;
+
 constexpr mode_t kPrivateMode = S_IRUSR | S_IWUSR;
+// A file replaced this often between its open and its lock is taken as held by another.
+constexpr int kOpenAttempts = 8;
 
 int openRetrying(const std::string& path, int flags) {
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), flags, kPrivateMode);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, kPrivateMode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -28,10 +32,10 @@ int openRetrying(const std::string& path, int flags) {
 // flock locks belong to the open file description, not to the process: a second open() of
 // the same file in this process gets its own description and is refused just like another
 // process would be, so no lock table of our own is needed.
-bool lockExclusiveNow(int fd) {
+bool lockNow(int fd, int operation) {
     int rc = 0;
     do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        rc = ::flock(fd, operation | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     return rc == 0;
 }
@@ -40,6 +44,10 @@ bool lockExclusiveNow(int fd) {
 std::optional<off_t> toOffset(std::uint64_t value) {
     if (value > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
     return static_cast<off_t>(value);
+}
+
+bool sameIdentity(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 class PosixFile final : public store::File {
@@ -51,13 +59,19 @@ public:
 
     std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         const auto start = toOffset(offset);
-        if (!start) return std::nullopt;
+        if (!start) {
+            failed(EINVAL);
+            return std::nullopt;
+        }
         std::size_t done = 0;
         while (done < out.size()) {
             const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
                                       *start + static_cast<off_t>(done));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return std::nullopt;
+            if (n < 0) {
+                failed(errno);
+                return std::nullopt;
+            }
             if (n == 0) break;  // end of file
             done += static_cast<std::size_t>(n);
         }
@@ -66,13 +80,14 @@ public:
 
     bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
         const auto start = toOffset(offset);
-        if (!start) return false;
+        if (!start) return failed(EINVAL);
         std::size_t done = 0;
         while (done < data.size()) {
             const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
                                        *start + static_cast<off_t>(done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;  // 0 for a non-empty write would loop for ever
+            if (n < 0) return failed(errno);
+            if (n == 0) return failed(ENOSPC);  // a write that takes nothing would loop for ever
             done += static_cast<std::size_t>(n);
         }
         return true;
@@ -80,62 +95,153 @@ public:
 
     std::optional<std::uint64_t> size() override {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) return std::nullopt;
+        if (::fstat(fd_, &st) != 0) {
+            failed(errno);
+            return std::nullopt;
+        }
         return static_cast<std::uint64_t>(st.st_size);
     }
 
     bool truncate(std::uint64_t length) override {
         const auto end = toOffset(length);
-        if (!end) return false;
-        int rc = 0;
-        do {
-            rc = ::ftruncate(fd_, *end);
-        } while (rc != 0 && errno == EINTR);
-        return rc == 0;
+        if (!end) return failed(EINVAL);
+        return retried([&] { return ::ftruncate(fd_, *end); });
     }
 
     bool sync() override {
-        int rc = 0;
-        do {
-            rc = ::fsync(fd_);
-        } while (rc != 0 && errno == EINTR);
-        return rc == 0;
+        return retried([&] { return ::fsync(fd_); });
     }
 
-private:
-    int fd_;
-};
+    std::optional<store::FileOwnership> ownership() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            failed(errno);
+            return std::nullopt;
+        }
+        return store::FileOwnership{st.st_uid, st.st_gid, static_cast<std::uint32_t>(st.st_mode & 07777)};
+    }
 
-// Device and inode: what makes two paths one file.
-std::optional<std::pair<dev_t, ino_t>> identityOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return std::pair{st.st_dev, st.st_ino};
-}
+    bool adoptOwnership(const store::FileOwnership& wanted) override {
+        // Only a privileged user may give a file away; a member of the group may still give
+        // it the group. The mode is set last, as a change of owner clears set-id bits.
+        if (::fchown(fd_, wanted.user, wanted.group) != 0) {
+            ::fchown(fd_, static_cast<uid_t>(-1), wanted.group);
+        }
+        return retried([&] { return ::fchmod(fd_, static_cast<mode_t>(wanted.mode & 07777)); });
+    }
+
+    FileError lastError() const override { return lastError_; }
+
+private:
+    bool failed(int error) {
+        lastError_ = fileErrorOf(error);
+        return false;
+    }
+
+    template <typename Call>
+    bool retried(Call call) {
+        int rc = 0;
+        do {
+            rc = call();
+        } while (rc != 0 && errno == EINTR);
+        return rc == 0 || failed(errno);
+    }
+
+    int fd_;
+    FileError lastError_ = FileError::None;
+};
 
 }  // namespace
 
+FileError fileErrorOf(int error) {
+    switch (error) {
+        case 0: return FileError::None;
+        case ENOENT:
+        case ENOTDIR: return FileError::NotFound;
+        case EEXIST:
+        case ELOOP: return FileError::AlreadyExists;
+        case EWOULDBLOCK: return FileError::InUse;
+        case EISDIR:
+        case ENXIO:
+        case ENODEV: return FileError::NotAFile;
+        case EACCES:
+        case EPERM:
+        case EROFS: return FileError::AccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return FileError::NoSpace;
+        case EIO: return FileError::Io;
+        default: return FileError::Other;
+    }
+}
+
+std::unique_ptr<store::File> PosixFileSystem::failWith(FileError error) {
+    lastError_ = error;
+    return nullptr;
+}
+
+// A special file is refused before it is opened, so that opening a FIFO cannot block; the
+// check is made again on the open descriptor, which no later rename can change.
+std::unique_ptr<store::File> PosixFileSystem::openExisting(const std::string& path, bool exclusive) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        struct stat named {};
+        if (::stat(path.c_str(), &named) != 0) return failWith(fileErrorOf(errno));
+        if (!S_ISREG(named.st_mode)) return failWith(FileError::NotAFile);
+        const int fd = openRetrying(path, (exclusive ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return failWith(fileErrorOf(errno));
+        auto file = std::make_unique<PosixFile>(fd);  // owns the descriptor on every path from here
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) return failWith(fileErrorOf(errno));
+        if (!S_ISREG(opened.st_mode)) return failWith(FileError::NotAFile);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (beforeLock_) beforeLock_(path);
+        if (!lockNow(fd, exclusive ? LOCK_EX : LOCK_SH)) return failWith(FileError::InUse);
+        // A rewrite by another program may have put a new file at the path between the open
+        // and the lock: the lock then holds the old file, and the new one is opened instead.
+        if (::stat(path.c_str(), &named) == 0 && sameIdentity(named, opened)) {
+            lastError_ = FileError::None;
+            return file;
+        }
+    }
+    return failWith(FileError::InUse);
+}
+
 std::unique_ptr<store::File> PosixFileSystem::openExclusive(const std::string& path) {
-    const int fd = openRetrying(path, O_RDWR | O_CREAT | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    auto file = std::make_unique<PosixFile>(fd);  // owns the descriptor on every path from here
-    if (!lockExclusiveNow(fd)) return nullptr;
+    return openExisting(path, true);
+}
+
+std::unique_ptr<store::File> PosixFileSystem::openShared(const std::string& path) {
+    return openExisting(path, false);
+}
+
+std::unique_ptr<store::File> PosixFileSystem::createNew(const std::string& path) {
+    const int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) return failWith(fileErrorOf(errno));
+    auto file = std::make_unique<PosixFile>(fd);
+    // The process's mask may have taken bits away; a wallet is private to its owner, no more.
+    if (::fchmod(fd, kPrivateMode) != 0 || !lockNow(fd, LOCK_EX)) {
+        const FileError error = fileErrorOf(errno);
+        file.reset();
+        ::unlink(path.c_str());
+        return failWith(error);
+    }
+    lastError_ = FileError::None;
     return file;
 }
 
-std::unique_ptr<store::File> PosixFileSystem::createAnew(const std::string& path) {
-    const int fd = openRetrying(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixFile>(fd);
-}
-
 bool PosixFileSystem::remove(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
+    if (::unlink(path.c_str()) == 0) return true;
+    lastError_ = fileErrorOf(errno);
+    return false;
 }
 
 bool PosixFileSystem::rename(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
-    // The new directory entry is durable only once the folder itself is synced.
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        lastError_ = fileErrorOf(errno);
+        return false;
+    }
+    // The new directory entry is durable only once the folder itself is synced. The rename
+    // has happened either way, so it is reported as done.
     const std::string folder = std::filesystem::path(to).parent_path().string();
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return true;
@@ -151,9 +257,9 @@ std::string PosixFileSystem::resolvedPath(const std::string& path) {
 }
 
 bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) {
-    const auto first = identityOf(a);
-    const auto second = identityOf(b);
-    return first && second && *first == *second;
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && sameIdentity(first, second);
 }
 
 }  // namespace stashfolio::platform

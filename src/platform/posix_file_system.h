@@ -1,8 +1,9 @@
 #pragma once
 // The file layer over POSIX descriptors. A wallet opened with openExclusive carries an
-// exclusive flock for as long as its File lives, so a second open of the same wallet, by this
-// process or another, is refused at once instead of waiting.
+// exclusive flock, one opened with openShared a shared flock, for as long as its File lives;
+// a conflicting open, by this process or another, is refused at once instead of waiting.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,13 +13,32 @@ namespace stashfolio::platform {
 
 class PosixFileSystem : public store::FileSystem {
 public:
-    // New files are created with mode 0600: wallets are private to their owner.
+    // Called between the open of a file and the taking of its lock, with the path: lets a
+    // test replace the file there, as another program's rename may at that moment.
+    using BeforeLock = std::function<void(const std::string& path)>;
+
+    PosixFileSystem() = default;
+    explicit PosixFileSystem(BeforeLock beforeLock) : beforeLock_(std::move(beforeLock)) {}
+
     std::unique_ptr<store::File> openExclusive(const std::string& path) override;
-    std::unique_ptr<store::File> createAnew(const std::string& path) override;
+    std::unique_ptr<store::File> openShared(const std::string& path) override;
+    // New files are created with mode 0600: wallets are private to their owner.
+    std::unique_ptr<store::File> createNew(const std::string& path) override;
     bool remove(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
     std::string resolvedPath(const std::string& path) override;
     bool sameFile(const std::string& a, const std::string& b) override;
+    store::FileError lastError() const override { return lastError_; }
+
+private:
+    std::unique_ptr<store::File> openExisting(const std::string& path, bool exclusive);
+    std::unique_ptr<store::File> failWith(store::FileError error);
+
+    BeforeLock beforeLock_;
+    store::FileError lastError_ = store::FileError::None;
 };
+
+// The class of cause of a system error number.
+store::FileError fileErrorOf(int error);
 
 }  // namespace stashfolio::platform

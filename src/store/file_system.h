@@ -11,6 +11,26 @@
 
 namespace stashfolio::store {
 
+// Why a call of the file layer failed, by class of cause, so that the user can be told.
+enum class FileError {
+    None,
+    NotFound,       // no file at the path
+    AlreadyExists,  // a new file was asked for at a name that is taken
+    InUse,          // another program, or another open in this one, holds the file
+    NotAFile,       // a folder, FIFO, device or socket: never opened as a wallet
+    AccessDenied,   // permissions, or a read-only file system
+    NoSpace,        // the disk or the quota is full
+    Io,             // the device reported an error
+    Other,
+};
+
+// Owner, group and permission bits of a file.
+struct FileOwnership {
+    std::uint32_t user = 0;
+    std::uint32_t group = 0;
+    std::uint32_t mode = 0;  // the permission bits, 07777 at most
+};
+
 // An open file with positioned reads and writes; it has no current position of its own.
 class File {
 public:
@@ -26,18 +46,34 @@ public:
     virtual bool truncate(std::uint64_t length) = 0;
     // Makes what was written durable.
     virtual bool sync() = 0;
+    // Owner, group and mode of the file; none when they cannot be had.
+    virtual std::optional<FileOwnership> ownership() { return std::nullopt; }
+    // Gives the file this owner, group and mode as far as the system allows (a user who may
+    // not give a file away keeps it); false only when the mode could not be set.
+    virtual bool adoptOwnership(const FileOwnership&) { return true; }
+    // The cause of the last call that failed on this file.
+    virtual FileError lastError() const { return FileError::Io; }
 };
 
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Opens the file for reading and writing, creating it when it does not exist, and holds it
-    // exclusively: while it stays open a second openExclusive of the same file, from this or
-    // any other process, gets none. None also when the path cannot be opened or created.
+    // Opening never creates a file, never blocks, and takes only a regular file (links
+    // followed): a folder, FIFO, device or socket gives none with NotAFile and is left alone.
+    // After its lock is taken the file is checked to be still the one the path names, so a
+    // file that was replaced by a rename meanwhile is never the one held.
+
+    // Opens for reading and writing and holds the file exclusively: while it stays open any
+    // other open of the same file, from this or another process, gets none (InUse).
     virtual std::unique_ptr<File> openExclusive(const std::string& path) = 0;
-    // Creates the file anew (an existing one is emptied) for writing; none on failure.
-    virtual std::unique_ptr<File> createAnew(const std::string& path) = 0;
+    // Opens for reading only with a shared hold: several readers may hold the file at once,
+    // but none while a writer holds it, and no writer while a reader does.
+    virtual std::unique_ptr<File> openShared(const std::string& path) = 0;
+    // Makes a new empty file at the path, held exclusively, with mode 0600. It is never made
+    // through a link and never takes an existing name: none (AlreadyExists) when the name is
+    // taken by anything, a dangling link included.
+    virtual std::unique_ptr<File> createNew(const std::string& path) = 0;
     virtual bool remove(const std::string& path) = 0;
     // Puts the file at `from` in the place of `to` in one step, replacing what was there, and
     // makes the change durable: afterwards `to` names either the old file or the new one,
@@ -48,6 +84,8 @@ public:
     virtual std::string resolvedPath(const std::string& path) = 0;
     // True when both paths name one existing file (links included).
     virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+    // The cause of the last open, create, remove or rename of this file system that failed.
+    virtual FileError lastError() const { return FileError::Other; }
 };
 
 }  // namespace stashfolio::store

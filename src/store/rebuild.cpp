@@ -233,16 +233,21 @@ private:
     RebuildCounts counts_;
 };
 
-// Header, scanned records, then the copy made durable.
+// Header, scanned records, then the copy made durable; on failure the cause goes to cause.
 std::optional<RebuildCounts> writeCopy(File& source, std::uint64_t size,
                                        const std::array<std::uint8_t, format::kHeaderSize>& header,
-                                       File& copy) {
+                                       File& copy, FileError& cause) {
     BlockWriter out(copy);
     out.append(header.data(), header.size());
     const auto counts = rebuildScan(source, size, out);
-    // What was scanned is written even after a failed read: the copy keeps what it got.
-    const bool flushed = out.flush();
-    if (!counts || !flushed || !copy.sync()) return std::nullopt;
+    if (!counts) {
+        cause = source.lastError();
+        return std::nullopt;
+    }
+    if (!out.flush() || !copy.sync()) {
+        cause = copy.lastError();
+        return std::nullopt;
+    }
     return counts;
 }
 
@@ -264,25 +269,50 @@ std::optional<RebuildCounts> rebuildScan(File& source, std::uint64_t size, Block
 }
 
 std::optional<RebuildReport> rebuildWallet(WalletFile& wallet) {
+    wallet.clearFailure();
     File* source = wallet.file();
     if (!source) return std::nullopt;
     const WalletServices& services = wallet.services();
     const std::string copyPath = rebuildCopyPath(wallet.path());
-    // Making the copy anew would empty the wallet when both paths name one file.
+    // Replacing the wallet by its copy would lose the wallet when the copy falls short.
     if (services.files.sameFile(copyPath, wallet.path())) return std::nullopt;
-    // Held exclusively, so that a file another program has open is not overwritten.
-    auto copy = services.files.openExclusive(copyPath);
-    if (!copy || !copy->truncate(0)) return std::nullopt;
+    // A file already there is held while it is replaced, so that a copy another program has
+    // open is not replaced under it, and nothing but a regular file is replaced.
+    std::unique_ptr<File> previous;
+    if (services.files.sameFile(copyPath, copyPath)) {
+        previous = services.files.openExclusive(copyPath);
+        if (!previous) {
+            wallet.noteFailure(services.files.lastError());
+            return std::nullopt;
+        }
+    }
+    std::string made;
+    auto copy = createBeside(services.files, copyPath, made);
+    if (!copy) {
+        wallet.noteFailure(services.files.lastError());
+        return std::nullopt;
+    }
 
     std::array<std::uint8_t, format::kHeaderSize> header{};
     const auto size = source->size();
     const auto got = source->readAt(0, header);
-    if (!size || !got || *got != header.size()) return std::nullopt;  // the copy stays empty
-
-    const auto counts = writeCopy(*source, *size, header, *copy);
+    std::optional<RebuildCounts> counts;
+    if (!size || !got) {
+        wallet.noteFailure(source->lastError());
+    } else if (*got == header.size()) {
+        FileError cause = FileError::None;
+        counts = writeCopy(*source, *size, header, *copy, cause);
+        if (!counts) wallet.noteFailure(cause);
+    }
+    const bool placed = counts && services.files.rename(made, copyPath);
+    if (counts && !placed) wallet.noteFailure(services.files.lastError());
     copy.reset();
+    // A failure leaves no copy: the new file goes, and a file that was there stays.
+    if (!placed) {
+        services.files.remove(made);
+        return std::nullopt;
+    }
     if (services.companion) services.companion->walletFileReleased();
-    if (!counts) return std::nullopt;
 
     const std::vector<MessageArg> args{copyPath, counts->categories, counts->cards};
     services.host.show(

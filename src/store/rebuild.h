@@ -44,9 +44,11 @@ std::string rebuildCopyPath(const std::string& walletPath);
 // the bytes. None when a read fails; write failures show in out.flush().
 std::optional<RebuildCounts> rebuildScan(File& source, std::uint64_t size, BlockWriter& out);
 
-// Writes the repaired copy of the open wallet, tells the user where it is and what it holds,
-// and tells the sync companion once the copy is closed. None, without a message, when the copy
-// cannot be made; the wallet is never written.
+// Writes the repaired copy of the open wallet beside the copy's path and puts it there once it
+// is on disk, tells the user where it is and what it holds, and tells the sync companion. None,
+// without a message, when the copy cannot be made (the cause is the wallet's lastError()):
+// then no copy is left, and a file that was at the copy's path stays as it was. The wallet is
+// never written.
 std::optional<RebuildReport> rebuildWallet(WalletFile& wallet);
 
 }  // namespace stashfolio::store

@@ -1,6 +1,7 @@
 #include "store/record_walk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace stashfolio::store {
@@ -84,6 +85,49 @@ bool RecordWalker::copyWhole(const WalkedRecord& record, std::vector<std::uint8_
         return false;
     }
     return true;
+}
+
+}  // namespace stashfolio::store
+
+namespace stashfolio::store {
+namespace {
+
+bool isTag(const std::uint8_t* bytes) {
+    const std::uint32_t word = getU32(bytes);
+    return word == format::kCardTag || word == format::kCategoryTag;
+}
+
+// Whether a record tag starts anywhere in [begin, end - 4]; none when a read fails.
+std::optional<bool> holdsTag(File& file, std::uint64_t begin, std::uint64_t end) {
+    constexpr std::size_t kChunk = 1 << 16;
+    constexpr std::size_t kOverlap = 3;  // a tag may straddle two chunks
+    std::vector<std::uint8_t> chunk(kChunk);
+    for (std::uint64_t at = begin; at + 4 <= end; at += kChunk - kOverlap) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - at));
+        const auto got = file.readAt(at, {chunk.data(), want});
+        if (!got || *got != want) return std::nullopt;
+        for (std::size_t i = 0; i + 4 <= want; ++i) {
+            if (isTag(chunk.data() + i)) return true;
+        }
+        if (want < kChunk) break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<Tail> classifyTail(File& file, std::uint64_t dataEnd, std::uint64_t fileSize) {
+    if (dataEnd >= fileSize) return Tail::None;
+    if (fileSize - dataEnd < format::kRecordSize) return Tail::Torn;
+    std::array<std::uint8_t, format::kRecordSize> fixed{};
+    const auto got = file.readAt(dataEnd, fixed);
+    if (!got || *got != fixed.size()) return std::nullopt;
+    const bool cutCard = getU32(fixed.data()) == format::kCardTag &&
+                         dataEnd + format::kRecordSize + getU32(fixed.data() + format::card::kPayloadLength) > fileSize;
+    if (!cutCard) return Tail::Damaged;
+    const auto tagInside = holdsTag(file, dataEnd + 4, fileSize);
+    if (!tagInside) return std::nullopt;
+    return *tagInside ? Tail::Damaged : Tail::Torn;
 }
 
 }  // namespace stashfolio::store

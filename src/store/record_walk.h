@@ -60,4 +60,16 @@ private:
     bool ended_ = false;
 };
 
+// What lies behind the data, from where a finished walk stopped to the end of the file.
+enum class Tail {
+    None,     // the data reach the end of the file
+    Torn,     // a last record cut short, as an interrupted append leaves it: a fragment shorter
+              // than a fixed part, or a card whose payload the end of the file cuts and in
+              // which no further record tag lies
+    Damaged,  // anything else: it may hold records that only the rebuild can reach
+};
+
+// None when a read fails.
+std::optional<Tail> classifyTail(File& file, std::uint64_t dataEnd, std::uint64_t fileSize);
+
 }  // namespace stashfolio::store

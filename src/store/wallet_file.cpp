@@ -40,6 +40,7 @@ void WalletFile::forget() {
     path_.clear();
     file_.reset();
     appendOffset_.reset();
+    readOnly_ = false;
     secureWipe(header_.data(), header_.kSize);
     secureWipe(key_.data(), key_.size());
     secureWipe(passwordText_.data(), passwordText_.size());
@@ -60,45 +61,83 @@ std::string_view WalletFile::passwordText() const {
 }
 
 OpenResult WalletFile::open(const std::string& path, std::string_view password,
-                            SecuritySettings* securityOut) {
+                            SecuritySettings* securityOut, OpenMode mode) {
     reset();
-    file_ = services_.files.openExclusive(path);
-    if (!file_) return OpenResult::CannotOpen;
+    clearFailure();
+    readOnly_ = mode == OpenMode::ReadOnly;
+    file_ = readOnly_ ? services_.files.openShared(path) : services_.files.openExclusive(path);
+    if (!file_) {
+        const FileError error = services_.files.lastError();
+        if (error == FileError::NotFound && !readOnly_) return createWallet(path, password);
+        noteFailure(error);
+        return OpenResult::CannotOpen;
+    }
     const auto size = file_->size();
     if (!size) {
+        noteFailure(file_->lastError());
         reset();
         return OpenResult::CannotOpen;
     }
-    if (*size == 0) return createWallet(path, password);
+    if (*size == 0) {
+        // An empty file is no wallet to read. For writing it is replaced by a new wallet,
+        // held meanwhile so that no other program takes it.
+        if (readOnly_) {
+            reset();
+            return OpenResult::NotAWallet;
+        }
+        const std::unique_ptr<File> empty = std::move(file_);
+        return createWallet(path, password);
+    }
     const OpenResult result = openExisting(password, securityOut);
     if (isOpen()) path_ = path;
     return result;
 }
 
+// Nothing is made for an empty password, and everything is made in a new file beside the
+// path, so a failure removes only that file and the path keeps what it had.
 OpenResult WalletFile::createWallet(const std::string& path, std::string_view password) {
-    if (!writeHeaderBytes(WalletHeader::forNewWallet(services_.clock.localNow()))) {
-        discardNewFile(path);
-        return OpenResult::HeaderWriteFailed;
-    }
     if (password.empty()) {
-        discardNewFile(path);
+        reset();
         return OpenResult::EmptyPassword;
     }
-    if (!setPassword(password, {})) {
-        discardNewFile(path);
-        return OpenResult::SetPasswordFailed;
+    std::string made;
+    file_ = createBeside(services_.files, services_.files.resolvedPath(path), made);
+    if (!file_) {
+        noteFailure(services_.files.lastError());
+        reset();
+        return OpenResult::CannotOpen;
     }
-    checkPassword(password, true);
-    if (!validateHeader()) {
-        discardNewFile(path);
-        return OpenResult::HeaderInvalidAfterPassword;
-    }
-    path_ = path;
+    const OpenResult result = buildNewWallet(path, password, made);
+    if (result != OpenResult::Created) return result;
     if (services_.host.askYesNo({kAskDefaultCategories, kNewWalletTitle, MessageIcon::Question, {}})) {
         const bool protect =
             services_.host.askYesNo({kAskProtectDefaults, kNewWalletTitle, MessageIcon::Question, {}});
         addDefaultCategories(protect);
     }
+    return OpenResult::Created;
+}
+
+OpenResult WalletFile::buildNewWallet(const std::string& path, std::string_view password, const std::string& made) {
+    if (!writeHeaderBytes(WalletHeader::forNewWallet(services_.clock.localNow()))) {
+        discardNewFile(made);
+        return OpenResult::HeaderWriteFailed;
+    }
+    if (!setPassword(password, {})) {
+        discardNewFile(made);
+        return OpenResult::SetPasswordFailed;
+    }
+    checkPassword(password, true);
+    if (!validateHeader()) {
+        discardNewFile(made);
+        return OpenResult::HeaderInvalidAfterPassword;
+    }
+    if (!services_.files.rename(made, services_.files.resolvedPath(path))) {
+        const FileError error = services_.files.lastError();
+        discardNewFile(made);
+        noteFailure(error);
+        return OpenResult::CannotOpen;
+    }
+    path_ = path;
     return OpenResult::Created;
 }
 
@@ -109,15 +148,16 @@ void WalletFile::addDefaultCategories(bool protect) {
     }
 }
 
-void WalletFile::discardNewFile(const std::string& path) {
+void WalletFile::discardNewFile(const std::string& made) {
     reset();
-    services_.files.remove(path);
+    services_.files.remove(made);
 }
 
 OpenResult WalletFile::openExisting(std::string_view password, SecuritySettings* securityOut) {
     if (!validateHeader()) {
         reset();
-        return OpenResult::NotAWallet;
+        // A header that cannot be read says nothing about the file: it is not called foreign.
+        return lastError_ == FileError::None ? OpenResult::NotAWallet : OpenResult::CannotOpen;
     }
     const SecuritySettings security = header_.security();
     if (securityOut) *securityOut = security;
@@ -155,34 +195,48 @@ std::uint64_t WalletFile::fileSize() const {
 }
 
 bool WalletFile::copyTo(const std::string& target) {
+    clearFailure();
     if (!file_) return false;
     const auto size = file_->size();
-    if (!size) return false;
+    if (!size) return noteFailure(file_->lastError());
     if (*size == 0) return true;
-    const auto reportFailure = [this] {
+    const auto reportFailure = [this](FileError error) {
+        noteFailure(error);
         services_.host.show({kCopyFailedText, kErrorTitle, MessageIcon::Error, {}});
         return false;
     };
-    // Creating the copy anew over the wallet itself would empty the wallet.
-    if (services_.files.sameFile(path_, target)) return reportFailure();
-    auto copy = services_.files.createAnew(target);
-    if (!copy) return reportFailure();
+    // Replacing the wallet itself by its copy would gain nothing and risk it.
+    if (services_.files.sameFile(path_, target)) return reportFailure(FileError::None);
+    std::string made;
+    auto copy = createBeside(services_.files, target, made);
+    if (!copy) return reportFailure(services_.files.lastError());
+    const auto discard = [&] {
+        copy.reset();
+        services_.files.remove(made);
+        return false;
+    };
 
     BlockWriter out(*copy);
     if (!copyFileRange(*file_, 0, *size, out)) {
-        out.flush();
-        return false;  // a failed read: the copy stays as far as it was written
+        noteFailure(file_->lastError());
+        return discard();  // a failed read: the user learns it from the caller
     }
     if (!out.flush() || !copy->sync()) {
-        copy.reset();
-        services_.files.remove(target);
-        return reportFailure();
+        const FileError error = copy->lastError();
+        discard();
+        return reportFailure(error);
+    }
+    if (!services_.files.rename(made, target)) {
+        const FileError error = services_.files.lastError();
+        discard();
+        return reportFailure(error);
     }
     return true;
 }
 
 bool WalletFile::getSettings(SecuritySettings* security, CardViewDefaults* view,
                              CustomFormsSetting* customForms) {
+    clearFailure();
     if (!validateHeader()) return false;
     if (security) *security = header_.security();
     if (view) *view = header_.cardViewDefaults();
@@ -192,6 +246,7 @@ bool WalletFile::getSettings(SecuritySettings* security, CardViewDefaults* view,
 
 bool WalletFile::setSettings(const SecuritySettings* security, const CardViewDefaults* view,
                              const CustomFormsSetting* customForms) {
+    clearFailure();
     if (!validateHeader()) return false;
     if (security) header_.setSecurity(*security);
     if (view) header_.setCardViewDefaults(*view);
@@ -206,11 +261,27 @@ std::uint32_t WalletFile::nextRecordId() {
     return saveHeader() ? id : 0;
 }
 
+void WalletFile::clearFailure() {
+    lastError_ = FileError::None;
+    refusedForDamage_ = false;
+}
+
+bool WalletFile::noteFailure(FileError error) {
+    lastError_ = error;
+    return false;
+}
+
+bool WalletFile::walkSucceeded(const RecordWalker& walker) {
+    if (!walker.failed()) return true;
+    return noteFailure(file_ ? file_->lastError() : FileError::Io);
+}
+
 bool WalletFile::validateHeader() {
     if (!file_) return false;
     WalletHeader fromDisk;
     const auto got = file_->readAt(0, fromDisk.bytes());
-    if (!got || *got < format::kHeaderSize) return false;
+    if (!got) return noteFailure(file_->lastError());
+    if (*got < format::kHeaderSize) return false;
     header_ = fromDisk;
     return header_.isValid();
 }
@@ -221,12 +292,17 @@ bool WalletFile::saveHeader() {
     return writeHeaderBytes(header_);
 }
 
+// Every header written is synced before the operation that wrote it reports success.
 bool WalletFile::writeHeaderBytes(const WalletHeader& header) {
-    return file_ && file_->writeAt(0, header.bytes());
+    if (!file_) return false;
+    if (readOnly_) return noteFailure(FileError::AccessDenied);
+    if (!file_->writeAt(0, header.bytes()) || !file_->sync()) return noteFailure(file_->lastError());
+    return true;
 }
 
 std::uint32_t WalletFile::addCategory(std::u16string_view name, std::uint32_t defaultForm,
                                       std::uint32_t protectedFlag, std::uint32_t icon) {
+    if (!canAppend()) return 0;
     CategoryRecord record;
     record.setId(nextRecordId());
     if (record.id() == 0) return 0;
@@ -240,45 +316,67 @@ std::uint32_t WalletFile::addCategory(std::u16string_view name, std::uint32_t de
     return record.id();
 }
 
-// Records go behind the end of the file, except over a trailing fragment shorter than a
-// record: an interrupted append leaves one, and records behind it could never be reached.
+// Records go behind the data: at the end of the file, or over a torn last record, which
+// would otherwise hide every record appended behind it.
 std::optional<std::uint64_t> WalletFile::appendOffset() {
     if (!file_) return std::nullopt;
     const auto size = file_->size();
-    if (!size) return std::nullopt;
+    if (!size) {
+        noteFailure(file_->lastError());
+        return std::nullopt;
+    }
     // The offset is kept while the file still ends where it did.
     if (appendOffset_ && *size == appendOffset_->fileSize) return appendOffset_->offset;
     RecordWalker walker(*file_);
     while (walker.next()) {
     }
-    if (walker.failed()) return std::nullopt;
-    const std::uint64_t tail = walker.fileSize() - walker.dataEnd();
-    const std::uint64_t offset = tail < format::kRecordSize ? walker.dataEnd() : walker.fileSize();
-    appendOffset_ = AppendPoint{offset, walker.fileSize()};
-    return offset;
+    if (!walkSucceeded(walker)) return std::nullopt;
+    const auto tail = classifyTail(*file_, walker.dataEnd(), walker.fileSize());
+    if (!tail) {
+        noteFailure(file_->lastError());
+        return std::nullopt;
+    }
+    if (*tail == Tail::Damaged) {
+        refusedForDamage_ = true;
+        return std::nullopt;
+    }
+    appendOffset_ = AppendPoint{walker.dataEnd(), walker.fileSize()};
+    return walker.dataEnd();
 }
 
 bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
+    if (!file_) return false;
+    if (readOnly_) return noteFailure(FileError::AccessDenied);
     const auto at = appendOffset();
     if (!at) return false;
-    // A record is never shorter than the fragment it may cover, so nothing is left behind it.
-    if (!file_->writeAt(*at, bytes)) {
+    appendOffset_.reset();
+    // A torn record is cut away before the new one is written, so no part of it can stay
+    // behind a shorter new record.
+    const auto size = file_->size();
+    const bool written = size && (*size == *at || file_->truncate(*at)) && file_->writeAt(*at, bytes) &&
+                         file_->sync();
+    if (!written) {
+        const FileError error = file_->lastError();
         file_->truncate(*at);  // best effort: take back what a cut-short write left
-        appendOffset_.reset();
-        return false;
+        return noteFailure(error);
     }
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
     return true;
 }
 
-std::vector<CategoryRecord> WalletFile::listCategories() {
+std::optional<std::vector<CategoryRecord>> WalletFile::readCategories() {
+    if (!file_) return std::nullopt;
     std::vector<CategoryRecord> categories;
-    if (!file_) return categories;
     RecordWalker walker(*file_);
     while (const auto record = walker.next()) {
         if (record->kind == RecordKind::Category) categories.push_back(record->category());
     }
+    if (!walkSucceeded(walker)) return std::nullopt;
     return categories;
+}
+
+std::vector<CategoryRecord> WalletFile::listCategories() {
+    return readCategories().value_or(std::vector<CategoryRecord>{});
 }
 
 }  // namespace stashfolio::store

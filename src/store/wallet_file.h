@@ -36,6 +36,11 @@ enum class OpenResult : std::uint32_t {
     LockedOut = 10,                // too many wrong passwords, for a while
 };
 
+// How a wallet is held while it is open. A wallet opened for reading can be listed and read,
+// also when the file or its folder is read-only, alongside other readers; every change is
+// refused. A writer holds the wallet alone.
+enum class OpenMode { ReadWrite, ReadOnly };
+
 struct WalletServices {
     FileSystem& files;
     const Clock& clock;
@@ -67,12 +72,28 @@ public:
     bool isLocked() const { return locked_; }
     const std::string& path() const { return path_; }
 
+    // Only a regular file (links followed) is opened; anything else is CannotOpen and left
+    // alone. A path with no file, or an empty file, becomes a new wallet when opened for
+    // writing: it is made beside the path and put in its place once it is on disk, so a
+    // failure leaves the path as it was. CannotOpen also when the header cannot be read.
     OpenResult open(const std::string& path, std::string_view password,
-                    SecuritySettings* securityOut = nullptr);
+                    SecuritySettings* securityOut = nullptr, OpenMode mode = OpenMode::ReadWrite);
     void close();
     void lock();
     std::uint64_t fileSize() const;
+    // Writes the copy beside the target and puts it in place once it is on disk: a failure
+    // leaves no target (and an existing one as it was). The copy is a new file of mode 0600.
     bool copyTo(const std::string& target);
+    bool isReadOnly() const { return readOnly_; }
+
+    // Why the last operation that failed did so: the file layer's cause (None when it was no
+    // fault of the file, as for a record that does not exist), and whether damage behind the
+    // wallet's data refused an addition (the rebuild recovers what lies there).
+    FileError lastError() const { return lastError_; }
+    bool refusedForDamage() const { return refusedForDamage_; }
+    void clearFailure();
+    // Records a failure of the file layer; always false, for returning.
+    bool noteFailure(FileError error);
 
     bool getSettings(SecuritySettings* security, CardViewDefaults* view,
                      CustomFormsSetting* customForms);
@@ -103,24 +124,37 @@ public:
     // Writes the held copy back, stamped with the current UTC time.
     bool saveHeader();
     bool validateAndSaveHeader() { return validateHeader() && saveHeader(); }
-    // Appends whole records behind the data; false (and nothing added) on failure.
+    // Appends whole records behind the data and syncs them; false (and nothing added) on
+    // failure. A torn last record (what an interrupted append leaves) is replaced; any other
+    // bytes behind the data refuse the append, since records added behind them could never
+    // be reached.
     bool appendRecords(const std::vector<std::uint8_t>& bytes);
+    // Whether records can be appended now; checked before an addition takes its id, so that
+    // a refused addition leaves even the header as it was.
+    bool canAppend() { return appendOffset().has_value(); }
     // Appends a category record; its id, 0 on failure.
     std::uint32_t addCategory(std::u16string_view name, std::uint32_t defaultForm,
                               std::uint32_t protectedFlag, std::uint32_t icon);
+    // Every category in file order; none when the walk failed (the cause is noted).
+    std::optional<std::vector<CategoryRecord>> readCategories();
+    // As readCategories, empty on failure.
     std::vector<CategoryRecord> listCategories();
+    // True when the walk ended at the end of the data; else notes the read failure.
+    bool walkSucceeded(const RecordWalker& walker);
     // Writes the wallet anew with this header, each walked record passed through the editor
-    // and the appended bytes at the end, and puts the new file in the old one's place. On
-    // failure the wallet is as it was.
+    // and the appended bytes behind the data, and puts the new file in the old one's place,
+    // with the old one's owner, group and mode where the system allows. Other hard links to
+    // the old file keep the old content. On failure the wallet is as it was.
     bool rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
                  const std::vector<std::uint8_t>& appended = {});
 
 private:
     OpenResult createWallet(const std::string& path, std::string_view password);
+    OpenResult buildNewWallet(const std::string& path, std::string_view password, const std::string& made);
     OpenResult openExisting(std::string_view password, SecuritySettings* securityOut);
     bool isLockedOut() const;
     void addDefaultCategories(bool protect);
-    void discardNewFile(const std::string& path);
+    void discardNewFile(const std::string& made);
     void forget();
     void setLocked(bool locked);
     void acceptPassword(const WalletKey& key, std::string_view password);
@@ -143,6 +177,9 @@ private:
         std::uint64_t fileSize;
     };
     std::optional<AppendPoint> appendOffset_;
+    bool readOnly_ = false;
+    FileError lastError_ = FileError::None;
+    bool refusedForDamage_ = false;
 };
 
 }  // namespace stashfolio::store

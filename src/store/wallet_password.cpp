@@ -50,6 +50,7 @@ void WalletFile::acceptPassword(const WalletKey& key, std::string_view password)
 }
 
 bool WalletFile::setPassword(std::string_view newPassword, std::string_view oldPassword) {
+    clearFailure();
     if (!validateHeader()) return false;
     const Salt salt = makeSalt(services_.clock.utcNow());
     const DerivedKey derived = deriveKey(salt, newPassword);
@@ -63,7 +64,11 @@ bool WalletFile::setPassword(std::string_view newPassword, std::string_view oldP
         written = saveHeader();
     } else {
         written = rewriteUnderNewKey(changed, derived.key);
-        if (!written) markRolledBack();
+        if (!written) {
+            const FileError cause = lastError_;
+            markRolledBack();
+            lastError_ = cause;
+        }
     }
     if (!written) return false;
     setLocked(false);
@@ -73,10 +78,13 @@ bool WalletFile::setPassword(std::string_view newPassword, std::string_view oldP
 
 // One rewrite moves every card to the key of the new header: cards of protected categories
 // are enciphered under the new key, all others are stored plain. Until the new file is in
-// place the old one, with its old password, is untouched.
+// place the old one, with its old password, is untouched. A listing cut short by a failed
+// read would leave protected cards plain, so it stops the change.
 bool WalletFile::rewriteUnderNewKey(const WalletHeader& changed, const WalletKey& newKey) {
+    const auto categories = readCategories();
+    if (!categories) return false;
     std::vector<std::uint32_t> protectedIds;
-    for (const auto& category : listCategories()) {
+    for (const auto& category : *categories) {
         if (category.protectedFlag() == 1) protectedIds.push_back(category.id());
     }
     const auto isProtected = [&](std::uint32_t id) {
@@ -105,6 +113,7 @@ void WalletFile::markRolledBack() {
 }
 
 bool WalletFile::setCardsEncryption(std::uint32_t categoryId, std::uint32_t target) {
+    clearFailure();
     if (!holdsKey() || !validateHeader()) return false;
     return rewrite(header_, [&](const WalkedRecord& record, std::vector<std::uint8_t>& bytes) {
         if (record.kind != RecordKind::Card) return true;

@@ -22,11 +22,14 @@ std::strong_ordering compareNames(const std::u16string& a, const std::u16string&
     return a.size() <=> b.size();
 }
 
-// The first record of the kind with the id, from one walk; none when there is none.
-std::optional<WalkedRecord> findRecord(RecordWalker& walker, RecordKind kind, std::uint32_t id) {
+// The first record of the kind with the id, from one walk; none when there is none or the
+// walk failed (noted in the wallet).
+std::optional<WalkedRecord> findRecord(WalletFile& wallet, RecordWalker& walker, RecordKind kind,
+                                       std::uint32_t id) {
     while (const auto record = walker.next()) {
         if (record->kind == kind && record->id() == id) return record;
     }
+    wallet.walkSucceeded(walker);
     return std::nullopt;
 }
 
@@ -39,18 +42,24 @@ bool isCardOf(const WalkedRecord& record, std::uint32_t categoryId) {
 // Reading.
 
 RecordCounts WalletRecords::countRecords() {
+    wallet_.clearFailure();
     RecordCounts counts;
     if (!wallet_.file()) return counts;
     RecordWalker walker(*wallet_.file());
     while (const auto record = walker.next()) {
         ++(record->kind == RecordKind::Card ? counts.cards : counts.categories);
     }
+    wallet_.walkSucceeded(walker);
     return counts;
 }
 
-std::vector<CategoryRecord> WalletRecords::listCategories() { return wallet_.listCategories(); }
+std::vector<CategoryRecord> WalletRecords::listCategories() {
+    wallet_.clearFailure();
+    return wallet_.listCategories();
+}
 
 WalletListing WalletRecords::listAll() {
+    wallet_.clearFailure();
     WalletListing listing;
     if (!wallet_.file()) return listing;
     RecordWalker walker(*wallet_.file());
@@ -64,13 +73,15 @@ WalletListing WalletRecords::listAll() {
             listing.categories.push_back(record->category());
         }
     }
+    wallet_.walkSucceeded(walker);
     return listing;
 }
 
 std::optional<CategoryRecord> WalletRecords::readCategory(std::uint32_t id) {
+    wallet_.clearFailure();
     if (!wallet_.file()) return std::nullopt;
     RecordWalker walker(*wallet_.file());
-    const auto found = findRecord(walker, RecordKind::Category, id);
+    const auto found = findRecord(wallet_, walker, RecordKind::Category, id);
     if (!found) return std::nullopt;
     return found->category();
 }
@@ -81,19 +92,21 @@ std::uint32_t WalletRecords::isCategoryProtected(std::uint32_t id) {
 }
 
 std::optional<CardRecord> WalletRecords::readCardRecord(std::uint32_t id) {
+    wallet_.clearFailure();
     if (!wallet_.file()) return std::nullopt;
     RecordWalker walker(*wallet_.file());
-    const auto found = findRecord(walker, RecordKind::Card, id);
+    const auto found = findRecord(wallet_, walker, RecordKind::Card, id);
     if (!found) return std::nullopt;
     return found->card();
 }
 
 std::uint32_t WalletRecords::countCardsInCategory(std::uint32_t categoryId) {
+    wallet_.clearFailure();
     std::uint32_t count = 0;
     if (!wallet_.file()) return count;
     RecordWalker walker(*wallet_.file());
     while (const auto record = walker.next()) count += isCardOf(*record, categoryId) ? 1 : 0;
-    return count;
+    return wallet_.walkSucceeded(walker) ? count : 0;
 }
 
 std::vector<std::uint32_t> WalletRecords::listCardIds(std::uint32_t categoryId) {
@@ -103,23 +116,29 @@ std::vector<std::uint32_t> WalletRecords::listCardIds(std::uint32_t categoryId) 
 }
 
 std::vector<CardRecord> WalletRecords::listCardRecords(std::uint32_t categoryId) {
+    wallet_.clearFailure();
     std::vector<CardRecord> cards;
     if (!wallet_.file()) return cards;
     RecordWalker walker(*wallet_.file());
     while (const auto record = walker.next()) {
         if (isCardOf(*record, categoryId)) cards.push_back(record->card());
     }
+    wallet_.walkSucceeded(walker);
     return cards;
 }
 
 std::optional<CardContent> WalletRecords::readCard(std::uint32_t id) {
+    wallet_.clearFailure();
     if (!wallet_.file()) return std::nullopt;
     RecordWalker walker(*wallet_.file());
-    const auto found = findRecord(walker, RecordKind::Card, id);
+    const auto found = findRecord(wallet_, walker, RecordKind::Card, id);
     if (!found) return std::nullopt;
     CardContent content{found->card(), {}};
     std::vector<std::uint8_t> whole;
-    if (!walker.copyWhole(*found, whole)) return std::nullopt;
+    if (!walker.copyWhole(*found, whole)) {
+        wallet_.walkSucceeded(walker);
+        return std::nullopt;
+    }
     content.payload.assign(whole.begin() + format::kRecordSize, whole.end());
     secureWipe(whole.data(), whole.size());
     if (content.record.enciphered() == 1) {
@@ -140,11 +159,13 @@ std::strong_ordering WalletRecords::compareCardNames(const CardRecord& a, const 
 
 std::uint32_t WalletRecords::addCategory(std::string_view name, std::uint32_t defaultForm,
                                          std::uint32_t protectedFlag, std::uint32_t icon) {
+    wallet_.clearFailure();
     if (!wallet_.file()) return 0;
     return wallet_.addCategory(utf8ToUtf16(name), defaultForm, protectedFlag, icon);
 }
 
 bool WalletRecords::updateCategory(CategoryRecord& record) {
+    wallet_.clearFailure();
     if (!wallet_.validateAndSaveHeader()) return false;
     const auto old = readCategory(record.id());
     if (!old) return false;
@@ -199,6 +220,7 @@ bool WalletRecords::renameCard(std::uint32_t id, std::string_view name) {
 }
 
 std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {
+    wallet_.clearFailure();
     if (!wallet_.validateAndSaveHeader()) return 0;
     const auto isRemoved = [id](const WalkedRecord& walked) {
         return isCardOf(walked, id) || (walked.kind == RecordKind::Category && walked.id() == id);
@@ -206,7 +228,7 @@ std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {
     std::uint32_t removed = 0;
     RecordWalker walker(*wallet_.file());
     while (const auto record = walker.next()) removed += isRemoved(*record) ? 1 : 0;
-    if (removed == 0) return 0;
+    if (!wallet_.walkSucceeded(walker) || removed == 0) return 0;
     const bool written = wallet_.rewrite(wallet_.header(), [&](const WalkedRecord& walked, auto&) {
         return !isRemoved(walked);
     });
@@ -214,6 +236,7 @@ std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {
 }
 
 bool WalletRecords::deleteCard(std::uint32_t id) {
+    wallet_.clearFailure();
     if (!wallet_.validateAndSaveHeader()) return false;
     if (!readCardRecord(id)) return false;
     return wallet_.rewrite(wallet_.header(), [id](const WalkedRecord& walked, auto&) {
@@ -222,6 +245,7 @@ bool WalletRecords::deleteCard(std::uint32_t id) {
 }
 
 std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std::uint8_t>& payload) {
+    wallet_.clearFailure();
     if (!wallet_.file() || record.category() == 0 || record.form() == 0) return 0;
     record.setU32(format::card::kTag, format::kCardTag);
     const auto category = readCategory(record.category());
@@ -230,6 +254,7 @@ std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std
     // A protected category of a wallet whose password was never given cannot take a card.
     if (encipher && !wallet_.holdsKey()) return 0;
     const bool isNew = record.id() == 0;
+    if (isNew && !wallet_.canAppend()) return 0;
     if (isNew) record.setId(wallet_.nextRecordId());
     if (record.id() == 0) return 0;
 

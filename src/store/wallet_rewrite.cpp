@@ -1,6 +1,7 @@
 #include "store/wallet_rewrite.h"
 
 #include <algorithm>
+#include <random>
 
 #include "store/wallet_file.h"
 #include "store/wipe.h"
@@ -41,6 +42,23 @@ std::uint64_t keptTailEnd(const RecordWalker& walker) {
 
 }  // namespace
 
+std::unique_ptr<File> createBeside(FileSystem& files, const std::string& target, std::string& made) {
+    constexpr int kAttempts = 16;
+    std::random_device random;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string name = target + ".";
+        for (unsigned bits = random(), i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0xF];
+        name += ".new";
+        if (auto file = files.createNew(name)) {
+            made = std::move(name);
+            return file;
+        }
+        if (files.lastError() != FileError::AlreadyExists) break;
+    }
+    return nullptr;
+}
+
 bool copyFileRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& out) {
     if (begin >= end) return true;
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
@@ -58,21 +76,23 @@ bool copyFileRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWrit
 bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
                          const std::vector<std::uint8_t>& appended) {
     if (!file_) return false;
+    if (readOnly_) return noteFailure(FileError::AccessDenied);
     // The new file is made beside the wallet as it really lies, so that a wallet reached
     // through a symbolic link is replaced itself rather than the link.
     const std::string walletPath = services_.files.resolvedPath(path_);
     const std::string partPath = walletPath + ".part";
     // Whatever lies at that name (a file left by an interrupted change, or a link planted
-    // there) goes first, so the new file is always made anew and never written through a link.
+    // there) goes first, so the new file is always made anew and never written through a
+    // link. The wallet's own lock keeps any other rewrite of it from using the name now.
     services_.files.remove(partPath);
-    auto part = services_.files.openExclusive(partPath);
-    if (!part) return false;
-    const auto discard = [&] {
+    auto part = services_.files.createNew(partPath);
+    if (!part) return noteFailure(services_.files.lastError());
+    const auto discard = [&](FileError error) {
         part.reset();
         services_.files.remove(partPath);
-        return false;
+        return noteFailure(error);
     };
-    if (!part->truncate(0)) return discard();
+    if (const auto ownership = file_->ownership()) part->adoptOwnership(*ownership);
 
     WalletHeader stamped = newHeader;
     stamped.setDateTime(format::header::kSavedAt, services_.clock.utcNow());
@@ -87,13 +107,13 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
         if (editor(*record, bytes)) out.append(bytes);
     }
     secureWipe(bytes.data(), bytes.size());
-    if (walker.failed() || !copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) {
-        return discard();
-    }
+    if (walker.failed()) return discard(file_->lastError());
+    // Added records go right behind the data, before any damaged bytes that are kept, so
+    // every walk finds them.
     out.append(appended);
-    if (!out.flush() || !part->sync() || !services_.files.rename(partPath, walletPath)) {
-        return discard();
-    }
+    if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(file_->lastError());
+    if (!out.flush() || !part->sync()) return discard(part->lastError());
+    if (!services_.files.rename(partPath, walletPath)) return discard(services_.files.lastError());
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();

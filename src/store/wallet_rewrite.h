@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "store/file_system.h"
 
 #include "store/record_walk.h"
 
@@ -34,6 +38,11 @@ private:
     std::uint64_t offset_ = 0;
     bool failed_ = false;
 };
+
+// Makes a new file beside target, in its folder, under a name that no file has: the target's
+// name with a random part and ".new". Its name goes to `made`; none when no file can be made
+// there (the file system's cause is then its lastError()).
+std::unique_ptr<File> createBeside(FileSystem& files, const std::string& target, std::string& made);
 
 // Appends the bytes [begin, end) of a file to out, a block at a time; false when a read fails
 // or the file ends early.

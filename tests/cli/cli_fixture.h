@@ -59,11 +59,12 @@ protected:
 
     // One run of the tool with these arguments (after the program's name) and this standard
     // input.
-    RunResult run(std::vector<std::string> args, const std::string& stdinText = {}) {
+    RunResult run(std::vector<std::string> args, const std::string& stdinText = {},
+                  store::FileSystem* on = nullptr) {
         std::istringstream in(stdinText);
         std::ostringstream out;
         std::ostringstream err;
-        cli::Context context{in, out, err, terminal, files, clock};
+        cli::Context context{in, out, err, terminal, on ? *on : files, clock};
         RunResult result;
         result.code = cli::Cli().run(context, args);
         result.out = out.str();

@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<store::File> file;
 
     void SetUp() override {
-        file = files.openExclusive(kPath);
+        file = files.createNew(kPath);
         ASSERT_TRUE(file);
     }
 };
@@ -83,13 +83,14 @@ TEST_F(MemoryFileSystemTest, TheChosenMutationFailsAsTheFaultOptionsSay) {
 }
 
 TEST_F(MemoryFileSystemTest, MutationsAreCountedAcrossFilesAndOnlyThey) {
-    auto other = files.createAnew("/wallets/copy.stw");
+    auto other = files.createNew("/wallets/copy.stw");
     ASSERT_TRUE(other);
     Bytes buffer(4);
     file->readAt(0, buffer);
     file->size();
-    files.openExclusive("/wallets/third.stw");
-    files.createAnew("/wallets/fourth.stw");
+    files.createNew("/wallets/third.stw");
+    files.openShared("/wallets/third.stw");
+    files.createNew("/wallets/fourth.stw");
     files.remove("/wallets/fourth.stw");
     files.sameFile(kPath, kPath);
     EXPECT_EQ(files.mutationCount(), 0);
@@ -117,7 +118,7 @@ TEST_F(MemoryFileSystemTest, FailingReadsLeaveWritesAndSizeAlone) {
     Bytes buffer(4);
     files.failReads(true);
     EXPECT_EQ(file->readAt(0, buffer), std::nullopt);
-    EXPECT_EQ(files.openExclusive("/wallets/other.stw")->readAt(0, buffer), std::nullopt);
+    EXPECT_EQ(files.createNew("/wallets/other.stw")->readAt(0, buffer), std::nullopt);
     EXPECT_TRUE(file->writeAt(4, bytesOf("more")));
     EXPECT_EQ(file->size(), 8u);
 
@@ -152,11 +153,28 @@ TEST_F(MemoryFileSystemTest, DirectAccessSharesTheBytesWithOpenFiles) {
     EXPECT_EQ(opened->size(), 2u);
 }
 
-TEST_F(MemoryFileSystemTest, ACreatedFileDoesNotHoldTheLock) {
+TEST_F(MemoryFileSystemTest, ACreatedFileIsHeldUntilItIsGone) {
+    EXPECT_FALSE(files.openExclusive(kPath));
+    EXPECT_EQ(files.lastError(), store::FileError::InUse);
     file.reset();
-    auto created = files.createAnew(kPath);
-    ASSERT_TRUE(created);
-    EXPECT_TRUE(files.openExclusive(kPath)) << "only openExclusive takes the file exclusively";
+    EXPECT_TRUE(files.openExclusive(kPath));
+}
+
+TEST_F(MemoryFileSystemTest, TheChosenReadFailsWithTheChosenCause) {
+    ASSERT_TRUE(file->writeAt(0, bytesOf("data")));
+    files.clearFaults();
+    files.failAtRead(2);
+    files.setFaultError(store::FileError::NoSpace);
+    Bytes buffer(4);
+    EXPECT_EQ(file->readAt(0, buffer), 4u);
+    EXPECT_EQ(file->readAt(0, buffer), std::nullopt);
+    EXPECT_EQ(file->lastError(), store::FileError::NoSpace);
+    EXPECT_EQ(file->readAt(0, buffer), 4u) << "only the chosen read fails";
+    EXPECT_EQ(files.readCount(), 3);
+
+    files.failAtMutation(files.mutationCount() + 1);
+    EXPECT_FALSE(file->sync());
+    EXPECT_EQ(file->lastError(), store::FileError::NoSpace);
 }
 
 TEST(FakeClockTest, StartsAtAValidTimeWithUtcEqualToLocal) {

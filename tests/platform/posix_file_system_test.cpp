@@ -19,6 +19,7 @@
 #include "platform/posix_file_system.h"
 #include "platform/system_clock.h"
 #include "support/temp_folder.h"
+#include "support/unix_socket.h"
 #include "support/memory_file_system.h"
 
 namespace stashfolio::platform {
@@ -55,6 +56,10 @@ struct InMemory {
     std::string path(const std::string& name) const { return "/wallets/" + name; }
 };
 
+// Puts a special file (a FIFO on disk) at the path.
+void makeSpecial(OnDisk&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
+void makeSpecial(InMemory& setting, const std::string& path) { setting.files.makeSpecial(path); }
+
 struct SettingName {
     template <typename Setting>
     static std::string GetName(int) {
@@ -75,7 +80,7 @@ TYPED_TEST_SUITE(FileSystemContractTest, Settings, SettingName);
 
 TYPED_TEST(FileSystemContractTest, WritesReadBackAndReadsStopAtTheEnd) {
     const std::string wallet = this->path("wallet");
-    auto file = this->files().openExclusive(wallet);
+    auto file = this->files().createNew(wallet);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->size(), 0u);
 
@@ -103,7 +108,7 @@ TYPED_TEST(FileSystemContractTest, WritesReadBackAndReadsStopAtTheEnd) {
 }
 
 TYPED_TEST(FileSystemContractTest, TruncateCutsAndZeroExtends) {
-    auto file = this->files().openExclusive(this->path("wallet"));
+    auto file = this->files().createNew(this->path("wallet"));
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->writeAt(0, bytesOf("abcdef")));
     ASSERT_TRUE(file->truncate(3));
@@ -113,43 +118,90 @@ TYPED_TEST(FileSystemContractTest, TruncateCutsAndZeroExtends) {
     EXPECT_TRUE(file->sync());
 }
 
-TYPED_TEST(FileSystemContractTest, SecondOpenIsRefusedUntilTheFirstFileIsGone) {
+TYPED_TEST(FileSystemContractTest, AWriterExcludesEveryOtherOpenAndReadersOnlyWriters) {
     const std::string wallet = this->path("wallet");
-    auto first = this->files().openExclusive(wallet);
-    ASSERT_TRUE(first);
-    EXPECT_FALSE(this->files().openExclusive(wallet));
-    EXPECT_FALSE(this->files().openExclusive(wallet)) << "a refused open must not free the lock";
-    first.reset();
-    EXPECT_TRUE(this->files().openExclusive(wallet));
+    ASSERT_TRUE(this->files().createNew(wallet));
+    using Open = std::unique_ptr<store::File> (store::FileSystem::*)(const std::string&);
+    const Open writer = &store::FileSystem::openExclusive;
+    const Open reader = &store::FileSystem::openShared;
+    const Open maker = &store::FileSystem::createNew;
+    struct Case {
+        const char* name;
+        Open first;
+        Open second;
+        bool secondOpens;
+    };
+    const Case cases[] = {
+        {"writer, writer", writer, writer, false},
+        {"writer, reader", writer, reader, false},
+        {"reader, writer", reader, writer, false},
+        {"reader, reader", reader, reader, true},
+        {"new file, reader", maker, reader, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.first == maker ? this->path("fresh") : wallet;
+        auto first = (this->files().*c.first)(path);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(static_cast<bool>((this->files().*c.second)(path)), c.secondOpens);
+        if (!c.secondOpens) {
+            EXPECT_EQ(this->files().lastError(), store::FileError::InUse);
+            EXPECT_FALSE((this->files().*c.second)(path)) << "a refused open must not free the hold";
+        }
+        first.reset();
+        EXPECT_TRUE(this->files().openExclusive(path));
+    }
 }
 
-TYPED_TEST(FileSystemContractTest, CreateAnewEmptiesAnExistingFileOrMakesANewOne) {
+TYPED_TEST(FileSystemContractTest, AFileOpenedForReadingRefusesChanges) {
     const std::string wallet = this->path("wallet");
+    ASSERT_TRUE(this->files().createNew(wallet)->writeAt(0, bytesOf("data")));
+    auto reader = this->files().openShared(wallet);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(readAll(*reader), bytesOf("data"));
+    EXPECT_FALSE(reader->writeAt(0, bytesOf("x")));
+    EXPECT_FALSE(reader->truncate(0));
+    EXPECT_EQ(readAll(*reader), bytesOf("data"));
+}
+
+TYPED_TEST(FileSystemContractTest, OpeningNeverCreatesAndTakesOnlyRegularFiles) {
+    const std::string missing = this->path("missing");
+    const std::string special = this->path("special");
+    makeSpecial(this->setting, special);
+    using Open = std::unique_ptr<store::File> (store::FileSystem::*)(const std::string&);
+    for (const Open open : {&store::FileSystem::openExclusive, &store::FileSystem::openShared}) {
+        EXPECT_FALSE((this->files().*open)(missing));
+        EXPECT_EQ(this->files().lastError(), store::FileError::NotFound);
+        EXPECT_FALSE(this->files().sameFile(missing, missing)) << "nothing was created";
+        EXPECT_FALSE((this->files().*open)(special));
+        EXPECT_EQ(this->files().lastError(), store::FileError::NotAFile);
+        EXPECT_TRUE(this->files().sameFile(special, special)) << "the special file is left alone";
+    }
+}
+
+TYPED_TEST(FileSystemContractTest, CreateNewMakesAFileButNeverTakesATakenName) {
+    const std::string wallet = this->path("wallet");
+    const std::string special = this->path("special");
+    makeSpecial(this->setting, special);
     {
-        auto file = this->files().openExclusive(wallet);
+        auto file = this->files().createNew(wallet);
         ASSERT_TRUE(file);
+        EXPECT_EQ(file->size(), 0u);
         ASSERT_TRUE(file->writeAt(0, bytesOf("old content")));
     }
-    auto created = this->files().createAnew(wallet);
-    ASSERT_TRUE(created);
-    EXPECT_EQ(created->size(), 0u);
-    ASSERT_TRUE(created->writeAt(0, bytesOf("new")));
-    EXPECT_EQ(readAll(*created), bytesOf("new"));
-    created.reset();
-
+    for (const std::string& taken : {wallet, special}) {
+        SCOPED_TRACE(taken);
+        EXPECT_FALSE(this->files().createNew(taken));
+        EXPECT_EQ(this->files().lastError(), store::FileError::AlreadyExists);
+    }
     auto reopened = this->files().openExclusive(wallet);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(readAll(*reopened), bytesOf("new"));
-
-    const std::string copy = this->path("copy");
-    EXPECT_FALSE(this->files().sameFile(copy, copy));
-    ASSERT_TRUE(this->files().createAnew(copy));
-    EXPECT_TRUE(this->files().sameFile(copy, copy));
+    EXPECT_EQ(readAll(*reopened), bytesOf("old content"));
 }
 
 TYPED_TEST(FileSystemContractTest, RemoveFreesThePathWhileAnOpenFileKeepsItsBytes) {
     const std::string wallet = this->path("wallet");
-    auto file = this->files().openExclusive(wallet);
+    auto file = this->files().createNew(wallet);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->writeAt(0, bytesOf("old")));
 
@@ -158,7 +210,7 @@ TYPED_TEST(FileSystemContractTest, RemoveFreesThePathWhileAnOpenFileKeepsItsByte
     EXPECT_FALSE(this->files().sameFile(wallet, wallet));
     EXPECT_EQ(readAll(*file), bytesOf("old"));
 
-    auto fresh = this->files().openExclusive(wallet);
+    auto fresh = this->files().createNew(wallet);
     ASSERT_TRUE(fresh) << "the lock belongs to the removed file, not to its path";
     EXPECT_EQ(fresh->size(), 0u);
 }
@@ -166,8 +218,8 @@ TYPED_TEST(FileSystemContractTest, RemoveFreesThePathWhileAnOpenFileKeepsItsByte
 TYPED_TEST(FileSystemContractTest, SameFileTellsFilesApart) {
     const std::string a = this->path("a");
     const std::string b = this->path("b");
-    ASSERT_TRUE(this->files().createAnew(a));
-    ASSERT_TRUE(this->files().createAnew(b));
+    ASSERT_TRUE(this->files().createNew(a));
+    ASSERT_TRUE(this->files().createNew(b));
     EXPECT_TRUE(this->files().sameFile(a, a));
     EXPECT_FALSE(this->files().sameFile(a, b));
     EXPECT_FALSE(this->files().sameFile(a, this->path("missing")));
@@ -182,8 +234,8 @@ protected:
 };
 
 TEST_F(PosixFileSystemTest, SameFileFollowsLinks) {
-    ASSERT_TRUE(files.createAnew(wallet));
-    ASSERT_TRUE(files.createAnew(folder.file("other")));
+    ASSERT_TRUE(files.createNew(wallet));
+    ASSERT_TRUE(files.createNew(folder.file("other")));
     ASSERT_EQ(::link(wallet.c_str(), folder.file("hard").c_str()), 0);
     ASSERT_EQ(::symlink(wallet.c_str(), folder.file("soft").c_str()), 0);
     ASSERT_EQ(::symlink(folder.file("missing").c_str(), folder.file("dangling").c_str()), 0);
@@ -201,7 +253,7 @@ TEST_F(PosixFileSystemTest, SameFileFollowsLinks) {
 }
 
 TEST_F(PosixFileSystemTest, TheLockHoldsTheFileWhateverPathReachesIt) {
-    ASSERT_TRUE(files.createAnew(wallet));
+    ASSERT_TRUE(files.createNew(wallet));
     ASSERT_EQ(::link(wallet.c_str(), folder.file("hard").c_str()), 0);
     ASSERT_EQ(::symlink(wallet.c_str(), folder.file("soft").c_str()), 0);
     const auto held = files.openExclusive(wallet);
@@ -227,32 +279,81 @@ private:
     mode_t previous_;
 };
 
-TEST_F(PosixFileSystemTest, NewFilesAreReadableByTheOwnerOnly) {
-    const UmaskScope noMask(0);  // so the mode seen is the one asked for, not the mask's
-    using Open = std::function<std::unique_ptr<store::File>(const std::string&)>;
-    struct Case {
-        const char* name;
-        Open open;
-    };
-    const Case cases[] = {
-        {"openExclusive", [this](const std::string& p) { return files.openExclusive(p); }},
-        {"createAnew", [this](const std::string& p) { return files.createAnew(p); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.file(c.name);
-        ASSERT_TRUE(c.open(path));
+TEST_F(PosixFileSystemTest, NewFilesAreReadableByTheOwnerOnlyWhateverTheMask) {
+    for (const mode_t mask : {0000, 0022, 0277}) {
+        SCOPED_TRACE(mask);
+        const UmaskScope scope(mask);
+        const std::string path = folder.file("new" + std::to_string(mask));
+        ASSERT_TRUE(files.createNew(path));
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
     }
 }
 
+TEST_F(PosixFileSystemTest, SpecialFilesAndLinksToThemAreLeftAlone) {
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = folder.file("socket");
+    const testing::BoundSocket listener(socketPath);
+    ASSERT_TRUE(listener.bound());
+    const std::string link = folder.file("link-to-fifo");
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+
+    for (const std::string& path : {fifo, socketPath, link, folder.path().string()}) {
+        SCOPED_TRACE(path);
+        // Opening a FIFO for reading would wait for a writer: the test would hang here.
+        EXPECT_FALSE(files.openShared(path));
+        EXPECT_EQ(files.lastError(), store::FileError::NotAFile);
+        EXPECT_FALSE(files.openExclusive(path));
+        EXPECT_EQ(files.lastError(), store::FileError::NotAFile);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(socketPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(PosixFileSystemTest, NewFilesAreNeverMadeThroughALink) {
+    const std::string victim = folder.file("victim");
+    ASSERT_TRUE(files.createNew(victim)->writeAt(0, bytesOf("keep")));
+    ASSERT_EQ(::symlink(victim.c_str(), folder.file("planted").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.file("nowhere").c_str(), folder.file("dangling").c_str()), 0);
+    for (const char* name : {"planted", "dangling"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(files.createNew(folder.file(name)));
+        EXPECT_EQ(files.lastError(), store::FileError::AlreadyExists);
+    }
+    EXPECT_EQ(readAll(*files.openShared(victim)), bytesOf("keep"));
+    EXPECT_FALSE(fs::exists(folder.file("nowhere")));
+}
+
+TEST_F(PosixFileSystemTest, AFileReplacedBetweenOpenAndLockIsOpenedAgain) {
+    ASSERT_TRUE(files.createNew(wallet)->writeAt(0, bytesOf("old")));
+    const std::string fresh = folder.file("fresh");
+    ASSERT_TRUE(files.createNew(fresh)->writeAt(0, bytesOf("new")));
+    // Another program's rewrite puts its new file in place just after this open.
+    int calls = 0;
+    PosixFileSystem racing([&](const std::string& path) {
+        if (calls++ == 0) {
+            ASSERT_EQ(::rename(fresh.c_str(), path.c_str()), 0);
+        }
+    });
+    auto file = racing.openExclusive(wallet);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(readAll(*file), bytesOf("new"));
+    EXPECT_FALSE(files.openShared(wallet)) << "the lock is on the file the path names";
+}
+
 TEST_F(PosixFileSystemTest, PathsThatCannotBeFilesGiveNone) {
     for (const std::string& path : {folder.file("no-such-folder/wallet"), folder.file("")}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(files.openExclusive(path));
-        EXPECT_FALSE(files.createAnew(path));
+        EXPECT_FALSE(files.createNew(path));
         EXPECT_FALSE(files.remove(path));
     }
 }
@@ -276,7 +377,7 @@ int openInAnotherProcess(const std::string& path) {
 }
 
 TEST_F(PosixFileSystemTest, AnotherProcessIsRefusedWhileThisOneHoldsTheWallet) {
-    auto held = files.openExclusive(wallet);
+    auto held = files.createNew(wallet);
     ASSERT_TRUE(held);
     EXPECT_EQ(openInAnotherProcess(wallet), kChildRefused);
     held.reset();

@@ -184,7 +184,7 @@ ScanRun runScan(const Bytes& file) {
     MemoryFileSystem files;
     files.setBytes("source", file);
     auto source = files.openExclusive("source");
-    auto target = files.openExclusive("copy");
+    auto target = files.createNew("copy");
     CountingFile countedSource(*source);
     CountingFile countedTarget(*target);
     store::BlockWriter out(countedTarget);
@@ -530,7 +530,7 @@ TEST(RebuildScanTest, FailedReadGivesNone) {
     MemoryFileSystem files;
     files.setBytes("source", join({newHeader(), category(1)}));
     auto source = files.openExclusive("source");
-    auto target = files.openExclusive("copy");
+    auto target = files.createNew("copy");
     store::BlockWriter out(*target);
     files.failReads(true);
     EXPECT_FALSE(store::rebuildScan(*source, files.bytes("source").size(), out).has_value());
@@ -712,13 +712,13 @@ TEST_F(RebuildWalletTest, ClosedWalletIsNotRebuilt) {
     EXPECT_EQ(companion.released, 0);
 }
 
-TEST_F(RebuildWalletTest, WalletShorterThanAHeaderLeavesTheCopyEmpty) {
+TEST_F(RebuildWalletTest, WalletShorterThanAHeaderLeavesNoCopy) {
     createWallet();
     files.bytes(kPath).resize(500);
 
     EXPECT_FALSE(store::rebuildWallet(*wallet).has_value());
 
-    EXPECT_TRUE(files.bytes(kCopyPath).empty());
+    EXPECT_EQ(files.paths(), std::vector<std::string>{kPath});
     expectNoMessage();
     EXPECT_EQ(companion.released, 0);
 }
@@ -728,7 +728,8 @@ TEST_F(RebuildWalletTest, FailedReadGivesNoneAndNoMessage) {
     files.failReads(true);
     EXPECT_FALSE(store::rebuildWallet(*wallet).has_value());
     files.failReads(false);
-    EXPECT_TRUE(files.bytes(kCopyPath).empty());
+    EXPECT_EQ(files.paths(), std::vector<std::string>{kPath});
+    EXPECT_EQ(wallet->lastError(), store::FileError::Io);
     expectNoMessage();
 }
 
@@ -738,11 +739,13 @@ TEST_F(RebuildWalletTest, EveryFailingMutationGivesNoneAndNoMessage) {
     files.clearFaults();
     ASSERT_TRUE(store::rebuildWallet(*wallet).has_value());
     const int mutations = files.mutationCount();
-    ASSERT_GE(mutations, 3);  // emptying the copy, writing it, making it durable
+    ASSERT_GE(mutations, 3);  // writing the copy, making it durable, putting it in place
+    const Bytes copy = files.bytes(kCopyPath);
     host.shown.clear();
 
     for (int failing = 1; failing <= mutations; ++failing) {
         SCOPED_TRACE("failing mutation " + std::to_string(failing));
+        files.setBytes(kCopyPath, {7, 7, 7});
         files.clearFaults();
         files.failAtMutation(failing);
         companion.released = 0;
@@ -751,9 +754,14 @@ TEST_F(RebuildWalletTest, EveryFailingMutationGivesNoneAndNoMessage) {
 
         expectNoMessage();
         EXPECT_TRUE(files.bytes(kPath) == before);
-        // Once the copy has been started it is closed with a notice, whatever follows.
-        EXPECT_EQ(companion.released, failing == 1 ? 0 : 1);
+        // No new file is left, and the one that was at the copy's name is as it was.
+        EXPECT_EQ(files.paths(), (std::vector<std::string>{kPath, kCopyPath}));
+        EXPECT_EQ(files.bytes(kCopyPath), (Bytes{7, 7, 7}));
+        EXPECT_EQ(companion.released, 0) << "there is no copy to pick up";
     }
+    files.clearFaults();
+    ASSERT_TRUE(store::rebuildWallet(*wallet).has_value());
+    EXPECT_TRUE(files.bytes(kCopyPath) == copy);
 }
 
 TEST_F(RebuildWalletTest, LargeWalletWithBlockCrossingRecordsIsCopiedWhole) {

@@ -144,20 +144,85 @@ TEST_F(WalletTest, EmptyPasswordRefusesANewWalletAndLeavesNoFile) {
     EXPECT_FALSE(wallet->isOpen());
 }
 
-TEST_F(WalletTest, FailuresWhileCreatingDeleteTheNewFile) {
-    // Mutation 1 writes the fresh header, mutation 2 saves it with the password.
+TEST_F(WalletTest, FailuresWhileCreatingLeaveNoFileBehind) {
+    // Mutations 1 and 2 write and sync the fresh header, 3 and 4 save it with the password,
+    // 5 puts the new file in place.
     struct Case {
         int failingMutation;
         OpenResult result;
     };
-    for (const Case c : {Case{1, OpenResult::HeaderWriteFailed}, Case{2, OpenResult::SetPasswordFailed}}) {
+    const Case cases[] = {{1, OpenResult::HeaderWriteFailed}, {2, OpenResult::HeaderWriteFailed},
+                          {3, OpenResult::SetPasswordFailed}, {4, OpenResult::SetPasswordFailed},
+                          {5, OpenResult::CannotOpen}};
+    for (const Case c : cases) {
         SCOPED_TRACE(c.failingMutation);
         files.clearFaults();
         files.failAtMutation(c.failingMutation);
         EXPECT_EQ(wallet->open(kPath, kPassword), c.result);
-        EXPECT_FALSE(files.exists(kPath));
+        EXPECT_TRUE(files.paths().empty()) << "only the file this open made is removed";
         EXPECT_FALSE(wallet->isOpen());
     }
+}
+
+TEST_F(WalletTest, AnEmptyFileIsReplacedByANewWalletOrLeftAsItWas) {
+    struct Case {
+        const char* name;
+        const char* password;
+        int failingMutation;
+        OpenResult result;
+    };
+    const Case cases[] = {
+        {"no password", "", 0, OpenResult::EmptyPassword},
+        {"failed write", kPassword, 1, OpenResult::HeaderWriteFailed},
+        {"failed rename", kPassword, 5, OpenResult::CannotOpen},
+        {"opened for reading", nullptr, 0, OpenResult::NotAWallet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.setBytes(kPath, {});
+        files.clearFaults();
+        files.failAtMutation(c.failingMutation);
+        const auto mode = c.password ? store::OpenMode::ReadWrite : store::OpenMode::ReadOnly;
+        EXPECT_EQ(wallet->open(kPath, c.password ? c.password : kPassword, nullptr, mode), c.result);
+        EXPECT_EQ(files.paths(), std::vector<std::string>{kPath});
+        EXPECT_TRUE(files.bytes(kPath).empty());
+    }
+    files.clearFaults();
+    EXPECT_EQ(wallet->open(kPath, kPassword), OpenResult::Created);
+    EXPECT_EQ(files.paths(), std::vector<std::string>{kPath});
+    EXPECT_EQ(files.bytes(kPath).size(), 844u);
+}
+
+TEST_F(WalletTest, OnlyARegularFileIsOpenedAndOthersAreLeftAlone) {
+    files.makeSpecial(kPath);
+    for (const auto mode : {store::OpenMode::ReadWrite, store::OpenMode::ReadOnly}) {
+        EXPECT_EQ(wallet->open(kPath, kPassword, nullptr, mode), OpenResult::CannotOpen);
+        EXPECT_EQ(wallet->lastError(), store::FileError::NotAFile);
+        EXPECT_EQ(files.paths(), std::vector<std::string>{kPath});
+        EXPECT_FALSE(wallet->isOpen());
+    }
+}
+
+TEST_F(WalletTest, AWalletOpenedForReadingIsSharedAndRefusesChanges) {
+    createWallet(true);
+    wallet->close();
+    const auto before = files.bytes(kPath);
+    ASSERT_EQ(wallet->open(kPath, kPassword, nullptr, store::OpenMode::ReadOnly), OpenResult::Opened);
+    EXPECT_FALSE(wallet->isLocked());
+    auto other = makeWallet();
+    EXPECT_EQ(other->open(kPath, "", nullptr, store::OpenMode::ReadOnly), OpenResult::Opened);
+    EXPECT_EQ(makeWallet()->open(kPath, kPassword), OpenResult::CannotOpen);
+
+    EXPECT_EQ(wallet->listCategories().size(), 4u);
+    EXPECT_EQ(wallet->addCategory(u"More", 500, 0, 1), 0u);
+    EXPECT_FALSE(wallet->setPassword("new one", kPassword));
+    EXPECT_FALSE(wallet->setCardsEncryption(0, 0));
+    store::SecuritySettings security{};
+    EXPECT_TRUE(wallet->getSettings(&security, nullptr, nullptr));
+    EXPECT_FALSE(wallet->setSettings(&security, nullptr, nullptr));
+    EXPECT_EQ(wallet->lastError(), store::FileError::AccessDenied);
+    EXPECT_EQ(files.bytes(kPath), before);
+    EXPECT_EQ(files.paths(), std::vector<std::string>{kPath});
 }
 
 // Fails every read once a number of reads have gone through.
@@ -167,8 +232,8 @@ public:
     std::unique_ptr<store::File> openExclusive(const std::string& path) override {
         return wrap(inner_.openExclusive(path));
     }
-    std::unique_ptr<store::File> createAnew(const std::string& path) override {
-        return wrap(inner_.createAnew(path));
+    std::unique_ptr<store::File> createNew(const std::string& path) override {
+        return wrap(inner_.createNew(path));
     }
 
 private:

@@ -313,18 +313,67 @@ TEST_F(RecordsTest, CreateCardTakesTheFormAndTheWalletDefaults) {
     EXPECT_EQ(std::get<std::uint32_t>(host.shown[0].args.at(0)), 777u);
 }
 
-TEST_F(RecordsTest, AppendsCoverATrailingFragmentButKeepOtherDamage) {
+TEST_F(RecordsTest, AppendsCoverATrailingFragmentButRefuseOtherDamage) {
     addCard(plain, "before", "x");
     files.bytes(kPath).resize(files.bytes(kPath).size() + 100, 0x26);  // a cut-short append
     const auto after = addCard(plain, "after", "y");
     EXPECT_EQ(records->listCardIds(plain).back(), after);
 
-    // Bytes that are not a fragment stay for the rebuild: what follows them is unreachable.
+    // Bytes that are not a torn record stay for the rebuild: an addition behind them could
+    // never be reached, so it is refused and the file is left as it is.
     files.bytes(kPath).resize(files.bytes(kPath).size() + 300, 0x11);
-    const auto size = files.bytes(kPath).size();
-    addCard(plain, "hidden", "z");
-    EXPECT_GT(files.bytes(kPath).size(), size);
+    const auto before = files.bytes(kPath);
+    EXPECT_EQ(addCard(plain, "hidden", "z"), 0u);
+    EXPECT_TRUE(wallet->refusedForDamage());
+    EXPECT_EQ(records->addCategory("Hidden", 500, 0, 1), 0u);
+    EXPECT_TRUE(wallet->refusedForDamage());
     EXPECT_EQ(records->countCardsInCategory(plain), 2u);
+    EXPECT_EQ(std::vector<std::uint8_t>(before.begin() + 844, before.end()),
+              std::vector<std::uint8_t>(files.bytes(kPath).begin() + 844, files.bytes(kPath).end()));
+
+    // A change that rewrites the wallet puts its card before the damage, where walks find it.
+    CardRecord card = *records->readCardRecord(after);
+    card.setName(u"moved");
+    ASSERT_NE(records->writeCard(card, bytesOf("y")), 0u);
+    EXPECT_EQ(records->listCardRecords(plain).back().name(), u"moved");
+    EXPECT_EQ(files.bytes(kPath).size(), before.size());
+}
+
+// An add cut short at any length leaves part of a record at the end of the file. The next
+// add replaces it, or, where the part could hold records of its own (a tag in the cut
+// payload), refuses and leaves the file alone; an add that reports success is always found.
+TEST_F(RecordsTest, AnAddAfterAnAppendCutAtAnyLengthIsFoundOrRefused) {
+    const auto kept = addCard(plain, "kept", "kept payload");
+    for (const bool tagInPayload : {false, true}) {
+        SCOPED_TRACE(tagInPayload ? "a tag in the payload" : "no tag in the payload");
+        std::string payload(600, 'n');
+        if (tagInPayload) payload.replace(300, 4, "\x26\xF4\xF4\x26");
+        const auto before = files.bytes(kPath);
+        ASSERT_NE(addCard(plain, "cut", payload), 0u);
+        const auto whole = files.bytes(kPath);
+        int refused = 0;
+        for (std::size_t length = 0; before.size() + length <= whole.size(); ++length) {
+            SCOPED_TRACE(length);
+            wallet->close();
+            std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(before.size() + length));
+            files.setBytes(kPath, cut);
+            ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
+            const auto id = addCard(plain, "next", "next payload");
+            if (id == 0) {
+                EXPECT_TRUE(tagInPayload);
+                EXPECT_TRUE(wallet->refusedForDamage());
+                EXPECT_TRUE(std::equal(cut.begin() + 844, cut.end(), files.bytes(kPath).begin() + 844));
+                ++refused;
+                continue;
+            }
+            const auto ids = records->listCardIds(plain);
+            ASSERT_GE(ids.size(), 2u);
+            EXPECT_EQ(ids.front(), kept);
+            EXPECT_EQ(ids.back(), id);
+            EXPECT_EQ(records->readCard(id)->payload, bytesOf("next payload"));
+        }
+        EXPECT_EQ(refused > 0, tagInPayload);
+    }
 }
 
 // Every change, interrupted at each of its writes, truncations, syncs and renames in turn
@@ -347,6 +396,8 @@ protected:
     static constexpr const char16_t* kFirstName = u"the first card, with a name of sixty characters or so....";
     std::uint32_t first = 0, second = 0, third = 0;
     Snapshot before;
+    // Off for a change that leaves cards enciphered otherwise than their category says.
+    bool storedAsCategoriesSay = true;
 
     void SetUp() override {
         RecordsTest::SetUp();
@@ -387,7 +438,7 @@ protected:
             EXPECT_TRUE(content);
             if (content) keep(card.id(), {card.name(), card.category(), 0, content->payload});
         }
-        expectStoredAsTheirCategoriesSay(snapshot);
+        if (storedAsCategoriesSay) expectStoredAsTheirCategoriesSay(snapshot);
         return snapshot;
     }
 
@@ -468,6 +519,93 @@ protected:
         return after;
     }
 };
+
+// Every change, with a read failing at each of its reads in turn: it either reports failure,
+// names the cause and leaves every card as it was, or it reports success and every card is as
+// the change makes it.
+TEST_F(InterruptedChangeTest, AReadErrorAnywhereStopsTheChangeOrLetsItFinishWhole) {
+    struct Change {
+        const char* name;
+        std::function<bool()> run;
+        std::vector<std::string> passwords;
+    };
+    const auto rewriteFirst = [&](std::uint32_t category) {
+        auto card = records->readCardRecord(first);
+        if (!card) return false;
+        const auto content = records->readCard(first);
+        if (!content) return false;
+        card->setCategory(category);
+        card->setName(u"first, changed");
+        return records->writeCard(*card, content->payload) != 0;
+    };
+    const auto protect = [&](std::uint32_t category, std::uint32_t flag) {
+        auto record = records->readCategory(category);
+        if (!record) return false;
+        record->setProtected(flag);
+        return records->updateCategory(*record);
+    };
+    const Change changes[] = {
+        {"add category", [&] { return records->addCategory("Added", 500, 1, 2) != 0; }, {kPassword}},
+        {"add card", [&] { return addCard(safe, "new", "new payload") != 0; }, {kPassword}},
+        {"store card", [&] { return rewriteFirst(safe); }, {kPassword}},
+        {"move card", [&] { return rewriteFirst(plain); }, {kPassword}},
+        {"rename card", [&] { return records->renameCard(second, "renamed"); }, {kPassword}},
+        {"rename category", [&] { return records->renameCategory(plain, "renamed"); }, {kPassword}},
+        {"delete card", [&] { return records->deleteCard(third); }, {kPassword}},
+        {"delete category", [&] { return records->deleteCategory(safe) != 0; }, {kPassword}},
+        {"protection off", [&] { return protect(safe, 0); }, {kPassword}},
+        {"protection on", [&] { return protect(plain, 1); }, {kPassword}},
+        {"decipher all", [&] { return wallet->setCardsEncryption(0, 0); }, {kPassword}},
+        {"password", [&] { return wallet->setPassword("another password", kPassword); },
+         {kPassword, "another password"}},
+    };
+    const auto original = files.bytes(kPath);
+    const auto reopen = [&] {
+        wallet->close();
+        files.setBytes(kPath, original);
+        files.clearFaults();
+        ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
+        files.clearFaults();
+    };
+    struct State {
+        Snapshot cards;
+        std::vector<std::u16string> categories;  // names, marked when protected
+        std::vector<std::uint32_t> enciphered;   // the cards' flags
+        bool oldPasswordOpens;
+        bool operator==(const State&) const = default;
+    };
+    const auto stateOf = [&](const std::vector<std::string>& passwords) {
+        State state{readAll(passwords), {}, {}, wallet->checkPassword(kPassword, false)};
+        const auto listing = records->listAll();
+        for (const auto& category : listing.categories) {
+            state.categories.push_back(category.name() + (category.isProtected() ? u" *" : u""));
+        }
+        for (const auto& card : listing.cards) state.enciphered.push_back(card.enciphered());
+        return state;
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        storedAsCategoriesSay = std::string_view(change.name) != "decipher all";
+        reopen();
+        const State before = stateOf(change.passwords);
+        reopen();
+        ASSERT_TRUE(change.run());
+        const int reads = files.readCount();
+        const State after = stateOf(change.passwords);
+        ASSERT_FALSE(before == after);
+        ASSERT_GT(reads, 0);
+        for (int failing = 1; failing <= reads; ++failing) {
+            SCOPED_TRACE(::testing::Message() << "read " << failing << " of " << reads);
+            reopen();
+            files.failAtRead(failing);
+            const bool done = change.run();
+            if (!done) {
+                EXPECT_EQ(wallet->lastError(), store::FileError::Io);
+            }
+            EXPECT_TRUE(stateOf(change.passwords) == (done ? after : before));
+        }
+    }
+}
 
 TEST_F(InterruptedChangeTest, AddCategory) {
     checkEveryInterruption([&] { records->addCategory("Added", 500, 1, 2); },

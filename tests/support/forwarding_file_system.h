@@ -13,8 +13,11 @@ public:
     std::unique_ptr<store::File> openExclusive(const std::string& path) override {
         return inner_.openExclusive(path);
     }
-    std::unique_ptr<store::File> createAnew(const std::string& path) override {
-        return inner_.createAnew(path);
+    std::unique_ptr<store::File> openShared(const std::string& path) override {
+        return inner_.openShared(path);
+    }
+    std::unique_ptr<store::File> createNew(const std::string& path) override {
+        return inner_.createNew(path);
     }
     bool remove(const std::string& path) override { return inner_.remove(path); }
     bool rename(const std::string& from, const std::string& to) override {
@@ -22,6 +25,7 @@ public:
     }
     std::string resolvedPath(const std::string& path) override { return inner_.resolvedPath(path); }
     bool sameFile(const std::string& a, const std::string& b) override { return inner_.sameFile(a, b); }
+    store::FileError lastError() const override { return inner_.lastError(); }
 
 protected:
     store::FileSystem& inner_;

@@ -8,7 +8,10 @@ namespace stashfolio::testing {
 
 struct MemoryFileSystem::Node {
     std::vector<std::uint8_t> data;
-    bool locked = false;  // held by a File from openExclusive
+    bool locked = false;  // held by a File from openExclusive or createNew
+    int readers = 0;      // Files from openShared
+    bool special = false;
+    store::FileOwnership ownership{0, 0, 0600};
 };
 
 struct MemoryFileSystem::Faults {
@@ -21,8 +24,16 @@ struct MemoryFileSystem::Faults {
     bool crashed = false;
     bool readsFail = false;
     int reads = 0;
+    int failReadAt = 0;
     int cutReadAt = 0;
     std::optional<std::uint64_t> readEnd;  // where reads stop once one was cut short
+    store::FileError error = store::FileError::Io;
+
+    // Numbers the next read and says whether it fails.
+    bool nextReadFails() {
+        ++reads;
+        return readsFail || (failReadAt != 0 && reads == failReadAt);
+    }
 
     // Numbers the next mutating call and says what becomes of it.
     Verdict nextMutation() {
@@ -33,9 +44,9 @@ struct MemoryFileSystem::Faults {
         return torn ? Verdict::FailTorn : Verdict::Fail;
     }
 
-    // Numbers the next read and gives the offset it stops at, none when it runs to the end.
-    std::optional<std::uint64_t> nextReadEnd(std::uint64_t offset, std::size_t asked) {
-        if (++reads == cutReadAt) readEnd = offset + asked / 2;
+    // The offset the read just numbered stops at, none when it runs to the end.
+    std::optional<std::uint64_t> readEndFor(std::uint64_t offset, std::size_t asked) {
+        if (reads == cutReadAt) readEnd = offset + asked / 2;
         return readEnd;
     }
 };
@@ -45,19 +56,28 @@ class MemoryFileSystem::OpenFile final : public store::File {
 public:
     using Verdict = Faults::Verdict;
 
-    OpenFile(std::shared_ptr<Node> node, std::shared_ptr<Faults> faults, bool holdsLock)
-        : node_(std::move(node)), faults_(std::move(faults)), holdsLock_(holdsLock) {}
+    enum class Hold { Exclusive, Shared, None };
+
+    OpenFile(std::shared_ptr<Node> node, std::shared_ptr<Faults> faults, Hold hold)
+        : node_(std::move(node)), faults_(std::move(faults)), hold_(hold) {
+        if (hold_ == Hold::Exclusive) node_->locked = true;
+        if (hold_ == Hold::Shared) ++node_->readers;
+    }
     ~OpenFile() override {
-        if (holdsLock_) node_->locked = false;
+        if (hold_ == Hold::Exclusive) node_->locked = false;
+        if (hold_ == Hold::Shared) --node_->readers;
     }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
     std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
-        if (faults_->readsFail) return std::nullopt;
+        if (faults_->nextReadFails()) {
+            lastError_ = faults_->error;
+            return std::nullopt;
+        }
         const auto& data = node_->data;
         const std::uint64_t end = std::min<std::uint64_t>(
-            data.size(), faults_->nextReadEnd(offset, out.size()).value_or(data.size()));
+            data.size(), faults_->readEndFor(offset, out.size()).value_or(data.size()));
         if (offset >= end) return 0;
         const std::size_t count = std::min<std::size_t>(out.size(), end - offset);
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
@@ -65,15 +85,16 @@ public:
     }
 
     bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        if (readOnly()) return false;
         switch (faults_->nextMutation()) {
             case Verdict::Proceed:
                 put(offset, data);
                 return true;
             case Verdict::FailTorn:
                 put(offset, data.first(data.size() / 2));
-                return false;
+                return failed();
             case Verdict::Fail:
-                return false;
+                return failed();
         }
         return false;
     }
@@ -81,12 +102,20 @@ public:
     std::optional<std::uint64_t> size() override { return node_->data.size(); }
 
     bool truncate(std::uint64_t length) override {
-        if (faults_->nextMutation() != Verdict::Proceed) return false;
+        if (readOnly()) return false;
+        if (faults_->nextMutation() != Verdict::Proceed) return failed();
         node_->data.resize(length);
         return true;
     }
 
-    bool sync() override { return faults_->nextMutation() == Verdict::Proceed; }
+    bool sync() override { return faults_->nextMutation() == Verdict::Proceed || failed(); }
+
+    std::optional<store::FileOwnership> ownership() override { return node_->ownership; }
+    bool adoptOwnership(const store::FileOwnership& wanted) override {
+        node_->ownership = wanted;
+        return true;
+    }
+    store::FileError lastError() const override { return lastError_; }
 
 private:
     void put(std::uint64_t offset, std::span<const std::uint8_t> data) {
@@ -95,9 +124,21 @@ private:
         std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
     }
 
+    bool failed() {
+        lastError_ = faults_->error;
+        return false;
+    }
+    // A File opened for reading refuses every change, as a read-only descriptor does.
+    bool readOnly() {
+        if (hold_ != Hold::Shared) return false;
+        lastError_ = store::FileError::AccessDenied;
+        return true;
+    }
+
     std::shared_ptr<Node> node_;
     std::shared_ptr<Faults> faults_;
-    bool holdsLock_;
+    Hold hold_;
+    store::FileError lastError_ = store::FileError::None;
 };
 
 MemoryFileSystem::MemoryFileSystem() : faults_(std::make_shared<Faults>()) {}
@@ -109,27 +150,51 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::nodeFor(const std::str
     return node;
 }
 
-std::unique_ptr<store::File> MemoryFileSystem::openExclusive(const std::string& path) {
-    auto node = nodeFor(path);
-    if (node->locked) return nullptr;
-    node->locked = true;
-    return std::make_unique<OpenFile>(std::move(node), faults_, true);
+std::unique_ptr<store::File> MemoryFileSystem::open(const std::string& path, bool exclusive) {
+    const auto it = files_.find(path);
+    if (it == files_.end()) return refuse(store::FileError::NotFound);
+    const std::shared_ptr<Node>& node = it->second;
+    if (node->special) return refuse(store::FileError::NotAFile);
+    if (node->locked || (exclusive && node->readers > 0)) return refuse(store::FileError::InUse);
+    lastError_ = store::FileError::None;
+    return std::make_unique<OpenFile>(node, faults_, exclusive ? OpenFile::Hold::Exclusive : OpenFile::Hold::Shared);
 }
 
-std::unique_ptr<store::File> MemoryFileSystem::createAnew(const std::string& path) {
-    auto node = nodeFor(path);
-    node->data.clear();
-    return std::make_unique<OpenFile>(std::move(node), faults_, false);
+std::unique_ptr<store::File> MemoryFileSystem::refuse(store::FileError error) {
+    lastError_ = error;
+    return nullptr;
+}
+
+std::unique_ptr<store::File> MemoryFileSystem::openExclusive(const std::string& path) {
+    return open(path, true);
+}
+
+std::unique_ptr<store::File> MemoryFileSystem::openShared(const std::string& path) {
+    return open(path, false);
+}
+
+std::unique_ptr<store::File> MemoryFileSystem::createNew(const std::string& path) {
+    if (exists(path)) return refuse(store::FileError::AlreadyExists);
+    lastError_ = store::FileError::None;
+    return std::make_unique<OpenFile>(nodeFor(path), faults_, OpenFile::Hold::Exclusive);
 }
 
 bool MemoryFileSystem::remove(const std::string& path) {
-    return files_.erase(path) > 0;
+    if (files_.erase(path) > 0) return true;
+    lastError_ = store::FileError::NotFound;
+    return false;
 }
 
 bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
-    if (faults_->nextMutation() != Faults::Verdict::Proceed) return false;
+    if (faults_->nextMutation() != Faults::Verdict::Proceed) {
+        lastError_ = faults_->error;
+        return false;
+    }
     const auto it = files_.find(from);
-    if (it == files_.end()) return false;
+    if (it == files_.end()) {
+        lastError_ = store::FileError::NotFound;
+        return false;
+    }
     auto node = it->second;
     files_.erase(it);
     files_[to] = std::move(node);
@@ -156,6 +221,26 @@ void MemoryFileSystem::setBytes(const std::string& path, std::vector<std::uint8_
     nodeFor(path)->data = std::move(content);
 }
 
+void MemoryFileSystem::makeSpecial(const std::string& path) {
+    auto node = std::make_shared<Node>();
+    node->special = true;
+    files_[path] = std::move(node);
+}
+
+std::vector<std::string> MemoryFileSystem::paths() const {
+    std::vector<std::string> names;
+    for (const auto& entry : files_) names.push_back(entry.first);
+    return names;
+}
+
+store::FileOwnership MemoryFileSystem::ownership(const std::string& path) const {
+    return files_.at(path)->ownership;
+}
+
+void MemoryFileSystem::setOwnership(const std::string& path, store::FileOwnership ownership) {
+    files_.at(path)->ownership = ownership;
+}
+
 void MemoryFileSystem::failAtMutation(int n) {
     faults_->failAt = n;
 }
@@ -174,6 +259,14 @@ void MemoryFileSystem::failReads(bool fail) {
 
 void MemoryFileSystem::cutReadsShortAt(int n) {
     faults_->cutReadAt = n;
+}
+
+void MemoryFileSystem::failAtRead(int n) {
+    faults_->failReadAt = n;
+}
+
+void MemoryFileSystem::setFaultError(store::FileError error) {
+    faults_->error = error;
 }
 
 int MemoryFileSystem::mutationCount() const {

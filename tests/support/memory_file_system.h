@@ -2,9 +2,11 @@
 // A file system in memory for tests: files are byte vectors by path, opened Files share them,
 // and faults can be injected at a chosen write, truncate or sync.
 //
-// It behaves as the POSIX layer does where the store can tell: openExclusive refuses a second
-// open while the first File lives; a removed file stays readable through a File still open on
-// it, and the path is free for a new file at once. There are no folders: any path can be created.
+// It behaves as the POSIX layer does where the store can tell: opening never creates a file;
+// openExclusive refuses any other open while the first File lives, openShared only a writer;
+// createNew refuses a taken name; a removed file stays readable through a File still open on
+// it, and the path is free for a new file at once. There are no folders: any path can be
+// created. A path can be made a special file (as a FIFO is), which no open takes.
 
 #include <cstdint>
 #include <map>
@@ -24,7 +26,8 @@ public:
     MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
     std::unique_ptr<store::File> openExclusive(const std::string& path) override;
-    std::unique_ptr<store::File> createAnew(const std::string& path) override;
+    std::unique_ptr<store::File> openShared(const std::string& path) override;
+    std::unique_ptr<store::File> createNew(const std::string& path) override;
     bool remove(const std::string& path) override;
     // Counted as a mutating call: it can be made to fail like a write.
     bool rename(const std::string& from, const std::string& to) override;
@@ -32,6 +35,7 @@ public:
     std::string resolvedPath(const std::string& path) override { return path; }
     // Equal paths of an existing file: this file system has no links.
     bool sameFile(const std::string& a, const std::string& b) override;
+    store::FileError lastError() const override { return lastError_; }
 
     bool exists(const std::string& path) const;
     // The file's bytes, to look at or to edit in place; open Files see edits at once.
@@ -40,10 +44,18 @@ public:
     const std::vector<std::uint8_t>& bytes(const std::string& path) const;
     // Creates the file with these bytes or replaces the bytes of the existing one.
     void setBytes(const std::string& path, std::vector<std::uint8_t> content);
+    // Puts a special file (neither a regular file nor a folder) at the path.
+    void makeSpecial(const std::string& path);
+    // Every path that names a file, in order.
+    std::vector<std::string> paths() const;
+    // Owner, group and mode; a new file has user 0, group 0 and mode 0600.
+    store::FileOwnership ownership(const std::string& path) const;
+    void setOwnership(const std::string& path, store::FileOwnership ownership);
 
     // Faults. The mutating calls are writeAt, truncate and sync on any File of this file
-    // system; they are counted from construction or the last clearFaults(), failed ones
-    // included. Opening, creating and removing files are not counted and never fail.
+    // system, and rename; they are counted from construction or the last clearFaults(),
+    // failed ones included. Opening, creating and removing files are not counted and fail
+    // only as the file system's state says (missing, taken, held, special).
 
     // The n-th mutating call (1-based) fails; 0 fails none.
     void failAtMutation(int n);
@@ -59,6 +71,10 @@ public:
     // later read stops at the same offset, as when the file is cut under an open File after
     // its size was taken. size() still gives the whole size.
     void cutReadsShortAt(int n);
+    // The n-th readAt (1-based, counted like the mutations) gives none; 0 fails none.
+    void failAtRead(int n);
+    // The cause a failing call reports; Io unless set.
+    void setFaultError(store::FileError error);
     int mutationCount() const;
     int readCount() const;
     // Turns every fault off and sets the count back to 0.
@@ -70,10 +86,13 @@ private:
     class OpenFile;
 
     std::shared_ptr<Node> nodeFor(const std::string& path);
+    std::unique_ptr<store::File> open(const std::string& path, bool exclusive);
+    std::unique_ptr<store::File> refuse(store::FileError error);
 
     std::map<std::string, std::shared_ptr<Node>> files_;
     // Shared with the Files handed out, so a File may outlive this object without dangling.
     std::shared_ptr<Faults> faults_;
+    store::FileError lastError_ = store::FileError::None;
 };
 
 }  // namespace stashfolio::testing

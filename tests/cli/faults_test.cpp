@@ -1,0 +1,174 @@
+// The tool under faults of the file layer: a read that fails is reported as a read error, a
+// change that fails names its cause and changes nothing, and special files are left alone.
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+#include "cli_fixture.h"
+#include "support/faulty_file_system.h"
+
+namespace stashfolio::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class CliFaultsTest : public CliTest {
+protected:
+    FaultyFileSystem faulty{files};
+
+    void SetUp() override {
+        createWallet();
+        addCategory("Cards");
+        addCard("Cards", "500", "Visa", {"--notes", "the card's notes"});
+    }
+
+    RunResult runOnFaulty(std::vector<std::string> args, const std::string& input = std::string(kPassword) + "\n") {
+        args.insert(args.begin(), "--password-stdin");
+        return run(std::move(args), input, &faulty);
+    }
+};
+
+// Each command that reads, with a read failing at each of its reads in turn: it shows all it
+// would show, or it says that reading failed and shows nothing.
+TEST_F(CliFaultsTest, AReadErrorIsReportedAsOneWhereverItFalls) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"ls", wallet}, {"ls", wallet, "--json"}, {"show", wallet, "Visa"}, {"info", wallet}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : ""));
+        faulty.failRead(0);
+        const RunResult whole = runOnFaulty(args);
+        ASSERT_EQ(whole.code, 0) << whole.err;
+        const int reads = faulty.reads();
+        ASSERT_GT(reads, 0);
+        for (int failing = 1; failing <= reads; ++failing) {
+            SCOPED_TRACE(failing);
+            faulty.failRead(failing);
+            const RunResult result = runOnFaulty(args);
+            if (result.code == 0) {
+                EXPECT_EQ(result.out, whole.out);
+                continue;
+            }
+            EXPECT_EQ(result.code, 6);
+            EXPECT_EQ(result.out, "");
+            EXPECT_THAT(result.err, HasSubstr(wallet + ": input/output error"));
+        }
+    }
+}
+
+TEST_F(CliFaultsTest, AFailedChangeNamesItsCauseAndChangesNothing) {
+    struct Case {
+        const char* name;
+        store::FileError cause;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"disk full", store::FileError::NoSpace, "the disk is full"},
+        {"I/O error", store::FileError::Io, "input/output error"},
+        {"permission", store::FileError::AccessDenied, "permission denied"},
+    };
+    const std::vector<std::vector<std::string>> changes = {
+        {"add-category", wallet, "More"},
+        {"add-card", wallet, "--category", "Cards", "--form", "500", "--name", "Amex"},
+        {"set", wallet, "Visa", "--notes", "other notes"},
+        {"rm", wallet, "Visa"},
+        {"passwd", wallet},
+    };
+    const auto before = fileBytes(wallet);
+    for (const Case& c : cases) {
+        faulty.setCause(c.cause);
+        faulty.failWrites(true);
+        for (const auto& args : changes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + args[0]);
+            const RunResult result = runOnFaulty(args, std::string(kPassword) + "\nnew password\n");
+            EXPECT_EQ(result.code, 6);
+            EXPECT_EQ(result.out, "");
+            EXPECT_THAT(result.err, HasSubstr(c.text));
+            EXPECT_EQ(fileBytes(wallet), before);
+        }
+    }
+}
+
+TEST_F(CliFaultsTest, AWalletThatCannotBeWrittenIsStillListed) {
+    faulty.refuseWriters(true);
+    faulty.setCause(store::FileError::AccessDenied);
+    const RunResult listed = runOnFaulty({"ls", wallet});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_THAT(listed.out, HasSubstr("Visa"));
+    EXPECT_EQ(runOnFaulty({"show", wallet, "Visa"}).code, 0);
+    EXPECT_EQ(runOnFaulty({"info", wallet}).code, 0);
+
+    const RunResult added = runOnFaulty({"add-category", wallet, "More"});
+    EXPECT_EQ(added.code, 6);
+    EXPECT_EQ(added.err, "stashfolio-cli: cannot open " + wallet + ": permission denied\n");
+}
+
+// A big card cut short at the end of the file, as a kill during its add leaves it: the next
+// add takes its place and is found.
+TEST_F(CliFaultsTest, AnAddAfterACutShortAddIsFound) {
+    addCard("Cards", "500", "Big", {"--notes", std::string(100000, 'n')});
+    std::filesystem::resize_file(wallet, std::filesystem::file_size(wallet) - 50000);
+    const std::uint32_t id = addCard("Cards", "500", "After");
+    const RunResult shown = run({"show", wallet, std::to_string(id)});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("After"));
+    EXPECT_THAT(run({"ls", wallet}).out, HasSubstr("After  [" + std::to_string(id) + "]"));
+}
+
+TEST_F(CliFaultsTest, AnAddBehindOtherDamageIsRefusedAndNamesTheRebuild) {
+    auto bytes = fileBytes(wallet);
+    bytes.resize(bytes.size() + 300, 0x11);
+    writeFile(wallet, bytes);
+    const RunResult added = runWithPassword({"add-card", wallet, "--category", "Cards", "--form", "500", "--name", "x"});
+    EXPECT_EQ(added.code, 5);
+    EXPECT_EQ(added.out, "");
+    EXPECT_THAT(added.err, HasSubstr("damaged"));
+    EXPECT_THAT(added.err, HasSubstr("stashfolio-cli rebuild " + wallet));
+    EXPECT_EQ(fileBytes(wallet), bytes);
+}
+
+TEST_F(CliFaultsTest, OutputThatCannotBeWrittenFailsOnlyWhereNothingChanged) {
+    const auto runWithBrokenOutput = [&](std::vector<std::string> args) {
+        std::istringstream in;
+        std::ostringstream out;
+        out.setstate(std::ios::badbit);
+        std::ostringstream err;
+        cli::Context context{in, out, err, terminal, files, clock};
+        RunResult result;
+        result.code = cli::Cli().run(context, args);
+        result.err = err.str();
+        return result;
+    };
+    const RunResult added = runWithBrokenOutput({"add-category", wallet, "More"});
+    EXPECT_EQ(added.code, 0);
+    EXPECT_EQ(added.err, "stashfolio-cli: the change was made, but its output could not be written\n");
+    EXPECT_THAT(run({"ls", wallet}).out, HasSubstr("More"));
+
+    const RunResult listed = runWithBrokenOutput({"ls", wallet});
+    EXPECT_EQ(listed.code, 6);
+    EXPECT_EQ(listed.err, "stashfolio-cli: the output could not be written\n");
+}
+
+TEST_F(CliFaultsTest, SpecialFilesAreRefusedAndLeftAlone) {
+    const std::string fifo = folder.file("fifo.stw");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = folder.file("link.stw");
+    std::filesystem::create_symlink(fifo, link);
+    for (const std::string& path : {fifo, link}) {
+        for (const char* command : {"ls", "info", "rebuild", "passwd"}) {
+            SCOPED_TRACE(path + " " + command);
+            const RunResult result = runWithPassword({command, path});
+            EXPECT_EQ(result.code, 6);
+            EXPECT_THAT(result.err, HasSubstr("it is not a regular file"));
+        }
+        const RunResult shown = runWithPassword({"show", path, "Visa"});
+        EXPECT_EQ(shown.code, 6);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("fifo_new.stw")));
+}
+
+}  // namespace
+}  // namespace stashfolio::testing
