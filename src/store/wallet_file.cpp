@@ -107,14 +107,7 @@ OpenResult WalletFile::createWallet(const std::string& path, std::string_view pa
         reset();
         return OpenResult::CannotOpen;
     }
-    const OpenResult result = buildNewWallet(path, password, made);
-    if (result != OpenResult::Created) return result;
-    if (services_.host.askYesNo({kAskDefaultCategories, kNewWalletTitle, MessageIcon::Question, {}})) {
-        const bool protect =
-            services_.host.askYesNo({kAskProtectDefaults, kNewWalletTitle, MessageIcon::Question, {}});
-        addDefaultCategories(protect);
-    }
-    return OpenResult::Created;
+    return buildNewWallet(path, password, made);
 }
 
 OpenResult WalletFile::buildNewWallet(const std::string& path, std::string_view password, const std::string& made) {
@@ -130,6 +123,13 @@ OpenResult WalletFile::buildNewWallet(const std::string& path, std::string_view 
     if (!validateHeader()) {
         discardNewFile(made);
         return OpenResult::HeaderInvalidAfterPassword;
+    }
+    // The ready-made categories go in before the new file takes the path, so that a wallet
+    // cut off while they are added never stands there with only some of them.
+    if (services_.host.askYesNo({kAskDefaultCategories, kNewWalletTitle, MessageIcon::Question, {}})) {
+        const bool protect =
+            services_.host.askYesNo({kAskProtectDefaults, kNewWalletTitle, MessageIcon::Question, {}});
+        addDefaultCategories(protect);
     }
     if (!services_.files.rename(made, services_.files.resolvedPath(path))) {
         const FileError error = services_.files.lastError();
