@@ -138,7 +138,7 @@ void Application::createWalletAccess() {
 // Paste is offered while the clipboard holds a card.
 void Application::clipboardChanged() {
     panes_.clipboardCard = clipboard_->hasCardOnClipboard();
-    if (idle_) idle_->request();
+    requestIdleUpdate();
 }
 
 DialogOpenHook Application::registration() {
@@ -286,8 +286,10 @@ bool Application::createMainFrame() {
     QObject::connect(frame_->notes(), &QPlainTextEdit::textChanged, frame_.get(), [this] { recordActivity(); });
     createViews();
     commands_ = std::make_unique<ShellCommands>(ShellCommandServices{
-        *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] { idle_->run(); },
-        [this] { rebuildWallet(); }, [this] { idle_->request(); },
+        *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] {
+            if (idle_) idle_->run();
+        },
+        [this] { rebuildWallet(); }, [this] { requestIdleUpdate(); },
         [this](int command) { return notes_->zoomCommand(command) || notes_->textCommand(command); },
         [this] { return notes_->textSizeLevel(); },
         [this](int command) { return walletCommand(command); }, [this] { views_->renameSelection(); },
@@ -299,18 +301,19 @@ bool Application::createMainFrame() {
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
+    frame_->setCloseHandler([this] { storeAndSave(); });
     frame_->restorePlacement();
     frame_->layOut();
     frame_->activateWindow();
     frame_->tree()->setFocus();
-    idle_->request();
+    requestIdleUpdate();
     return true;
 }
 
 void Application::createViews() {
     views_ = std::make_unique<WalletViews>(WalletViewsServices{
         *frame_, *wallet_, forms_, *fonts_, *notes_, *media_, *host_, panes_,
-        [this](int id) { return text(id); }, [this] { idle_->request(); }, [this] { recordActivity(); },
+        [this](int id) { return text(id); }, [this] { requestIdleUpdate(); }, [this] { recordActivity(); },
         [this] { return confirmPassword(); }, [this](int command) { commands_->route(command); },
         [this](int menuId) { return popupMenu(menuId); }, nullptr,
         [this](const QString& text, bool secret) {
@@ -378,7 +381,13 @@ void Application::lockStateChanged(bool locked) {
         frame_->statusPanel()->setPartText(kLockStatusPart, QString());
         frame_->statusPanel()->setPartIcon(kLockStatusPart, QPixmap());
     }
-    idle_->request();
+    requestIdleUpdate();
+}
+
+// The views and commands ask for it as they change, also while the window is torn down at the
+// end (a rename box losing the focus), when the idle update is already gone.
+void Application::requestIdleUpdate() {
+    if (idle_) idle_->request();
 }
 
 // The wallet named on the command line, else the most recent one with its cached password,
@@ -411,10 +420,25 @@ int Application::run() {
 }
 
 void Application::shutDown() {
-    if (shutDown_ || !frame_) return;
+    if (!frame_) return;
+    storeAndSave();
+    walletCommands_.reset();
+    idle_.reset();
+    commands_.reset();
+    cardMenu_.reset();  // children of the window: they go first
+    popupMenus_.clear();
+    views_.reset();
+    notes_.reset();
+    frame_.reset();
+}
+
+// What must reach the disk before the program ends: the card in the pane, the wallet, the
+// recent wallets and the window's placement. It runs while the window is still shown (from
+// its close), since a hidden pane and a hidden window keep nothing to store.
+void Application::storeAndSave() {
+    if (shutDown_) return;
     shutDown_ = true;
     if (lock_) lock_->stop();
-    walletCommands_.reset();
     // A copied card lies on the clipboard deciphered: it goes with the program.
     if (clipboard_) clipboard_->clearCardFromClipboard();
     views_->storePendingCard();
@@ -423,13 +447,6 @@ void Application::shutDown() {
     media_->releaseAll();
     frame_->flushPlacement();
     settings_->savePlacement();
-    idle_.reset();
-    commands_.reset();
-    cardMenu_.reset();  // children of the window: they go first
-    popupMenus_.clear();
-    views_.reset();
-    notes_.reset();
-    frame_.reset();
 }
 
 }  // namespace stashfolio::app

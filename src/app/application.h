@@ -120,6 +120,8 @@ private:
     void clipboardChanged();
     void lockStateChanged(bool locked);
     void rebuildWallet();
+    void storeAndSave();
+    void requestIdleUpdate();
     QString text(int id) const;
 
     ApplicationSeams seams_;
