@@ -247,10 +247,12 @@ protected:
     }
 };
 
-TEST_F(LockoutTest, EndLessThanAMinuteAwayNoLongerRefuses) {
-    // The lockout ends 30 seconds from now: whole minutes truncate to 0.
+TEST_F(LockoutTest, EndLessThanAMinuteAwayStillRefuses) {
+    // The lockout ends 30 seconds from now: its last minute holds as the others do.
     lockOutSince(store::addMinutes(clock.localNow(), -10));
     clock.advanceSeconds(-30);
+    EXPECT_EQ(wallet->open(kPath, kPassword), OpenResult::LockedOut);
+    clock.advanceSeconds(30);
     EXPECT_EQ(wallet->open(kPath, kPassword), OpenResult::Opened);
 }
 
