@@ -24,6 +24,7 @@
 #include "options/start_choice.h"
 #include "platform/keyring_key_store.h"
 #include "platform/secret_seal.h"
+#include "platform/wallet_path_probe.h"
 #include "sync/wallet_file_dialog.h"
 #include "interchange/card_clipboard.h"
 #include "interchange/external_viewers.h"
@@ -60,7 +61,9 @@ constexpr int kLockStatusPart = 2;
 }  // namespace
 
 Application::Application(ApplicationSeams seams)
-    : seams_(std::move(seams)), clock_(seams_.clock ? *seams_.clock : systemClock_) {
+    : seams_(std::move(seams)),
+      files_(seams_.files ? *seams_.files : systemFiles_),
+      clock_(seams_.clock ? *seams_.clock : systemClock_) {
     if (!seams_.loadLibrary) seams_.loadLibrary = [] { return ResourceLibrary::load(); };
     if (!seams_.showGuide) {
         seams_.showGuide = [](const ResourceLibrary& library) {
@@ -121,7 +124,8 @@ void Application::createWalletAccess() {
     access_ = std::make_unique<WalletAccess>(WalletAccessServices{
         *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, dialogs_.choices,
         [this] { walletOpened(); },
-        [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); }});
+        [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); },
+        platform::examineWalletPath, platform::walletHeldElsewhere});
     clipboard_ = std::make_unique<interchange::CardClipboard>(
         *QGuiApplication::clipboard(), forms_,
         [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });

@@ -73,6 +73,8 @@ struct ApplicationSeams {
     WalletDialogs dialogs;
     // The clock of every timing rule; by default the system's.
     const store::Clock* clock = nullptr;
+    // The files of the wallets; by default the system's.
+    store::FileSystem* files = nullptr;
 };
 
 class Application {
@@ -128,7 +130,8 @@ private:
     std::unique_ptr<ResourceLibrary> library_;
     std::unique_ptr<Messages> messages_;
     std::unique_ptr<MessageWalletHost> host_;
-    platform::PosixFileSystem files_;
+    platform::PosixFileSystem systemFiles_;
+    store::FileSystem& files_;
     platform::SystemClock systemClock_;
     const store::Clock& clock_;
     platform::SyncCompanion companion_;

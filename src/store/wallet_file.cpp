@@ -169,11 +169,9 @@ bool WalletFile::copyTo(const std::string& target) {
     if (!copy) return reportFailure();
 
     BlockWriter out(*copy);
-    if (!copyFileRange(*file_, 0, *size, out)) {
-        out.flush();
-        return false;  // a failed read: the copy stays as far as it was written
-    }
-    if (!out.flush() || !copy->sync()) {
+    // A failed read or write leaves no partial copy behind, which would open as a wallet
+    // that lacks cards.
+    if (!copyFileRange(*file_, 0, *size, out) || !out.flush() || !copy->sync()) {
         copy.reset();
         services_.files.remove(target);
         return reportFailure();

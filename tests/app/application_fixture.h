@@ -58,6 +58,8 @@ protected:
     std::uint32_t chooserOffered = 0;
     std::optional<CategoryEdit> categoryAnswer;
     std::vector<std::pair<CategoryEdit, bool>> categoryDialogs;
+    // The files the program works on; the system's when none.
+    store::FileSystem* files = nullptr;
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
@@ -71,6 +73,7 @@ protected:
                                 },
                                 [this] { return chosenPath; }, [this] { return chosenPath; },
                                 [this] { return newPassword; }};
+        made.files = files;
         made.dialogs.copyPath = [this] { return chosenPath; };
         made.dialogs.currentPassword = [this]() -> std::optional<std::string> {
             ++passwordPrompts;

@@ -343,13 +343,22 @@ TEST_F(WalletTest, CopyOntoTheOpenWalletIsRefusedAndHarmsNothing) {
     EXPECT_EQ(host.shown[0].textId, 507u);
 }
 
-TEST_F(WalletTest, FailedCopyWriteDeletesTheCopy) {
+TEST_F(WalletTest, FailedCopyDeletesTheCopyAndSaysSo) {
     createWallet(true);
-    files.failAtMutation(files.mutationCount() + 1);
-    EXPECT_FALSE(wallet->copyTo("/elsewhere/copy.stw"));
-    EXPECT_FALSE(files.exists("/elsewhere/copy.stw"));
-    ASSERT_EQ(host.shown.size(), 1u);
-    EXPECT_EQ(host.shown[0].textId, 507u);
+    for (const bool readFails : {false, true}) {
+        SCOPED_TRACE(readFails ? "read fails" : "write fails");
+        host.shown.clear();
+        if (readFails) {
+            files.failReads(true);
+        } else {
+            files.failAtMutation(files.mutationCount() + 1);
+        }
+        EXPECT_FALSE(wallet->copyTo("/elsewhere/copy.stw"));
+        files.failReads(false);
+        EXPECT_FALSE(files.exists("/elsewhere/copy.stw"));
+        ASSERT_EQ(host.shown.size(), 1u);
+        EXPECT_EQ(host.shown[0].textId, 507u);
+    }
 }
 
 TEST_F(WalletTest, NextRecordIdOnlyGrowsAndIsSaved) {
