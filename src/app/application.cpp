@@ -27,6 +27,7 @@
 #include "platform/wallet_path_probe.h"
 #include "sync/wallet_file_dialog.h"
 #include "interchange/card_clipboard.h"
+#include "interchange/desktop_launcher.h"
 #include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
@@ -57,6 +58,8 @@ constexpr int kAccelerators = 105;
 constexpr int kLockedStatusText = 251;
 constexpr int kUnlockedStatusText = 252;
 constexpr int kLockStatusPart = 2;
+constexpr std::uint32_t kAddressNotTaken = 25098;
+constexpr std::uint32_t kErrorTitle = 500;
 
 }  // namespace
 
@@ -90,6 +93,10 @@ bool Application::start(const QString& commandLine) {
     }
     messages_ = std::make_unique<Messages>(*library_, seams_.messages);
     host_ = std::make_unique<MessageWalletHost>(*messages_, *library_);
+    launcher_ = std::make_unique<interchange::DesktopLauncher>(
+        [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
+    viewers_ = std::make_unique<interchange::ExternalViewers>(
+        [this](const QUrl& url) { return launcher_->open(url); }, [this](const QUrl& url) { addressNotTaken(url); });
     wallet_ = std::make_unique<store::WalletFile>(
         store::WalletServices{files_, clock_, *host_, &companion_});
 
@@ -226,12 +233,22 @@ void Application::refreshRecentMenu() {
 // The commands of wallet files and items, then the card pane's.
 bool Application::walletCommand(int command) {
     if (command == c::kAbout) {
-        if (auto box = options::AboutBox::create(*library_, interchange::ExternalViewers(), frame_.get())) {
+        if (auto box = options::AboutBox::create(*library_, *viewers_, frame_.get())) {
             box->exec(registration());
         }
         return true;
     }
     return walletCommands_->carryOut(command) || views_->cardCommand(command);
+}
+
+// Nothing on the machine took an address the user asked to open: say so, rather than nothing.
+void Application::addressNotTaken(const QUrl& url) {
+    if (!messages_) return;
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = frame_.get();
+    const QString shown = url.scheme() == QLatin1String("mailto") ? url.path(QUrl::FullyDecoded) : url.toString();
+    messages_->show(owner, kAddressNotTaken, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
+                    {shown.toStdString()});
 }
 
 void Application::recordActivity() {
@@ -324,7 +341,8 @@ void Application::createViews() {
             if (clipboard_) {
                 clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);
             }
-        }});
+        },
+        viewers_.get()});
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.

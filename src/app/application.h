@@ -4,6 +4,7 @@
 // command actions and the main window — and runs start-up, the event loop and shutdown.
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,8 @@ class NotesEditor;
 }
 namespace stashfolio::interchange {
 class CardClipboard;
+class DesktopLauncher;
+class ExternalViewers;
 }
 
 namespace stashfolio::app {
@@ -75,6 +78,8 @@ struct ApplicationSeams {
     const store::Clock* clock = nullptr;
     // The files of the wallets; by default the system's.
     store::FileSystem* files = nullptr;
+    // The program that hands web and e-mail addresses to the desktop; by default xdg-open.
+    QString addressOpener = {};
 };
 
 class Application {
@@ -124,12 +129,16 @@ private:
     void rebuildWallet();
     void storeAndSave();
     void requestIdleUpdate();
+    void addressNotTaken(const QUrl& url);
     QString text(int id) const;
 
     ApplicationSeams seams_;
     std::unique_ptr<ResourceLibrary> library_;
     std::unique_ptr<Messages> messages_;
     std::unique_ptr<MessageWalletHost> host_;
+    // Web and e-mail addresses go to the desktop through these.
+    std::unique_ptr<interchange::DesktopLauncher> launcher_;
+    std::unique_ptr<interchange::ExternalViewers> viewers_;
     platform::PosixFileSystem systemFiles_;
     store::FileSystem& files_;
     platform::SystemClock systemClock_;
