@@ -35,23 +35,16 @@ public:
     }
 
 private:
-    class ReadFaults final : public store::File {
+    class ReadFaults final : public testing::ForwardingFile {
     public:
         ReadFaults(std::unique_ptr<store::File> inner, std::shared_ptr<bool> fail)
-            : inner_(std::move(inner)), fail_(std::move(fail)) {}
+            : ForwardingFile(std::move(inner)), fail_(std::move(fail)) {}
         std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
             if (*fail_) return std::nullopt;
             return inner_->readAt(offset, out);
         }
-        bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-            return inner_->writeAt(offset, data);
-        }
-        std::optional<std::uint64_t> size() override { return inner_->size(); }
-        bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
-        bool sync() override { return inner_->sync(); }
 
     private:
-        std::unique_ptr<store::File> inner_;
         std::shared_ptr<bool> fail_;
     };
 

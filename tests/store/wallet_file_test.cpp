@@ -168,22 +168,15 @@ public:
     }
 
 private:
-    class BudgetFile : public store::File {
+    class BudgetFile : public testing::ForwardingFile {
     public:
-        BudgetFile(std::unique_ptr<store::File> inner, int& reads) : inner_(std::move(inner)), reads_(reads) {}
+        BudgetFile(std::unique_ptr<store::File> inner, int& reads) : ForwardingFile(std::move(inner)), reads_(reads) {}
         std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
             if (reads_-- <= 0) return std::nullopt;
             return inner_->readAt(offset, out);
         }
-        bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-            return inner_->writeAt(offset, data);
-        }
-        std::optional<std::uint64_t> size() override { return inner_->size(); }
-        bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
-        bool sync() override { return inner_->sync(); }
 
     private:
-        std::unique_ptr<store::File> inner_;
         int& reads_;
     };
     std::unique_ptr<store::File> wrap(std::unique_ptr<store::File> file) {
