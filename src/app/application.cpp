@@ -461,6 +461,9 @@ void Application::storeAndSave() {
     if (shutDown_) return;
     shutDown_ = true;
     if (lock_) lock_->stop();
+    // An editor that has the focus (a rename box, the card's field editor) hands over what was
+    // typed, as it does whenever the focus leaves it.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     // A copied card lies on the clipboard deciphered: it goes with the program.
     if (clipboard_) clipboard_->clearCardFromClipboard();
     views_->storePendingCard();

@@ -133,6 +133,28 @@ TEST_F(ShutdownTest, EndingWithARenameBoxOpenEndsCleanly) {
     SUCCEED();
 }
 
+// The name typed into a rename box is kept when the window closes before Enter.
+TEST_F(ShutdownTest, ARenameTypedBeforeTheWindowClosesIsKept) {
+    showActive();
+    select(plain);
+    QTest::keyClick(&tree(), Qt::Key_F2);
+    QApplication::processEvents();
+    QLineEdit* editor = tree().findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Everyday");
+    messages.shown.clear();
+    frame().windowHandle()->close();
+    settle();
+    EXPECT_TRUE(messages.shown.empty());
+    application.reset();
+    Application next(seams());
+    ASSERT_TRUE(next.start(QString::fromStdString(config.file("home.stw"))));
+    const auto category = next.views()->records().readCategory(plain);
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->name(), u"Everyday");
+}
+
 // The lock's 5-second timer fires by itself once the clock says the wallet was left alone.
 TEST_F(ShutdownTest, TheInactivityLockRunsFromStartUp) {
     store::SecuritySettings security{};
