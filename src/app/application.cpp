@@ -24,8 +24,10 @@
 #include "options/start_choice.h"
 #include "platform/keyring_key_store.h"
 #include "platform/secret_seal.h"
+#include "platform/wallet_path_probe.h"
 #include "sync/wallet_file_dialog.h"
 #include "interchange/card_clipboard.h"
+#include "interchange/desktop_launcher.h"
 #include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
@@ -56,11 +58,15 @@ constexpr int kAccelerators = 105;
 constexpr int kLockedStatusText = 251;
 constexpr int kUnlockedStatusText = 252;
 constexpr int kLockStatusPart = 2;
+constexpr std::uint32_t kAddressNotTaken = 25098;
+constexpr std::uint32_t kErrorTitle = 500;
 
 }  // namespace
 
 Application::Application(ApplicationSeams seams)
-    : seams_(std::move(seams)), clock_(seams_.clock ? *seams_.clock : systemClock_) {
+    : seams_(std::move(seams)),
+      files_(seams_.files ? *seams_.files : systemFiles_),
+      clock_(seams_.clock ? *seams_.clock : systemClock_) {
     if (!seams_.loadLibrary) seams_.loadLibrary = [] { return ResourceLibrary::load(); };
     if (!seams_.showGuide) {
         seams_.showGuide = [](const ResourceLibrary& library) {
@@ -87,6 +93,10 @@ bool Application::start(const QString& commandLine) {
     }
     messages_ = std::make_unique<Messages>(*library_, seams_.messages);
     host_ = std::make_unique<MessageWalletHost>(*messages_, *library_);
+    launcher_ = std::make_unique<interchange::DesktopLauncher>(
+        [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
+    viewers_ = std::make_unique<interchange::ExternalViewers>(
+        [this](const QUrl& url) { return launcher_->open(url); }, [this](const QUrl& url) { addressNotTaken(url); });
     wallet_ = std::make_unique<store::WalletFile>(
         store::WalletServices{files_, clock_, *host_, &companion_});
 
@@ -121,7 +131,8 @@ void Application::createWalletAccess() {
     access_ = std::make_unique<WalletAccess>(WalletAccessServices{
         *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, dialogs_.choices,
         [this] { walletOpened(); },
-        [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); }});
+        [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); },
+        platform::examineWalletPath, platform::walletHeldElsewhere});
     clipboard_ = std::make_unique<interchange::CardClipboard>(
         *QGuiApplication::clipboard(), forms_,
         [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
@@ -138,7 +149,7 @@ void Application::createWalletAccess() {
 // Paste is offered while the clipboard holds a card.
 void Application::clipboardChanged() {
     panes_.clipboardCard = clipboard_->hasCardOnClipboard();
-    if (idle_) idle_->request();
+    requestIdleUpdate();
 }
 
 DialogOpenHook Application::registration() {
@@ -222,12 +233,22 @@ void Application::refreshRecentMenu() {
 // The commands of wallet files and items, then the card pane's.
 bool Application::walletCommand(int command) {
     if (command == c::kAbout) {
-        if (auto box = options::AboutBox::create(*library_, interchange::ExternalViewers(), frame_.get())) {
+        if (auto box = options::AboutBox::create(*library_, *viewers_, frame_.get())) {
             box->exec(registration());
         }
         return true;
     }
     return walletCommands_->carryOut(command) || views_->cardCommand(command);
+}
+
+// Nothing on the machine took an address the user asked to open: say so, rather than nothing.
+void Application::addressNotTaken(const QUrl& url) {
+    if (!messages_) return;
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = frame_.get();
+    const QString shown = url.scheme() == QLatin1String("mailto") ? url.path(QUrl::FullyDecoded) : url.toString();
+    messages_->show(owner, kAddressNotTaken, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
+                    {shown.toStdString()});
 }
 
 void Application::recordActivity() {
@@ -286,8 +307,10 @@ bool Application::createMainFrame() {
     QObject::connect(frame_->notes(), &QPlainTextEdit::textChanged, frame_.get(), [this] { recordActivity(); });
     createViews();
     commands_ = std::make_unique<ShellCommands>(ShellCommandServices{
-        *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] { idle_->run(); },
-        [this] { rebuildWallet(); }, [this] { idle_->request(); },
+        *frame_, *wallet_, *actions_, panes_, cardMenu_.get(), [this] {
+            if (idle_) idle_->run();
+        },
+        [this] { rebuildWallet(); }, [this] { requestIdleUpdate(); },
         [this](int command) { return notes_->zoomCommand(command) || notes_->textCommand(command); },
         [this] { return notes_->textSizeLevel(); },
         [this](int command) { return walletCommand(command); }, [this] { views_->renameSelection(); },
@@ -299,25 +322,27 @@ bool Application::createMainFrame() {
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
+    frame_->setCloseHandler([this] { storeAndSave(); });
     frame_->restorePlacement();
     frame_->layOut();
     frame_->activateWindow();
     frame_->tree()->setFocus();
-    idle_->request();
+    requestIdleUpdate();
     return true;
 }
 
 void Application::createViews() {
     views_ = std::make_unique<WalletViews>(WalletViewsServices{
         *frame_, *wallet_, forms_, *fonts_, *notes_, *media_, *host_, panes_,
-        [this](int id) { return text(id); }, [this] { idle_->request(); }, [this] { recordActivity(); },
+        [this](int id) { return text(id); }, [this] { requestIdleUpdate(); }, [this] { recordActivity(); },
         [this] { return confirmPassword(); }, [this](int command) { commands_->route(command); },
         [this](int menuId) { return popupMenu(menuId); }, nullptr,
         [this](const QString& text, bool secret) {
             if (clipboard_) {
                 clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);
             }
-        }});
+        },
+        viewers_.get()});
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.
@@ -378,7 +403,13 @@ void Application::lockStateChanged(bool locked) {
         frame_->statusPanel()->setPartText(kLockStatusPart, QString());
         frame_->statusPanel()->setPartIcon(kLockStatusPart, QPixmap());
     }
-    idle_->request();
+    requestIdleUpdate();
+}
+
+// The views and commands ask for it as they change, also while the window is torn down at the
+// end (a rename box losing the focus), when the idle update is already gone.
+void Application::requestIdleUpdate() {
+    if (idle_) idle_->request();
 }
 
 // The wallet named on the command line, else the most recent one with its cached password,
@@ -411,10 +442,28 @@ int Application::run() {
 }
 
 void Application::shutDown() {
-    if (shutDown_ || !frame_) return;
+    if (!frame_) return;
+    storeAndSave();
+    walletCommands_.reset();
+    idle_.reset();
+    commands_.reset();
+    cardMenu_.reset();  // children of the window: they go first
+    popupMenus_.clear();
+    views_.reset();
+    notes_.reset();
+    frame_.reset();
+}
+
+// What must reach the disk before the program ends: the card in the pane, the wallet, the
+// recent wallets and the window's placement. It runs while the window is still shown (from
+// its close), since a hidden pane and a hidden window keep nothing to store.
+void Application::storeAndSave() {
+    if (shutDown_) return;
     shutDown_ = true;
     if (lock_) lock_->stop();
-    walletCommands_.reset();
+    // An editor that has the focus (a rename box, the card's field editor) hands over what was
+    // typed, as it does whenever the focus leaves it.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     // A copied card lies on the clipboard deciphered: it goes with the program.
     if (clipboard_) clipboard_->clearCardFromClipboard();
     views_->storePendingCard();
@@ -423,13 +472,6 @@ void Application::shutDown() {
     media_->releaseAll();
     frame_->flushPlacement();
     settings_->savePlacement();
-    idle_.reset();
-    commands_.reset();
-    cardMenu_.reset();  // children of the window: they go first
-    popupMenus_.clear();
-    views_.reset();
-    notes_.reset();
-    frame_.reset();
 }
 
 }  // namespace stashfolio::app

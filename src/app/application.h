@@ -4,6 +4,7 @@
 // command actions and the main window — and runs start-up, the event loop and shutdown.
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,8 @@ class NotesEditor;
 }
 namespace stashfolio::interchange {
 class CardClipboard;
+class DesktopLauncher;
+class ExternalViewers;
 }
 
 namespace stashfolio::app {
@@ -73,6 +76,10 @@ struct ApplicationSeams {
     WalletDialogs dialogs;
     // The clock of every timing rule; by default the system's.
     const store::Clock* clock = nullptr;
+    // The files of the wallets; by default the system's.
+    store::FileSystem* files = nullptr;
+    // The program that hands web and e-mail addresses to the desktop; by default xdg-open.
+    QString addressOpener = {};
 };
 
 class Application {
@@ -120,13 +127,20 @@ private:
     void clipboardChanged();
     void lockStateChanged(bool locked);
     void rebuildWallet();
+    void storeAndSave();
+    void requestIdleUpdate();
+    void addressNotTaken(const QUrl& url);
     QString text(int id) const;
 
     ApplicationSeams seams_;
     std::unique_ptr<ResourceLibrary> library_;
     std::unique_ptr<Messages> messages_;
     std::unique_ptr<MessageWalletHost> host_;
-    platform::PosixFileSystem files_;
+    // Web and e-mail addresses go to the desktop through these.
+    std::unique_ptr<interchange::DesktopLauncher> launcher_;
+    std::unique_ptr<interchange::ExternalViewers> viewers_;
+    platform::PosixFileSystem systemFiles_;
+    store::FileSystem& files_;
     platform::SystemClock systemClock_;
     const store::Clock& clock_;
     platform::SyncCompanion companion_;

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QListView>
@@ -209,6 +210,11 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    if (closing_) closing_();
+    QMainWindow::closeEvent(event);
 }
 
 void MainFrame::moveEvent(QMoveEvent* event) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "app/layout_rules.h"
 #include "app/settings_store.h"
@@ -67,8 +68,12 @@ public:
     // Hands a placement change still waiting to the settings now (before they are saved at
     // shutdown).
     void flushPlacement();
+    // Runs when the window is asked to close (the close button, the window manager, the quit
+    // command), while it is still shown: the program stores and saves what it holds there.
+    void setCloseHandler(std::function<void()> handler) { closing_ = std::move(handler); }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -99,6 +104,7 @@ private:
     int splitterY_ = 0;
     bool layoutReady_ = false;
     RightSide rightSide_ = RightSide::Contents;
+    std::function<void()> closing_;
 };
 
 }  // namespace stashfolio::app

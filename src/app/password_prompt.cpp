@@ -122,9 +122,8 @@ void PasswordDialog::showCountdown() {
 }
 
 void PasswordDialog::passwordChanged() {
-    // A right password ends the prompt as soon as it is in the box; the recent-wallets list
-    // is left as it is.
-    if (unlocksWallet(controls_.password->text().left(kTypedReadLength))) dialog_->accept();
+    // A right password ends the prompt as soon as it is in the box.
+    if (unlocksWallet(controls_.password->text().left(kTypedReadLength))) acceptPassword();
 }
 
 void PasswordDialog::okPressed() {
@@ -135,13 +134,19 @@ void PasswordDialog::okPressed() {
     }
     if (takeHiddenCode(text)) return;
     if (unlocksWallet(text)) {
-        if (s_.rememberPassword && s_.settings.passwordCaching()) {
-            s_.rememberPassword(wallet_.path(), accepted_.view());
-        }
-        dialog_->accept();
+        acceptPassword();
         return;
     }
     wrongPassword();
+}
+
+// However it was given, the password that unlocked the wallet is kept with the recent wallet
+// while caching is on.
+void PasswordDialog::acceptPassword() {
+    if (s_.rememberPassword && s_.settings.passwordCaching()) {
+        s_.rememberPassword(wallet_.path(), accepted_.view());
+    }
+    dialog_->accept();
 }
 
 bool PasswordDialog::takeHiddenCode(const QString& text) {

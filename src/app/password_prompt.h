@@ -140,6 +140,7 @@ private:
     void wrongPassword();
     bool writeLockout();
     bool unlocksWallet(const QString& text);
+    void acceptPassword();
     void showCountdown();
     void finished();
 

@@ -12,17 +12,40 @@ WalletAccess::WalletAccess(WalletAccessServices services) : s_(std::move(service
 
 bool WalletAccess::open(QString path, std::string password) {
     bool opened = false;
-    if (path.isEmpty() && !chooseWallet(path, password)) {
+    Intent intent = Intent::OpenExisting;
+    if (path.isEmpty() && !chooseWallet(path, password, intent)) {
         post(s_.leave);
     } else {
-        opened = openFile(path, password);
+        opened = openFile(path, password, intent);
     }
     store::wipeString(password);
     return opened;
 }
 
+bool WalletAccess::create(const QString& path, std::string password) {
+    const bool made = openFile(path, password, Intent::Create);
+    store::wipeString(password);
+    return made;
+}
+
+bool WalletAccess::isNotAWallet(const QString& path) const {
+    if (!s_.examine) return false;
+    const platform::WalletPathKind kind = s_.examine(path.toStdString());
+    return kind == platform::WalletPathKind::Empty || kind == platform::WalletPathKind::NotAWallet;
+}
+
+void WalletAccess::showNotAWallet() const {
+    s_.messages.show(&s_.owner, kNotAWallet, kErrorTitle, {MessageButtons::Ok, MessageIcon::None});
+}
+
+bool WalletAccess::refusesAsNotAWallet(const QString& path) const {
+    if (!isNotAWallet(path)) return false;
+    showNotAWallet();
+    return true;
+}
+
 // The start choice: a new wallet (its file and password), an existing one, or leaving.
-bool WalletAccess::chooseWallet(QString& path, std::string& password) {
+bool WalletAccess::chooseWallet(QString& path, std::string& password, Intent& intent) {
     const options::StartChoice choice = s_.choices.startChoice ? s_.choices.startChoice() : options::StartChoice::Leave;
     std::optional<QString> chosen;
     if (choice == options::StartChoice::CreateWallet) {
@@ -33,6 +56,7 @@ bool WalletAccess::chooseWallet(QString& path, std::string& password) {
         store::wipeString(password);
         password = std::move(*fresh);
         store::wipeString(*fresh);
+        intent = Intent::Create;
     } else if (choice == options::StartChoice::OpenWallet) {
         chosen = s_.choices.existingWalletPath ? s_.choices.existingWalletPath() : std::nullopt;
         if (!chosen) return false;
@@ -43,15 +67,21 @@ bool WalletAccess::chooseWallet(QString& path, std::string& password) {
     return true;
 }
 
-bool WalletAccess::openFile(const QString& path, std::string& password) {
+bool WalletAccess::openFile(const QString& path, std::string& password, Intent intent) {
     using store::OpenResult;
+    // The store takes an empty file for a new wallet; one chosen to be opened is left alone.
+    if (intent == Intent::OpenExisting && isNotAWallet(path)) {
+        showNotAWallet();
+        askAgain();
+        return false;
+    }
     switch (s_.wallet.open(path.toStdString(), password)) {
         case OpenResult::Opened:
         case OpenResult::Created:
             post(s_.opened);
             return true;
         case OpenResult::NotAWallet:
-            s_.messages.show(&s_.owner, kNotAWallet, kErrorTitle, {MessageButtons::Ok, MessageIcon::None});
+            showNotAWallet();
             askAgain();
             return false;
         case OpenResult::PasswordNeeded:
@@ -63,6 +93,13 @@ bool WalletAccess::openFile(const QString& path, std::string& password) {
             return false;
         case OpenResult::LockedOut:
             s_.messages.show(&s_.owner, kLockedOut, kSecurityTitle, {MessageButtons::Ok, MessageIcon::Information});
+            askAgain();
+            return false;
+        case OpenResult::CannotOpen:
+            if (s_.heldElsewhere && s_.heldElsewhere(path.toStdString())) {
+                s_.messages.show(&s_.owner, kInUse, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
+                                 {path.toStdString()});
+            }
             askAgain();
             return false;
         default:

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/wallet_path_probe.h"
+
 namespace stashfolio::options {
 enum class StartChoice;
 }
@@ -42,6 +44,9 @@ struct WalletAccessServices {
     std::function<void()> opened;
     // The user left the start choice or cancelled one of its dialogs: the program ends.
     std::function<void()> leave;
+    // A look at a path before it is opened, and whether another open holds a wallet file.
+    std::function<platform::WalletPathKind(const std::string& path)> examine;
+    std::function<bool(const std::string& path)> heldElsewhere;
 };
 
 class WalletAccess : public QObject {
@@ -50,16 +55,26 @@ public:
     static constexpr std::uint32_t kErrorTitle = 500;
     static constexpr std::uint32_t kLockedOut = 510;
     static constexpr std::uint32_t kSecurityTitle = 511;
+    static constexpr std::uint32_t kInUse = 25097;  // the path
 
     explicit WalletAccess(WalletAccessServices services);
 
-    // Opens path with password; an empty path asks the user first. True when a wallet was
-    // opened or created. The password is wiped once used.
+    // Opens the wallet at path with password; an empty path asks the user first. True when a
+    // wallet was opened or created. The password is wiped once used.
     bool open(QString path, std::string password);
+    // Makes a new wallet at path (a file there is replaced) with its first password.
+    bool create(const QString& path, std::string password);
+    // Whether path can be no wallet (an empty file, or one without a wallet header); then the
+    // message says so and nothing else happens, so that the open wallet stays as it is.
+    bool refusesAsNotAWallet(const QString& path) const;
 
 private:
-    bool chooseWallet(QString& path, std::string& password);
-    bool openFile(const QString& path, std::string& password);
+    enum class Intent { OpenExisting, Create };
+
+    bool chooseWallet(QString& path, std::string& password, Intent& intent);
+    bool openFile(const QString& path, std::string& password, Intent intent);
+    bool isNotAWallet(const QString& path) const;
+    void showNotAWallet() const;
     void post(std::function<void()> step);
     void askAgain();
 

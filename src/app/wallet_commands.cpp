@@ -67,18 +67,23 @@ void WalletCommands::openWalletFile() {
     const std::optional<QString> path = s_.dialogs.choices.existingWalletPath
                                             ? s_.dialogs.choices.existingWalletPath()
                                             : std::nullopt;
-    if (!path) return;
+    if (!path || s_.access.refusesAsNotAWallet(*path)) return;
     closeWallet();
     s_.access.open(*path, {});
 }
 
 // Replacing a file never destroys the open wallet: its own path is refused.
-bool WalletCommands::clearTarget(const QString& path) {
-    const std::string target = path.toStdString();
-    if (s_.wallet.isOpen() && s_.files.sameFile(s_.wallet.path(), target)) {
+bool WalletCommands::isReplaceable(const QString& path) const {
+    if (s_.wallet.isOpen() && s_.files.sameFile(s_.wallet.path(), path.toStdString())) {
         s_.messages.show(&s_.frame, kIsTheOpenWallet, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
         return false;
     }
+    return true;
+}
+
+bool WalletCommands::clearTarget(const QString& path) {
+    if (!isReplaceable(path)) return false;
+    const std::string target = path.toStdString();
     if (!s_.files.sameFile(target, target)) return true;  // nothing there
     if (s_.files.openExclusive(target) == nullptr || !s_.files.remove(target)) {
         s_.messages.show(&s_.frame, kCannotReplace, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
@@ -87,16 +92,19 @@ bool WalletCommands::clearTarget(const QString& path) {
     return true;
 }
 
+// The password is asked before anything is replaced: a cancelled dialog leaves the file there.
 void WalletCommands::newWallet() {
     if (s_.activity) s_.activity();
     const std::optional<QString> path =
         s_.dialogs.choices.newWalletPath ? s_.dialogs.choices.newWalletPath() : std::nullopt;
-    if (!path || !clearTarget(*path)) return;
+    if (!path || !isReplaceable(*path)) return;
     std::optional<std::string> password =
         s_.dialogs.choices.newPassword ? s_.dialogs.choices.newPassword() : std::nullopt;
     if (!password) return;
-    closeWallet();
-    s_.access.open(*path, *password);
+    if (clearTarget(*path)) {
+        closeWallet();
+        s_.access.create(*path, *password);
+    }
     store::wipeString(*password);
 }
 
@@ -112,8 +120,10 @@ void WalletCommands::openRecent(int number) {
     if (number == 0 && s_.wallet.isOpen()) return;
     std::optional<RecentWallet> entry = s_.recent.entry(number);
     if (!entry) return;
+    const QString path = QString::fromStdString(entry->path);
+    if (s_.access.refusesAsNotAWallet(path)) return;
     closeWallet();
-    s_.access.open(QString::fromStdString(entry->path), std::string(entry->password.view()));
+    s_.access.open(path, std::string(entry->password.view()));
 }
 
 void WalletCommands::changePassword() {
@@ -201,9 +211,19 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
                                                   {MessageButtons::YesNo, MessageIcon::Question},
                                                   {nameOf(*category), cards});
     if (answer != MessageAnswer::Yes || !categoryAccess(id)) return;
+    // The pane lets go of a card it holds first, stored, in case the delete cannot be written.
+    s_.views.storePendingCard();
+    if (records.deleteCategory(id) == 0) {
+        showChangeFailed();
+        return;
+    }
     s_.views.selectById(0, false);
     s_.views.forgetItem(id);
-    records.deleteCategory(id);
+}
+
+// The views keep showing what the file holds.
+void WalletCommands::showChangeFailed() const {
+    s_.messages.show(&s_.frame, kChangeNotWritten, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
 }
 
 void WalletCommands::deleteCard(std::uint32_t id, bool withoutQuestion) {
@@ -218,8 +238,11 @@ void WalletCommands::deleteCard(std::uint32_t id, bool withoutQuestion) {
         if (answer != MessageAnswer::Yes) return;
     }
     if (!categoryAccess(card->category())) return;
+    if (!records.deleteCard(id)) {
+        showChangeFailed();
+        return;
+    }
     s_.views.forgetItem(id);
-    records.deleteCard(id);
 }
 
 // ---- New cards and categories ----

@@ -85,6 +85,7 @@ public:
     static constexpr std::uint32_t kProgramTitle = 501;
     static constexpr std::uint32_t kCannotReplace = 505;
     static constexpr std::uint32_t kIsTheOpenWallet = 25096;
+    static constexpr std::uint32_t kChangeNotWritten = 25099;
 
     explicit WalletCommands(WalletCommandServices services) : s_(std::move(services)) {}
 
@@ -112,7 +113,10 @@ public:
 
 private:
     bool contentsFocused() const;
-    // A file that may be replaced: not the open wallet, and removed when it exists.
+    void showChangeFailed() const;
+    // A file that may be replaced: not the open wallet (which is refused with a message).
+    bool isReplaceable(const QString& path) const;
+    // The same, and the file removed when it exists.
     bool clearTarget(const QString& path);
     std::uint32_t targetCategoryForNewCard() const;
     // The card that copy and cut act on; 0 when none is selected.

@@ -79,13 +79,13 @@ void WalletViews::createCardPane() {
             media::CardSound& open = s_.media.openCardSound();
             if (open.loadFromMemory(sound.playOnOpen, sound.fileName, sound.bytes)) open.play();
         },
-        [](const views::CardFieldValue& field) {
-            const interchange::ExternalViewers viewers;
+        [this](const views::CardFieldValue& field) {
+            if (!s_.viewers) return;
             const QString text = QString::fromStdString(field.value);
             if (field.kind == forms::FieldKind::Email) {
-                viewers.writeEmail(text);
+                s_.viewers->writeEmail(text);
             } else {
-                viewers.openWebAddress(text);
+                s_.viewers->openWebAddress(text);
             }
         },
         [this](const QString& text, bool secret) {

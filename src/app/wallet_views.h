@@ -45,6 +45,10 @@ class WalletTreeModel;
 struct CardStoreResult;
 }
 
+namespace stashfolio::interchange {
+class ExternalViewers;
+}
+
 namespace stashfolio::app {
 
 struct WalletViewsServices {
@@ -71,6 +75,8 @@ struct WalletViewsServices {
     std::function<void()> showWalletInformation;
     // A value the card pane copies, a secret one kept out of clipboard histories.
     std::function<void(const QString& text, bool secret)> copyText;
+    // Where a click on a link value sends its address; it tells the user when nothing takes it.
+    const interchange::ExternalViewers* viewers = nullptr;
 };
 
 class WalletViews : public QObject {

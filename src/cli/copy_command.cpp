@@ -38,10 +38,9 @@ Status CopyCommand::run(Context& context, const ParsedArgs& args) {
         }
     }
     if (!session.wallet().copyTo(target)) {
-        const std::string cause = causeText(session.wallet().lastError());
-        // The store has said that the copy could not be written; this says why.
-        if (session.host().reportedProblem()) return fail(ExitCode::Io, "cannot write " + target + ": " + cause);
-        return fail(ExitCode::Io, "cannot copy " + session.path() + ": reading the wallet failed: " + cause);
+        // The store has said that the copy failed; this says why.
+        return fail(ExitCode::Io, "cannot copy " + session.path() + " to " + target + ": " +
+                                      causeText(session.wallet().lastError()));
     }
     context.out << "copied to " << printable(target) << '\n';
     return {};

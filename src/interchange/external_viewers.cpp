@@ -78,7 +78,8 @@ std::optional<QUrl> emailUrl(const QString& text) {
     return url;
 }
 
-ExternalViewers::ExternalViewers(UrlOpener opener) : opener_(std::move(opener)) {}
+ExternalViewers::ExternalViewers(UrlOpener opener, std::function<void(const QUrl&)> notOpened)
+    : opener_(std::move(opener)), notOpened_(std::move(notOpened)) {}
 
 ViewerResult ExternalViewers::openWebAddress(const QString& text) const {
     return open(webAddressUrl(text));
@@ -90,7 +91,10 @@ ViewerResult ExternalViewers::writeEmail(const QString& address) const {
 
 ViewerResult ExternalViewers::open(const std::optional<QUrl>& url) const {
     if (!url) return ViewerResult::Refused;
-    if (!opener_ || !opener_(*url)) return ViewerResult::NotOpened;
+    if (!opener_ || !opener_(*url)) {
+        if (notOpened_) notOpened_(*url);
+        return ViewerResult::NotOpened;
+    }
     return ViewerResult::Opened;
 }
 

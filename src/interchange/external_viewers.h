@@ -37,7 +37,9 @@ std::optional<QUrl> emailUrl(const QString& address);
 
 class ExternalViewers {
 public:
-    explicit ExternalViewers(UrlOpener opener = desktopUrlOpener());
+    // notOpened hears of every URL that the opener could not open, to tell the user.
+    explicit ExternalViewers(UrlOpener opener = desktopUrlOpener(),
+                             std::function<void(const QUrl&)> notOpened = {});
 
     ViewerResult openWebAddress(const QString& text) const;
     ViewerResult writeEmail(const QString& address) const;
@@ -46,6 +48,7 @@ private:
     ViewerResult open(const std::optional<QUrl>& url) const;
 
     UrlOpener opener_;
+    std::function<void(const QUrl&)> notOpened_;
 };
 
 }  // namespace stashfolio::interchange

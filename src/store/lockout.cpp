@@ -8,6 +8,7 @@ namespace stashfolio::store {
 namespace {
 
 constexpr std::size_t kStartWords = DateTime::kEncodedSize / 4;
+constexpr std::int64_t kTicksPerMinute = 60 * 10'000'000;  // file time counts 100 ns
 
 }  // namespace
 
@@ -32,10 +33,13 @@ std::optional<std::int64_t> lockoutMinutesLeft(const SecuritySettings& security,
     if (security[security::kLockoutOn] == 0 || security[security::kLockedOut] == 0) {
         return std::nullopt;
     }
-    const DateTime end = addMinutes(lockoutStart(security), security[security::kLockoutMinutes]);
-    const auto minutesPastEnd = minutesBetween(end, now);
-    if (!minutesPastEnd || *minutesPastEnd >= 0) return std::nullopt;
-    return -*minutesPastEnd;
+    const auto start = toFileTime(lockoutStart(security));
+    const auto current = toFileTime(now);
+    if (!start || !current) return std::nullopt;
+    const std::int64_t end = *start + std::int64_t{security[security::kLockoutMinutes]} * kTicksPerMinute;
+    if (*current >= end) return std::nullopt;
+    // A minute begun counts whole: one second left is one minute to wait.
+    return (end - *current + kTicksPerMinute - 1) / kTicksPerMinute;
 }
 
 }  // namespace stashfolio::store

@@ -16,9 +16,10 @@ DateTime lockoutStart(const SecuritySettings& security);
 // Marks a lock-out in force from `start`; the other options stay as they are.
 void startLockout(SecuritySettings& security, const DateTime& start);
 
-// The whole minutes a lock-out still has to run at local time `now`, when one is in force:
-// options 3 and 9 set and its end at least one whole minute away (the difference truncated
-// toward zero, so an end less than a minute away no longer counts). None otherwise.
+// The minutes a lock-out still has to run at local time `now`, a minute begun counted whole,
+// when one is in force: options 3 and 9 set and `now` before its start plus its length, to the
+// second, so that a lock-out of N minutes lasts N minutes. None otherwise, and none when the
+// stored start or `now` is not a valid time.
 std::optional<std::int64_t> lockoutMinutesLeft(const SecuritySettings& security,
                                                const DateTime& now);
 

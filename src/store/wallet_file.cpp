@@ -217,9 +217,11 @@ bool WalletFile::copyTo(const std::string& target) {
     };
 
     BlockWriter out(*copy);
+    // A failed read leaves no partial copy, which would open as a wallet that lacks cards.
     if (!copyFileRange(*file_, 0, *size, out)) {
-        noteFailure(file_->lastError());
-        return discard();  // a failed read: the user learns it from the caller
+        const FileError error = file_->lastError();
+        discard();
+        return reportFailure(error);
     }
     if (!out.flush() || !copy->sync()) {
         const FileError error = copy->lastError();

@@ -58,6 +58,10 @@ protected:
     std::uint32_t chooserOffered = 0;
     std::optional<CategoryEdit> categoryAnswer;
     std::vector<std::pair<CategoryEdit, bool>> categoryDialogs;
+    // The files the program works on; the system's when none.
+    store::FileSystem* files = nullptr;
+    // What hands addresses to the desktop; xdg-open when empty.
+    QString addressOpener;
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
@@ -71,6 +75,8 @@ protected:
                                 },
                                 [this] { return chosenPath; }, [this] { return chosenPath; },
                                 [this] { return newPassword; }};
+        made.files = files;
+        made.addressOpener = addressOpener;
         made.dialogs.copyPath = [this] { return chosenPath; };
         made.dialogs.currentPassword = [this]() -> std::optional<std::string> {
             ++passwordPrompts;

@@ -208,7 +208,6 @@ TEST_F(PasswordPromptTest, KeypadEditsAtTheCaretAndGivesTheBoxTheFocus) {
 }
 
 TEST_F(PasswordPromptTest, ARightPasswordTypedEndsThePromptAtOnce) {
-    settings.setPasswordCaching(true);
     auto d = showDialog();
     ASSERT_NE(d, nullptr);
     QSignalSpy finished(&d->dialog(), &QDialog::finished);
@@ -220,20 +219,25 @@ TEST_F(PasswordPromptTest, ARightPasswordTypedEndsThePromptAtOnce) {
     EXPECT_EQ(finished.front().front().toInt(), QDialog::Accepted);
     EXPECT_FALSE(wallet.isLocked());
     EXPECT_EQ(d->acceptedPassword().view(), kPassword);
-    EXPECT_TRUE(remembered.empty());  // only OK puts the password in the recent list
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(PasswordPromptTest, ARightPasswordWithOkIsRememberedOnlyWhileCachingIsOn) {
-    for (const bool caching : {true, false}) {
-        SCOPED_TRACE(caching);
+// Typed (the prompt ends by itself) or confirmed with OK, the password that unlocked the wallet
+// goes into the recent list while caching is on.
+TEST_F(PasswordPromptTest, ARightPasswordIsRememberedOnlyWhileCachingIsOn) {
+    for (const auto& [caching, withOk] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "caching " << caching << ", OK " << withOk);
         remembered.clear();
         wallet.lock();
         settings.setPasswordCaching(caching);
         auto d = showDialog();
         ASSERT_NE(d, nullptr);
         QSignalSpy finished(&d->dialog(), &QDialog::finished);
-        pressOk(*d, kPassword);
+        if (withOk) {
+            pressOk(*d, kPassword);
+        } else {
+            QTest::keyClicks(box(*d), kPassword);
+        }
         ASSERT_EQ(finished.count(), 1);
         EXPECT_EQ(finished.front().front().toInt(), QDialog::Accepted);
         EXPECT_FALSE(wallet.isLocked());
@@ -397,13 +401,17 @@ protected:
         };
     }
 
-    // A wallet that asks for its password at open, locked out since now for 10 minutes.
-    void lockOutForTenMinutes() {
+    // A wallet that asks for its password at open, locked out since now for some minutes by
+    // three wrong passwords in the prompt.
+    void lockOutFor(std::uint32_t minutes) {
+        wallet.close();
+        ASSERT_EQ(wallet.open(kPath, kPassword), store::OpenResult::Opened);
         store::SecuritySettings s = security();
         s[sec::kAskPasswordAtOpen] = 1;
         s[sec::kLockoutOn] = 1;
         s[sec::kAttemptsAllowed] = 3;
-        s[sec::kLockoutMinutes] = 10;
+        s[sec::kLockoutMinutes] = minutes;
+        s[sec::kLockedOut] = 0;
         ASSERT_TRUE(wallet.setSettings(&s, nullptr, nullptr));
         auto d = showDialog();
         ASSERT_NE(d, nullptr);
@@ -421,21 +429,26 @@ protected:
         return result == store::OpenResult::LockedOut;
     }
 
-    bool promptRefused() {
+    // Asks with the right password typed: the minutes the refusal shows, none when the prompt
+    // opened and confirmed it.
+    std::optional<std::uint32_t> promptRefusal() {
         wallet.lock();
         boxes.shown.clear();
         opened.clear();
         whenShown(kPassword);
         const bool confirmed = prompt->ask(nullptr, wallet, PromptPurpose::Access).confirmed;
         EXPECT_EQ(opened.empty(), !confirmed);
-        if (confirmed) return false;
+        if (confirmed) return std::nullopt;
         EXPECT_EQ(boxes.shown.size(), 1u);
-        if (boxes.shown.size() == 1) {
-            EXPECT_EQ(boxes.shown.front().box.textId, 515u);
-            EXPECT_EQ(boxes.shown.front().box.captionId, 511u);
-            EXPECT_EQ(boxes.shown.front().box.style.icon, MessageIcon::Information);
-        }
-        return true;
+        if (boxes.shown.size() != 1) return 0;
+        const MessageBoxRequest& box = boxes.shown.front().box;
+        EXPECT_EQ(box.textId, 515u);
+        EXPECT_EQ(box.captionId, 511u);
+        EXPECT_EQ(box.style.icon, MessageIcon::Information);
+        if (box.args.size() != 1 || !std::holds_alternative<std::uint32_t>(box.args[0])) return 0;
+        const std::uint32_t minutes = std::get<std::uint32_t>(box.args[0]);
+        EXPECT_TRUE(box.text.contains(QStringLiteral(" %1 ").arg(minutes))) << box.text.toStdString();
+        return minutes;
     }
 };
 
@@ -474,28 +487,28 @@ TEST_F(PromptAskTest, NoOpenWalletIsNeverConfirmed) {
     EXPECT_TRUE(opened.empty());
 }
 
+// A lock-out of N minutes refuses for N minutes to the second, and the refusal shows the
+// minutes left, a minute begun counted whole.
 TEST_F(PromptAskTest, ALockoutRefusesPromptAndOpenUntilItHasRunOut) {
-    lockOutForTenMinutes();
-    const store::DateTime start = clock.localNow();
-    // Whole minutes, truncated: the last minute of the lock-out no longer refuses.
-    const int seconds[] = {0, 5 * 60, 9 * 60, 9 * 60 + 1, 10 * 60};
-    const std::vector<bool> expected = {true, true, true, false, false};
-    const auto at = [&](int s) {
-        clock.setLocal(start);
-        clock.advanceSeconds(s);
+    struct Case {
+        std::uint32_t length;
+        int secondsLater;
+        std::optional<std::uint32_t> minutesShown;  // none: the lock-out is over
     };
-    std::vector<bool> prompts;
-    for (int s : seconds) {
-        at(s);
-        prompts.push_back(promptRefused());
+    const Case cases[] = {
+        {10, 0, 10}, {10, 59, 10}, {10, 60, 9}, {10, 5 * 60 + 30, 5}, {10, 9 * 60 + 59, 1},
+        {10, 10 * 60, std::nullopt}, {1, 12, 1}, {1, 59, 1}, {1, 60, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.length << " min, " << c.secondsLater << " s");
+        lockOutFor(c.length);
+        const store::DateTime start = clock.localNow();
+        clock.advanceSeconds(c.secondsLater);
+        EXPECT_EQ(promptRefusal(), c.minutesShown);
+        EXPECT_EQ(openRefused(), c.minutesShown.has_value());
+        clock.setLocal(start);
+        clock.advanceSeconds(c.length * 60);  // the next case starts after this lock-out
     }
-    EXPECT_EQ(prompts, expected);
-    std::vector<bool> opens;
-    for (int s : seconds) {
-        at(s);
-        opens.push_back(openRefused());
-    }
-    EXPECT_EQ(opens, expected);
 }
 
 TEST_F(PromptAskTest, APromptLeftOpenIsClosedByTheInactivityLock) {

@@ -44,6 +44,7 @@ protected:
     std::optional<QString> chosenPath;
     std::optional<std::string> newPassword;
     bool passwordGiven = false;
+    std::unique_ptr<store::File> holder;  // another open of a wallet, holding it
     int startChoices = 0, prompts = 0, opened = 0, left = 0;
 
     void SetUp() override {
@@ -64,7 +65,12 @@ protected:
                           },
                           [this] { return chosenPath; }, [this] { return chosenPath; },
                           [this] { return newPassword; }},
-            [this] { ++opened; }, [this] { ++left; }});
+            [this] { ++opened; }, [this] { ++left; },
+            [this](const std::string& path) {
+                if (!files.exists(path)) return platform::WalletPathKind::Missing;
+                return files.bytes(path).empty() ? platform::WalletPathKind::Empty : platform::WalletPathKind::Other;
+            },
+            [this](const std::string&) { return holder != nullptr; }});
     }
 
     // A wallet with a password that is asked for at opening.
@@ -143,6 +149,36 @@ TEST_F(WalletAccessTest, ALockedOutWalletIsRefusedWithItsMessageUntilTheTimeHasP
     EXPECT_EQ(boxes.shown[0].box.style.icon, MessageIcon::Information);
     EXPECT_EQ(startChoices, 1);
     clock.advanceSeconds(10 * 60);
+    EXPECT_TRUE(access->open(kPath, kPassword));
+}
+
+// An empty file chosen to be opened is no wallet: it is said so and the file stays, whatever
+// password comes with it (the store would make a new wallet in it).
+TEST_F(WalletAccessTest, AnEmptyFileIsNotAWalletAndIsLeftAlone) {
+    files.setBytes("/wallets/empty.stw", {});
+    for (const std::string password : {"", "cached"}) {
+        SCOPED_TRACE(password);
+        boxes.shown.clear();
+        startChoices = 0;
+        EXPECT_FALSE(access->open("/wallets/empty.stw", password));
+        settle();
+        EXPECT_EQ(messageIds(), std::vector<std::uint32_t>{WalletAccess::kNotAWallet});
+        EXPECT_EQ(startChoices, 1);
+        EXPECT_TRUE(files.exists("/wallets/empty.stw"));
+        EXPECT_TRUE(files.bytes("/wallets/empty.stw").empty());
+    }
+}
+
+TEST_F(WalletAccessTest, AWalletThatAnotherOpenHoldsIsSaidToBeInUse) {
+    makeWallet();
+    holder = files.openExclusive(kPath);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_FALSE(access->open(kPath, kPassword));
+    settle();
+    ASSERT_EQ(messageIds(), std::vector<std::uint32_t>{WalletAccess::kInUse});
+    EXPECT_TRUE(boxes.shown[0].box.text.contains(kPath)) << boxes.shown[0].box.text.toStdString();
+    EXPECT_EQ(startChoices, 1);  // then the start choice again
+    holder.reset();
     EXPECT_TRUE(access->open(kPath, kPassword));
 }
 

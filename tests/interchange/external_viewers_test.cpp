@@ -140,10 +140,16 @@ TEST(ExternalViewersTest, RefusedTextsNeverReachTheDesktop) {
 TEST(ExternalViewersTest, ADesktopThatCannotOpenIsReported) {
     RecordingOpener desktop;
     desktop.answer = false;
-    const ExternalViewers viewers(desktop.opener());
+    std::vector<QUrl> reported;
+    const ExternalViewers viewers(desktop.opener(), [&reported](const QUrl& url) { reported.push_back(url); });
     EXPECT_EQ(viewers.openWebAddress("https://example.com"), ViewerResult::NotOpened);
     EXPECT_EQ(viewers.writeEmail("anna@example.com"), ViewerResult::NotOpened);
+    EXPECT_EQ(viewers.openWebAddress("file:///etc/passwd"), ViewerResult::Refused);
     EXPECT_EQ(desktop.opened.size(), 2u);
+    EXPECT_EQ(reported, desktop.opened);  // refused texts are not the desktop's failure
+    desktop.answer = true;
+    EXPECT_EQ(viewers.openWebAddress("https://example.com"), ViewerResult::Opened);
+    EXPECT_EQ(reported.size(), 2u);
 }
 
 TEST(ExternalViewersTest, NoOpenerOpensNothing) {

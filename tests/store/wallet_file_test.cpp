@@ -237,22 +237,15 @@ public:
     }
 
 private:
-    class BudgetFile : public store::File {
+    class BudgetFile : public testing::ForwardingFile {
     public:
-        BudgetFile(std::unique_ptr<store::File> inner, int& reads) : inner_(std::move(inner)), reads_(reads) {}
+        BudgetFile(std::unique_ptr<store::File> inner, int& reads) : ForwardingFile(std::move(inner)), reads_(reads) {}
         std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
             if (reads_-- <= 0) return std::nullopt;
             return inner_->readAt(offset, out);
         }
-        bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-            return inner_->writeAt(offset, data);
-        }
-        std::optional<std::uint64_t> size() override { return inner_->size(); }
-        bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
-        bool sync() override { return inner_->sync(); }
 
     private:
-        std::unique_ptr<store::File> inner_;
         int& reads_;
     };
     std::unique_ptr<store::File> wrap(std::unique_ptr<store::File> file) {
@@ -316,10 +309,12 @@ protected:
     }
 };
 
-TEST_F(LockoutTest, EndLessThanAMinuteAwayNoLongerRefuses) {
-    // The lockout ends 30 seconds from now: whole minutes truncate to 0.
+TEST_F(LockoutTest, EndLessThanAMinuteAwayStillRefuses) {
+    // The lockout ends 30 seconds from now: its last minute holds as the others do.
     lockOutSince(store::addMinutes(clock.localNow(), -10));
     clock.advanceSeconds(-30);
+    EXPECT_EQ(wallet->open(kPath, kPassword), OpenResult::LockedOut);
+    clock.advanceSeconds(30);
     EXPECT_EQ(wallet->open(kPath, kPassword), OpenResult::Opened);
 }
 
@@ -440,13 +435,22 @@ TEST_F(WalletTest, CopyOntoTheOpenWalletIsRefusedAndHarmsNothing) {
     EXPECT_EQ(host.shown[0].textId, 507u);
 }
 
-TEST_F(WalletTest, FailedCopyWriteDeletesTheCopy) {
+TEST_F(WalletTest, FailedCopyDeletesTheCopyAndSaysSo) {
     createWallet(true);
-    files.failAtMutation(files.mutationCount() + 1);
-    EXPECT_FALSE(wallet->copyTo("/elsewhere/copy.stw"));
-    EXPECT_FALSE(files.exists("/elsewhere/copy.stw"));
-    ASSERT_EQ(host.shown.size(), 1u);
-    EXPECT_EQ(host.shown[0].textId, 507u);
+    for (const bool readFails : {false, true}) {
+        SCOPED_TRACE(readFails ? "read fails" : "write fails");
+        host.shown.clear();
+        if (readFails) {
+            files.failReads(true);
+        } else {
+            files.failAtMutation(files.mutationCount() + 1);
+        }
+        EXPECT_FALSE(wallet->copyTo("/elsewhere/copy.stw"));
+        files.failReads(false);
+        EXPECT_FALSE(files.exists("/elsewhere/copy.stw"));
+        ASSERT_EQ(host.shown.size(), 1u);
+        EXPECT_EQ(host.shown[0].textId, 507u);
+    }
 }
 
 TEST_F(WalletTest, NextRecordIdOnlyGrowsAndIsSaved) {

@@ -2,9 +2,31 @@
 // A file system that hands every call to another one; test doubles derive from it and
 // override only the calls they change.
 
+#include <memory>
+#include <utility>
+
 #include "store/file_system.h"
 
 namespace stashfolio::testing {
+
+// A file that hands every call to the one it wraps; fault doubles override what they change.
+class ForwardingFile : public store::File {
+public:
+    explicit ForwardingFile(std::unique_ptr<store::File> inner) : inner_(std::move(inner)) {}
+
+    std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        return inner_->readAt(offset, out);
+    }
+    bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        return inner_->writeAt(offset, data);
+    }
+    std::optional<std::uint64_t> size() override { return inner_->size(); }
+    bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
+    bool sync() override { return inner_->sync(); }
+
+protected:
+    std::unique_ptr<store::File> inner_;
+};
 
 class ForwardingFileSystem : public store::FileSystem {
 public:
