@@ -51,7 +51,7 @@ protected:
         notesEdit->setGeometry(0, 400, 520, 160);
         notes = std::make_unique<views::NotesEditor>(*notesEdit, fonts, nullptr);
         pane = std::make_unique<CardPane>(*host, views::CardPaneServices{
-            *records, forms, fonts, *notes, views::resourceString,
+            *records, forms, fonts, *notes, resourceText,
             [this](const store::Message& message) { calls.messages.push_back(message); },
             [this](const QString& name) { calls.formName = name; },
             [this](const views::CardStoreResult& result) { calls.stored.push_back(result); },
