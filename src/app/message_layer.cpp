@@ -77,14 +77,6 @@ MessageAnswer QtMessageLayer::present(QWidget* owner, const MessageBoxRequest& b
     return answerOf(dialog.exec(), box.style.buttons);
 }
 
-MessageAnswer RecordingMessageLayer::present(QWidget* owner, const MessageBoxRequest& box) {
-    shown.push_back({owner, box});
-    if (answers.empty()) return dismissAnswer(box.style.buttons);
-    const MessageAnswer answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
-
 Messages::Messages(const ResourceLibrary& library, MessageLayer& layer)
     : library_(library), layer_(layer) {}
 

@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/wallet_commands.h"
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 #include "app/resource_library.h"
 #include "forms/card_forms.h"
 #include "options/start_choice.h"

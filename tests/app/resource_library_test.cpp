@@ -1,6 +1,7 @@
 #include "app/resource_library.h"
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -199,6 +201,7 @@ TEST_F(ResourceLibraryTest, MessagesTakeTextAndCaptionByIdAndFillOnlyWithTypedAr
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingMessageLayer layer;
+        layer.acceptEmptyTexts = true;
         layer.answers.push_back(MessageAnswer::Yes);
         const Messages messages(*library, layer);
         QWidget owner;
@@ -222,9 +225,35 @@ TEST(RecordingMessageLayerTest, AnswersFromItsQueueThenAsADismissedBox) {
     layer.answers = {MessageAnswer::No};
     MessageBoxRequest box;
     box.style.buttons = MessageButtons::YesNoCancel;
+    box.text = "Delete it?";
+    box.caption = "Delete";
     EXPECT_EQ(layer.present(nullptr, box), MessageAnswer::No);
     EXPECT_EQ(layer.present(nullptr, box), MessageAnswer::Cancel);
     EXPECT_EQ(layer.shown.size(), 2u);
+}
+
+// The tests see the box as the user reads it: an empty text or caption, or a field shown
+// without its value, fails them.
+TEST(RecordingMessageLayerTest, AnUnreadableBoxFailsTheTest) {
+    struct Case {
+        const char* text;
+        const char* caption;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"", "Stashfolio Pro", "has no text"},
+        {"  ", "Stashfolio Pro", "has no text"},
+        {"Saved.", "", "has no caption"},
+        {"Locked out for %u minutes.", "Stashfolio Pro", "without its value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordingMessageLayer layer;
+        MessageBoxRequest box;
+        box.text = c.text;
+        box.caption = c.caption;
+        EXPECT_NONFATAL_FAILURE(layer.present(nullptr, box), c.failure);
+    }
 }
 
 TEST(DismissAnswerTest, CancelElseNoElseOk) {

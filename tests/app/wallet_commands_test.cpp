@@ -214,7 +214,7 @@ TEST_F(WalletCommandsTest, CopyAndDeleteInTheContentsViewKeepItsIconsAndCountInS
     application->route(c::kPaste);  // into the category of the selected card
     settle();
     ASSERT_EQ(list->model()->rowCount(), 3);
-    EXPECT_EQ(frame().statusPanel()->partText(1), "3 cards");
+    EXPECT_EQ(frame().statusPanel()->partText(1), "Cards: 3");
     const QModelIndex pasted = list->currentIndex();
     EXPECT_EQ(pasted.data().toString(), "Savings 2");
 
@@ -222,7 +222,7 @@ TEST_F(WalletCommandsTest, CopyAndDeleteInTheContentsViewKeepItsIconsAndCountInS
     application->route(c::kDelete);
     settle();
     EXPECT_EQ(list->model()->rowCount(), 2);
-    EXPECT_EQ(frame().statusPanel()->partText(1), "2 cards");
+    EXPECT_EQ(frame().statusPanel()->partText(1), "Cards: 2");
     EXPECT_EQ(list->currentIndex().row(), 0);  // the first icon is selected after a delete
 }
 
@@ -254,7 +254,7 @@ TEST_F(WalletCommandsTest, WalletInformationCountsCategoriesAndCards) {
     ASSERT_EQ(messages.shown.size(), 1u + 1u);  // the new-wallet question of the set-up, then this
     const auto& box = messages.shown.back().box;
     EXPECT_EQ(box.captionId, WalletCommands::kInformationTitle);
-    EXPECT_TRUE(box.text.contains("2 categories and 3 cards"));
+    EXPECT_TRUE(box.text.contains("Categories in this wallet: 2\nCards in this wallet: 3\n"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <ostream>
 
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 #include "app/resource_library.h"
 #include "support/temp_folder.h"
 
