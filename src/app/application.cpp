@@ -52,6 +52,7 @@ namespace c = commands;
 
 constexpr int kMainMenu = 101;
 constexpr int kCardMenu = 181;
+constexpr int kWebSiteString = 25025;
 constexpr int kAccelerators = 105;
 constexpr int kLockedStatusText = 251;
 constexpr int kUnlockedStatusText = 252;
@@ -73,6 +74,7 @@ Application::Application(ApplicationSeams seams)
         };
     }
     if (!seams_.environment) seams_.environment = platform::XdgEnvironment::ofProcess();
+    if (!seams_.openUrl) seams_.openUrl = interchange::desktopUrlOpener();
 }
 
 Application::~Application() { shutDown(); }
@@ -227,6 +229,13 @@ bool Application::walletCommand(int command) {
         }
         return true;
     }
+    // The program's web site and its online help, whose address the installation may set.
+    if (command == c::kHomePage || command == c::kWebHelp) {
+        const std::string address =
+            command == c::kHomePage ? text(kWebSiteString).toStdString() : settings_->webHelpAddress().text;
+        interchange::ExternalViewers(seams_.openUrl).openWebAddress(QString::fromStdString(address));
+        return true;
+    }
     return walletCommands_->carryOut(command) || views_->cardCommand(command);
 }
 
@@ -312,7 +321,10 @@ void Application::createViews() {
         *frame_, *wallet_, forms_, *fonts_, *notes_, *media_, *host_, panes_,
         [this](int id) { return text(id); }, [this] { idle_->request(); }, [this] { recordActivity(); },
         [this] { return confirmPassword(); }, [this](int command) { commands_->route(command); },
-        [this](int menuId) { return popupMenu(menuId); }, nullptr,
+        [this](int menuId) { return popupMenu(menuId); },
+        [this] {
+            if (walletCommands_) walletCommands_->walletInformation();
+        },
         [this](const QString& text, bool secret) {
             if (clipboard_) {
                 clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);

@@ -14,6 +14,7 @@
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
 #include "forms/card_forms.h"
+#include "interchange/external_viewers.h"
 #include "store/settings_blocks.h"
 #include "platform/posix_file_system.h"
 #include "platform/secret_seal.h"
@@ -73,6 +74,8 @@ struct ApplicationSeams {
     WalletDialogs dialogs;
     // The clock of every timing rule; by default the system's.
     const store::Clock* clock = nullptr;
+    // Hands web addresses to the desktop; by default the desktop's own opener.
+    interchange::UrlOpener openUrl;
 };
 
 class Application {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QUrl>
 
 #include <string>
 
@@ -59,13 +60,19 @@ protected:
     std::uint32_t chooserOffered = 0;
     std::optional<CategoryEdit> categoryAnswer;
     std::vector<std::pair<CategoryEdit, bool>> categoryDialogs;
+    // The addresses handed to the desktop.
+    std::vector<QUrl> openedUrls;
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
         environment.configHome = config.path().string();
         environment.home = config.path().string();
         ApplicationSeams made{boxes, {}, [this](const ResourceLibrary&) { ++guidesShown; },
-                              [this] { return shift; }, environment, {}, {}, &clock};
+                              [this] { return shift; }, environment, {}, {}, &clock,
+                              [this](const QUrl& url) {
+                                  openedUrls.push_back(url);
+                                  return true;
+                              }};
         made.dialogs.choices = {[this] {
                                     ++startChoices;
                                     return startAnswer;
