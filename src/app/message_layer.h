@@ -20,7 +20,9 @@ class ResourceLibrary;
 
 using MessageIcon = store::MessageIcon;
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// The first button of a set is its default one, which Enter presses; a question whose yes
+// cannot be undone asks with YesNoDefaultNo, where Enter answers no.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 
 struct MessageStyle {
     MessageButtons buttons = MessageButtons::Ok;
@@ -56,7 +58,7 @@ public:
 };
 
 // The real boxes: a QMessageBox with the mapped buttons and icon. Texts are shown as plain
-// text, since they may carry names from a wallet. The first button is the default one.
+// text, since they may carry names from a wallet.
 class QtMessageLayer final : public MessageLayer {
 public:
     MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) override;

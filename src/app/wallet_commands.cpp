@@ -198,7 +198,7 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
     if (!category) return;
     const std::uint32_t cards = records.countCardsInCategory(id);
     const MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCategoryQuestion, kDeleteTitle,
-                                                  {MessageButtons::YesNo, MessageIcon::Question},
+                                                  kDeleteQuestionStyle,
                                                   {nameOf(*category), cards});
     if (answer != MessageAnswer::Yes || !categoryAccess(id)) return;
     s_.views.selectById(0, false);
@@ -213,7 +213,7 @@ void WalletCommands::deleteCard(std::uint32_t id, bool withoutQuestion) {
     if (!card) return;
     if (!withoutQuestion) {
         const MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCardQuestion, kDeleteTitle,
-                                                      {MessageButtons::YesNo, MessageIcon::Question},
+                                                      kDeleteQuestionStyle,
                                                       {nameOf(*card)});
         if (answer != MessageAnswer::Yes) return;
     }

@@ -260,6 +260,7 @@ TEST(DismissAnswerTest, CancelElseNoElseOk) {
     EXPECT_EQ(dismissAnswer(MessageButtons::Ok), MessageAnswer::Ok);
     EXPECT_EQ(dismissAnswer(MessageButtons::OkCancel), MessageAnswer::Cancel);
     EXPECT_EQ(dismissAnswer(MessageButtons::YesNo), MessageAnswer::No);
+    EXPECT_EQ(dismissAnswer(MessageButtons::YesNoDefaultNo), MessageAnswer::No);
     EXPECT_EQ(dismissAnswer(MessageButtons::YesNoCancel), MessageAnswer::Cancel);
 }
 
@@ -299,6 +300,8 @@ TEST(QtMessageLayerTest, MapsButtonsAndIconsAndReportsThePressedButton) {
          B::Information, B::Yes | B::No | B::Cancel, B::Yes, B::Cancel, MessageAnswer::Cancel},
         {"error is the critical icon", {MessageButtons::Ok, MessageIcon::Error}, B::Critical,
          B::Ok, B::Ok, B::Ok, MessageAnswer::Ok},
+        {"yes/no, no by default", {MessageButtons::YesNoDefaultNo, MessageIcon::Question},
+         B::Question, B::Yes | B::No, B::No, B::Yes, MessageAnswer::Yes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +323,25 @@ TEST(QtMessageLayerTest, MapsButtonsAndIconsAndReportsThePressedButton) {
         });
         EXPECT_EQ(layer.present(nullptr, request), c.answer);
         EXPECT_TRUE(seen);
+    }
+}
+
+TEST(QtMessageLayerTest, EnterPressesTheDefaultButton) {
+    const struct {
+        MessageStyle style;
+        MessageAnswer answer;
+    } cases[] = {
+        {{MessageButtons::YesNo, MessageIcon::Question}, MessageAnswer::Yes},
+        {{MessageButtons::YesNoDefaultNo, MessageIcon::Question}, MessageAnswer::No},
+        {{MessageButtons::OkCancel, MessageIcon::Warning}, MessageAnswer::Ok},
+    };
+    for (const auto& c : cases) {
+        QtMessageLayer layer;
+        MessageBoxRequest request;
+        request.style = c.style;
+        request.text = "Delete it?";
+        onMessageBox([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        EXPECT_EQ(layer.present(nullptr, request), c.answer);
     }
 }
 

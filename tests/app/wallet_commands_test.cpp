@@ -37,6 +37,9 @@ TEST_F(WalletCommandsTest, DeletingACardAsksFirstAndCuttingDoesNot) {
     application->route(c::kDelete);
     EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCardQuestion});
     EXPECT_TRUE(views().records().readCardRecord(current));
+    const MessageBoxRequest& question = messages.shown.front().box;
+    EXPECT_EQ(question.text, "Delete the card \"Current\"? This cannot be undone.");
+    EXPECT_EQ(question.style.buttons, MessageButtons::YesNoDefaultNo);  // Enter keeps the card
 
     messages.answers = {MessageAnswer::Yes};
     application->route(c::kDelete);
@@ -64,6 +67,8 @@ TEST_F(WalletCommandsTest, DeletingAProtectedCategoryOfALockedWalletNeedsThePass
     application->route(c::kDelete);
     settle();
     EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCategoryQuestion});
+    EXPECT_TRUE(messages.shown.front().box.text.startsWith("Delete the category \"Vault\" and everything in it? Cards in it: 1."));
+    EXPECT_EQ(messages.shown.front().box.style.buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_FALSE(views().records().readCategory(vault));
     EXPECT_FALSE(views().records().readCardRecord(secret));
     EXPECT_EQ(tree().currentIndex(), views().treeModel().rootIndex());
