@@ -102,7 +102,7 @@ TEST(ResourceLibraryLoadTest, MissingLibraryIsReportedWithNoOwnerAndEndsWithZero
 
 TEST_F(ResourceLibraryTest, EveryLoaderGivesTheTextOfAnIdAndNothingForAnUnknownId) {
     const std::vector<std::pair<std::uint32_t, QString>> known{
-        {501, "Stashfolio Pro"}, {558, "Banking"}, {500, "Stashfolio Pro - Error"}};
+        {501, "Stashfolio Pro"}, {558, "Banking"}, {500, "Stashfolio Pro"}};
     for (const auto& [id, expected] : known) {
         EXPECT_EQ(library->messageText(id), expected) << id;
         EXPECT_EQ(library->windowText(id), expected) << id;
@@ -189,7 +189,7 @@ TEST_F(ResourceLibraryTest, MessagesTakeTextAndCaptionByIdAndFillOnlyWithTypedAr
         {"number argument", 517, 500, {MessageButtons::Ok, MessageIcon::Error}, {7u},
          "This card was made with form 7, which is not available. Check the wallet's custom "
          "forms file.",
-         "Stashfolio Pro - Error"},
+         "Stashfolio Pro"},
         {"a name is never a format", 590, 501, {MessageButtons::Ok, MessageIcon::Information},
          {std::string("/home/me/50%s_%u.stw"), 3u, 12u},
          "New wallet file written as:\n/home/me/50%s_%u.stw\nCategories processed: 3\n"
@@ -245,11 +245,13 @@ TEST(RecordingMessageLayerTest, AnUnreadableBoxFailsTheTest) {
         {"  ", "Stashfolio Pro", "has no text"},
         {"Saved.", "", "has no caption"},
         {"Locked out for %u minutes.", "Stashfolio Pro", "without its value"},
+        {"The password is not correct.", "Stashfolio Pro - Error", "no error but its caption"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         RecordingMessageLayer layer;
         MessageBoxRequest box;
+        box.style.icon = MessageIcon::Warning;
         box.text = c.text;
         box.caption = c.caption;
         EXPECT_NONFATAL_FAILURE(layer.present(nullptr, box), c.failure);
@@ -406,7 +408,7 @@ TEST_F(MessageWalletHostTest, MessageIsAnOkBoxWithItsIconAndFilledText) {
     const MessageBoxRequest& box = layer.shown.front().box;
     EXPECT_EQ(box.style, (MessageStyle{MessageButtons::Ok, MessageIcon::Error}));
     EXPECT_TRUE(box.text.contains("form 42,")) << box.text.toStdString();
-    EXPECT_EQ(box.caption, "Stashfolio Pro - Error");
+    EXPECT_EQ(box.caption, "Stashfolio Pro");
 }
 
 TEST_F(MessageWalletHostTest, BoxesGoOverTheOwnerWhileItLives) {

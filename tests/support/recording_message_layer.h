@@ -1,7 +1,8 @@
 #pragma once
 // The message layer of the tests: records every box and answers from a queue; when the queue
 // runs empty it answers as a dismissed box does. A box the user would read without a text or a
-// caption, or with a printf field left unfilled, fails the test.
+// caption, with a printf field left unfilled, or titled as an error when it is none, fails the
+// test.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,10 @@ private:
     static void expectReadable(const MessageBoxRequest& box) {
         EXPECT_FALSE(box.text.trimmed().isEmpty()) << "box " << box.textId << " has no text";
         EXPECT_FALSE(box.caption.trimmed().isEmpty()) << "box " << box.textId << " has no caption (" << box.captionId << ")";
+        if (box.style.icon != MessageIcon::Error) {
+            EXPECT_FALSE(box.caption.contains(QStringLiteral("Error"), Qt::CaseInsensitive))
+                << "box " << box.textId << " is no error but its caption says so";
+        }
         static const QRegularExpression unfilledField(QStringLiteral("%[sudx]"));
         EXPECT_FALSE(box.text.contains(unfilledField))
             << "box " << box.textId << " shows a field without its value: " << box.text.toStdString();
