@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -75,6 +76,8 @@ Application::Application(ApplicationSeams seams)
     }
     if (!seams_.environment) seams_.environment = platform::XdgEnvironment::ofProcess();
     if (!seams_.openUrl) seams_.openUrl = interchange::desktopUrlOpener();
+    const std::optional<std::string>& home = seams_.environment->home;
+    dialogFolder_ = FileDialogFolder(home ? QString::fromStdString(*home) : QDir::homePath());
 }
 
 Application::~Application() { shutDown(); }
@@ -153,7 +156,7 @@ WalletDialogs Application::walletDialogs() {
     QWidget* owner = frame_.get();
     const auto savePath = [this, owner](sync::SaveWalletPurpose purpose) -> std::optional<QString> {
         auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, purpose);
-        return dialog ? dialog->exec(registration()) : std::nullopt;
+        return dialog ? dialog->exec(dialogFolder_, registration()) : std::nullopt;
     };
     WalletDialogs dialogs;
     dialogs.choices = {
@@ -164,7 +167,7 @@ WalletDialogs Application::walletDialogs() {
         [savePath] { return savePath(sync::SaveWalletPurpose::NewWallet); },
         [this, owner]() -> std::optional<QString> {
             auto dialog = sync::WalletFileDialog::forOpening(*library_, owner);
-            return dialog ? dialog->exec(registration()) : std::nullopt;
+            return dialog ? dialog->exec(dialogFolder_, registration()) : std::nullopt;
         },
         [this, owner]() -> std::optional<std::string> {
             auto dialog = options::NewPasswordDialog::create(*library_, *messages_, *fonts_, owner);

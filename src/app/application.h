@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/file_dialog_folder.h"
 #include "app/modal_dialog.h"
 #include "app/shell_state.h"
 #include "app/wallet_access.h"
@@ -132,6 +133,8 @@ private:
     platform::PosixFileSystem files_;
     platform::SystemClock systemClock_;
     const store::Clock& clock_;
+    // Where the next file dialog starts.
+    FileDialogFolder dialogFolder_{QString()};
     platform::SyncCompanion companion_;
     std::unique_ptr<platform::Registry> registry_;
     std::unique_ptr<SettingsStore> settings_;
