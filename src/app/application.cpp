@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -54,6 +55,7 @@ namespace c = commands;
 
 constexpr int kMainMenu = 101;
 constexpr int kCardMenu = 181;
+constexpr int kWebSiteString = 25025;
 constexpr int kAccelerators = 105;
 constexpr int kLockedStatusText = 251;
 constexpr int kUnlockedStatusText = 252;
@@ -79,6 +81,8 @@ Application::Application(ApplicationSeams seams)
         };
     }
     if (!seams_.environment) seams_.environment = platform::XdgEnvironment::ofProcess();
+    const std::optional<std::string>& home = seams_.environment->home;
+    dialogFolder_ = FileDialogFolder(home ? QString::fromStdString(*home) : QDir::homePath());
 }
 
 Application::~Application() { shutDown(); }
@@ -95,8 +99,10 @@ bool Application::start(const QString& commandLine) {
     host_ = std::make_unique<MessageWalletHost>(*messages_, *library_);
     launcher_ = std::make_unique<interchange::DesktopLauncher>(
         [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
+    interchange::UrlOpener opener = seams_.openUrl;
+    if (!opener) opener = [this](const QUrl& url) { return launcher_->open(url); };
     viewers_ = std::make_unique<interchange::ExternalViewers>(
-        [this](const QUrl& url) { return launcher_->open(url); }, [this](const QUrl& url) { addressNotTaken(url); });
+        std::move(opener), [this](const QUrl& url) { addressNotTaken(url); });
     wallet_ = std::make_unique<store::WalletFile>(
         store::WalletServices{files_, clock_, *host_, &companion_});
 
@@ -162,7 +168,7 @@ WalletDialogs Application::walletDialogs() {
     QWidget* owner = frame_.get();
     const auto savePath = [this, owner](sync::SaveWalletPurpose purpose) -> std::optional<QString> {
         auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, purpose);
-        return dialog ? dialog->exec(registration()) : std::nullopt;
+        return dialog ? dialog->exec(dialogFolder_, registration()) : std::nullopt;
     };
     WalletDialogs dialogs;
     dialogs.choices = {
@@ -173,7 +179,7 @@ WalletDialogs Application::walletDialogs() {
         [savePath] { return savePath(sync::SaveWalletPurpose::NewWallet); },
         [this, owner]() -> std::optional<QString> {
             auto dialog = sync::WalletFileDialog::forOpening(*library_, owner);
-            return dialog ? dialog->exec(registration()) : std::nullopt;
+            return dialog ? dialog->exec(dialogFolder_, registration()) : std::nullopt;
         },
         [this, owner]() -> std::optional<std::string> {
             auto dialog = options::NewPasswordDialog::create(*library_, *messages_, *fonts_, owner);
@@ -236,6 +242,13 @@ bool Application::walletCommand(int command) {
         if (auto box = options::AboutBox::create(*library_, *viewers_, frame_.get())) {
             box->exec(registration());
         }
+        return true;
+    }
+    // The program's web site and its online help, whose address the installation may set.
+    if (command == c::kHomePage || command == c::kWebHelp) {
+        const std::string address =
+            command == c::kHomePage ? text(kWebSiteString).toStdString() : settings_->webHelpAddress().text;
+        viewers_->openWebAddress(QString::fromStdString(address));
         return true;
     }
     return walletCommands_->carryOut(command) || views_->cardCommand(command);
@@ -336,7 +349,10 @@ void Application::createViews() {
         *frame_, *wallet_, forms_, *fonts_, *notes_, *media_, *host_, panes_,
         [this](int id) { return text(id); }, [this] { requestIdleUpdate(); }, [this] { recordActivity(); },
         [this] { return confirmPassword(); }, [this](int command) { commands_->route(command); },
-        [this](int menuId) { return popupMenu(menuId); }, nullptr,
+        [this](int menuId) { return popupMenu(menuId); },
+        [this] {
+            if (walletCommands_) walletCommands_->walletInformation();
+        },
         [this](const QString& text, bool secret) {
             if (clipboard_) {
                 clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);

@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/file_dialog_folder.h"
 #include "app/modal_dialog.h"
 #include "app/shell_state.h"
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
 #include "forms/card_forms.h"
+#include "interchange/external_viewers.h"
 #include "store/settings_blocks.h"
 #include "platform/posix_file_system.h"
 #include "platform/secret_seal.h"
@@ -80,6 +82,8 @@ struct ApplicationSeams {
     store::FileSystem* files = nullptr;
     // The program that hands web and e-mail addresses to the desktop; by default xdg-open.
     QString addressOpener = {};
+    // Hands web and e-mail addresses to the desktop in place of the opener above, for tests.
+    interchange::UrlOpener openUrl;
 };
 
 class Application {
@@ -143,6 +147,8 @@ private:
     store::FileSystem& files_;
     platform::SystemClock systemClock_;
     const store::Clock& clock_;
+    // Where the next file dialog starts.
+    FileDialogFolder dialogFolder_{QString()};
     platform::SyncCompanion companion_;
     std::unique_ptr<platform::Registry> registry_;
     std::unique_ptr<SettingsStore> settings_;

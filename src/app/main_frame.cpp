@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <QWindowStateChangeEvent>
 
+#include "app/drop_down_arrow.h"
 #include "app/splitter_handle.h"
 #include "app/status_bar.h"
 #include "app/toolbar_table.h"
@@ -76,9 +77,7 @@ void MainFrame::buildToolbar() {
         action->setCheckable(entry.style == ToolbarEntry::Style::Check || action->isCheckable());
         toolbar_->addAction(action);
         auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(action));
-        if (button && entry.style == ToolbarEntry::Style::DropDown) {
-            button->setPopupMode(QToolButton::MenuButtonPopup);
-        }
+        if (button && entry.style == ToolbarEntry::Style::DropDown) DropDownArrow::attach(*button);
         buttons_[entry.command] = button;
     }
 }

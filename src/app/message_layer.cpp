@@ -13,20 +13,23 @@ QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::Ok: return QMessageBox::Ok;
         case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesNo:
+        case MessageButtons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
         case MessageButtons::YesNoCancel:
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
-// The first button of the set, the default one as on the boxes users know.
-QMessageBox::StandardButton firstButton(MessageButtons buttons) {
+// The default button of the set: its first one, as on the boxes users know, unless the set
+// says otherwise.
+QMessageBox::StandardButton defaultButton(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::Ok:
         case MessageButtons::OkCancel: return QMessageBox::Ok;
         case MessageButtons::YesNo:
         case MessageButtons::YesNoCancel: return QMessageBox::Yes;
+        case MessageButtons::YesNoDefaultNo: return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
@@ -62,7 +65,8 @@ QString filled(const QString& format, const std::vector<store::MessageArg>& args
 MessageAnswer dismissAnswer(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::Ok: return MessageAnswer::Ok;
-        case MessageButtons::YesNo: return MessageAnswer::No;
+        case MessageButtons::YesNo:
+        case MessageButtons::YesNoDefaultNo: return MessageAnswer::No;
         case MessageButtons::OkCancel:
         case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
     }
@@ -73,16 +77,8 @@ MessageAnswer QtMessageLayer::present(QWidget* owner, const MessageBoxRequest& b
     QMessageBox dialog(qtIcon(box.style.icon), box.caption, box.text, qtButtons(box.style.buttons),
                        owner);
     dialog.setTextFormat(Qt::PlainText);
-    dialog.setDefaultButton(firstButton(box.style.buttons));
+    dialog.setDefaultButton(defaultButton(box.style.buttons));
     return answerOf(dialog.exec(), box.style.buttons);
-}
-
-MessageAnswer RecordingMessageLayer::present(QWidget* owner, const MessageBoxRequest& box) {
-    shown.push_back({owner, box});
-    if (answers.empty()) return dismissAnswer(box.style.buttons);
-    const MessageAnswer answer = answers.front();
-    answers.pop_front();
-    return answer;
 }
 
 Messages::Messages(const ResourceLibrary& library, MessageLayer& layer)

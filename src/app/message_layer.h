@@ -2,14 +2,13 @@
 // Message boxes. A message is a text and a caption from the string table, a set of buttons
 // and an icon; a printf-style text is filled with the program's own typed arguments, never
 // with user text as the format. Every box goes through one MessageLayer, which tests replace
-// with a RecordingMessageLayer to see which message was asked for and to answer it.
+// with a recording one to see which message was asked for and to answer it.
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,9 @@ class ResourceLibrary;
 
 using MessageIcon = store::MessageIcon;
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// The first button of a set is its default one, which Enter presses; a question whose yes
+// cannot be undone asks with YesNoDefaultNo, where Enter answers no.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 
 struct MessageStyle {
     MessageButtons buttons = MessageButtons::Ok;
@@ -57,24 +58,9 @@ public:
 };
 
 // The real boxes: a QMessageBox with the mapped buttons and icon. Texts are shown as plain
-// text, since they may carry names from a wallet. The first button is the default one.
+// text, since they may carry names from a wallet.
 class QtMessageLayer final : public MessageLayer {
 public:
-    MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) override;
-};
-
-// For tests: records every box and answers from a queue; when the queue runs empty it answers
-// as a dismissed box does.
-class RecordingMessageLayer final : public MessageLayer {
-public:
-    struct Shown {
-        QWidget* owner = nullptr;
-        MessageBoxRequest box;
-    };
-
-    std::deque<MessageAnswer> answers;
-    std::vector<Shown> shown;
-
     MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) override;
 };
 

@@ -9,22 +9,24 @@
 #include <QLineEdit>
 #include <QUiLoader>
 
+#include <string>
+
 #include "app/message_layer.h"
+#include "platform/resource_strings.h"
 
 namespace stashfolio::app {
 namespace {
 
-constexpr char kLibraryName[] = "stashfolioprores";
 constexpr char kStringLookupSymbol[] = "stashfolio_res_string";
 constexpr char kTextIdProperty[] = "textId";
 
 QStringList defaultCandidates() {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    return {
-        programFolder + '/' + kResourceLibraryFileName,
-        programFolder + "/../lib/" + kResourceLibraryFileName,
-        QString::fromLatin1(kLibraryName),  // the system's library path
-    };
+    QStringList candidates;
+    const auto folder = QCoreApplication::applicationDirPath().toStdString();
+    for (const std::string& candidate : platform::resourceLibraryCandidates(folder)) {
+        candidates << QString::fromStdString(candidate);
+    }
+    return candidates;
 }
 
 // A text id on a widget: a window's title, otherwise the widget's own text.
@@ -103,13 +105,11 @@ QString controlName(int id) {
 }
 
 QString missingResourceLibraryText() {
-    return QStringLiteral("Unable to load required Stashfolio Pro resource library <%1>.\n\n"
-                          "Please re-install Stashfolio Pro.")
-        .arg(QLatin1String(kResourceLibraryFileName));
+    return QString::fromStdString(platform::missingResourceLibraryText());
 }
 
 QString missingResourceLibraryCaption() {
-    return QStringLiteral("Error");
+    return QString::fromStdString(platform::missingResourceLibraryCaption());
 }
 
 int reportMissingResourceLibrary(MessageLayer& messages) {

@@ -18,20 +18,21 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/resource_strings.h"
+
 class QLibrary;
 
 namespace stashfolio::app {
 
 class MessageLayer;
 
-// The library's file name on this platform.
-inline constexpr char kResourceLibraryFileName[] = "libstashfolioprores.so";
+using platform::kResourceLibraryFileName;
 
 class ResourceLibrary {
 public:
-    // Loads the library from the program's own folder, then from the installed layout's lib
-    // folder beside it, then by name from the system's library path. Null when none of them
-    // gives a usable library.
+    // Loads the library from the program's own folder, then from the installed layout's
+    // lib/stashfolio folder beside it, then by name from the system's library path. Null when
+    // none of them gives a usable library.
     static std::unique_ptr<ResourceLibrary> load();
     // Tries the given paths or names in order; the first usable library wins.
     static std::unique_ptr<ResourceLibrary> loadFrom(const QStringList& candidates);

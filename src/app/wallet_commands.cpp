@@ -208,7 +208,7 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
     if (!category) return;
     const std::uint32_t cards = records.countCardsInCategory(id);
     const MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCategoryQuestion, kDeleteTitle,
-                                                  {MessageButtons::YesNo, MessageIcon::Question},
+                                                  kDeleteQuestionStyle,
                                                   {nameOf(*category), cards});
     if (answer != MessageAnswer::Yes || !categoryAccess(id)) return;
     // The pane lets go of a card it holds first, stored, in case the delete cannot be written.
@@ -233,7 +233,7 @@ void WalletCommands::deleteCard(std::uint32_t id, bool withoutQuestion) {
     if (!card) return;
     if (!withoutQuestion) {
         const MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCardQuestion, kDeleteTitle,
-                                                      {MessageButtons::YesNo, MessageIcon::Question},
+                                                      kDeleteQuestionStyle,
                                                       {nameOf(*card)});
         if (answer != MessageAnswer::Yes) return;
     }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/message_layer.h"
 #include "app/wallet_access.h"
 #include "views/item_ref.h"
 
@@ -86,6 +87,8 @@ public:
     static constexpr std::uint32_t kCannotReplace = 505;
     static constexpr std::uint32_t kIsTheOpenWallet = 25096;
     static constexpr std::uint32_t kChangeNotWritten = 25099;
+    // A delete cannot be undone: Enter on its question keeps the item.
+    static constexpr MessageStyle kDeleteQuestionStyle{MessageButtons::YesNoDefaultNo, MessageIcon::Question};
 
     explicit WalletCommands(WalletCommandServices services) : s_(std::move(services)) {}
 

@@ -5,14 +5,22 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/context.h"
+#include "cli/status.h"
+#include "cli/texts.h"
 #include "cli/tty_terminal.h"
 #include "platform/posix_file_system.h"
 #include "platform/process_hardening.h"
+#include "platform/resource_strings.h"
 #include "platform/system_clock.h"
 
 int main(int argc, char** argv) {
     using namespace stashfolio;
     platform::turnCoreDumpsOff();
+    if (!cli::resourceTextsAvailable()) {
+        std::cerr << cli::kProgramName << ": " << platform::missingResourceLibraryText() << '\n';
+        return static_cast<int>(cli::ExitCode::Failure);
+    }
     platform::PosixFileSystem files;
     platform::SystemClock clock;
     cli::TtyTerminal terminal;

@@ -1,15 +1,27 @@
 #include "cli/texts.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "cli/code_points.h"
-#include "strings/strings.h"
+#include "platform/resource_strings.h"
 
 namespace stashfolio::cli {
+namespace {
+
+// The resource library is loaded once, on the first text asked for, and stays loaded.
+const platform::ResourceStrings* loadedStrings() {
+    static const std::unique_ptr<const platform::ResourceStrings> strings = platform::ResourceStrings::load();
+    return strings.get();
+}
+
+}  // namespace
+
+bool resourceTextsAvailable() { return loadedStrings() != nullptr; }
 
 std::string resourceText(std::uint32_t id) {
-    const char* text = stashfolio_res_string(id);
-    return text ? std::string(text) : std::string();
+    const platform::ResourceStrings* strings = loadedStrings();
+    return strings ? strings->text(id) : std::string();
 }
 
 std::string formName(const forms::CardForm& form) {

@@ -11,7 +11,9 @@
 
 namespace stashfolio::cli {
 
-// The string table's text of the id; empty when the table has none.
+// Whether the resource library, whose string table gives the texts below, could be loaded.
+bool resourceTextsAvailable();
+// The string table's text of the id; empty when the table has none or the library is missing.
 std::string resourceText(std::uint32_t id);
 
 std::string formName(const forms::CardForm& form);

@@ -39,8 +39,8 @@ enum class TextPrivacy { Ordinary, Secret };
 
 class CardClipboard {
 public:
-    CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms,
-                  views::StringLookup strings = views::resourceString);
+    // strings gives the form names and field labels of a card's text.
+    CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, views::StringLookup strings);
 
     // True when the clipboard holds data in the private format, from any copy of the program.
     bool hasCardOnClipboard() const;

@@ -53,6 +53,7 @@ void setUpForWallets(QFileDialog& dialog, const app::ResourceLibrary& library, i
                                                WalletFileDialog::kFilterPattern));
     dialog.setDefaultSuffix(library.windowText(WalletFileDialog::kDefaultSuffix));
     dialog.setViewMode(QFileDialog::Detail);
+    dialog.setDirectory(QDir::homePath());
 }
 
 }  // namespace
@@ -90,9 +91,8 @@ std::optional<QString> WalletFileDialog::chosenPath() const {
     return QFileInfo(files.front()).absoluteFilePath();
 }
 
-std::optional<QString> WalletFileDialog::exec(const app::DialogOpenHook& onOpen) {
-    if (app::execModal(*dialog_, onOpen) != QDialog::Accepted) return std::nullopt;
-    return chosenPath();
+std::optional<QString> WalletFileDialog::exec(app::FileDialogFolder& folder, const app::DialogOpenHook& onOpen) {
+    return app::execFileDialog(*dialog_, folder, onOpen);
 }
 
 }  // namespace stashfolio::sync

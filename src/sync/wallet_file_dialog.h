@@ -1,6 +1,7 @@
 #pragma once
 // The two file dialogs for wallets: open an existing wallet, and save one under a new name
-// (a new wallet, or a copy of the open one). Both are Qt's own file dialogs rather than the
+// (a new wallet, or a copy of the open one). Made, they show the home folder; run, they start
+// where the last file dialog of the program left off. Both are Qt's own file dialogs rather than the
 // desktop's, so the program can see and close them; both show only wallet files and add the
 // ".stw" extension to a name typed without one. The save dialog asks before it replaces a
 // file and refuses a folder that does not exist.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/file_dialog_folder.h"
 #include "app/modal_dialog.h"
 
 namespace stashfolio::app {
@@ -49,8 +51,9 @@ public:
     // The path the dialog was accepted with; none while it has not been, or when it was
     // cancelled.
     std::optional<QString> chosenPath() const;
-    // Runs the dialog modally: the absolute path chosen, or none when it was cancelled.
-    std::optional<QString> exec(const app::DialogOpenHook& onOpen = {});
+    // Runs the dialog modally from the folder's start: the absolute path chosen, which the
+    // folder remembers, or none when it was cancelled.
+    std::optional<QString> exec(app::FileDialogFolder& folder, const app::DialogOpenHook& onOpen = {});
 
 private:
     explicit WalletFileDialog(std::unique_ptr<QFileDialog> dialog);

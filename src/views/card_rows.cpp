@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "strings/strings.h"
-
 namespace stashfolio::views {
 namespace {
 
@@ -52,11 +50,6 @@ ColumnWidths splitAfterFirst(int first, int usableWidth) { return {first, usable
 
 ViewLayout viewLayoutOf(std::uint16_t stored) {
     return stored <= 3 ? static_cast<ViewLayout>(stored) : ViewLayout::ValueOnly;
-}
-
-std::string resourceString(std::uint32_t id) {
-    const char* text = stashfolio_res_string(id);
-    return text ? std::string(text) : std::string();
 }
 
 std::string fieldLabel(const CardFieldValue& field, const StringLookup& strings) {

@@ -49,10 +49,9 @@ struct CardRow {
     bool operator==(const CardRow&) const = default;
 };
 
-// The text of a string-table id; the pane passes the resource library's lookup.
+// The text of a string-table id, empty when the table has none; the program passes the lookup
+// of the resource library it loaded.
 using StringLookup = std::function<std::string(std::uint32_t id)>;
-// The resource library's text of id, empty when it has none.
-std::string resourceString(std::uint32_t id);
 
 std::string fieldLabel(const CardFieldValue& field, const StringLookup& strings);
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QUrl>
 
 #include <string>
 
 #include "app/application.h"
 #include "app/wallet_commands.h"
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 #include "app/resource_library.h"
 #include "forms/card_forms.h"
 #include "options/start_choice.h"
@@ -62,6 +64,8 @@ protected:
     store::FileSystem* files = nullptr;
     // What hands addresses to the desktop; xdg-open when empty.
     QString addressOpener;
+    // The addresses handed to the desktop.
+    std::vector<QUrl> openedUrls;
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
@@ -77,6 +81,13 @@ protected:
                                 [this] { return newPassword; }};
         made.files = files;
         made.addressOpener = addressOpener;
+        // Addresses are recorded, unless a test hands them to a desktop opener of its own.
+        if (addressOpener.isEmpty()) {
+            made.openUrl = [this](const QUrl& url) {
+                openedUrls.push_back(url);
+                return true;
+            };
+        }
         made.dialogs.copyPath = [this] { return chosenPath; };
         made.dialogs.currentPassword = [this]() -> std::optional<std::string> {
             ++passwordPrompts;

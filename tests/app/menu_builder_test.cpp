@@ -17,7 +17,7 @@
 #include "app/commands/command_ids.h"
 #include "app/commands/command_tables.h"
 #include "app/menu_builder.h"
-#include "strings/strings.h"
+#include "support/resource_texts.h"
 
 namespace stashfolio::app {
 namespace {
@@ -32,8 +32,7 @@ constexpr std::array kPopupMenus = {177, 181, 183, 184};
 constexpr int kAcceleratorTable = 105;
 
 QString resourceText(int id) {
-    const char* text = stashfolio_res_string(static_cast<unsigned>(id));
-    return text != nullptr ? QString::fromUtf8(text) : QString();
+    return QString::fromStdString(testing::resourceText(static_cast<std::uint32_t>(id)));
 }
 
 MenuDefinition loadMenu(int id) {
@@ -89,7 +88,7 @@ void expectSameEntries(const QList<QAction*>& built, const std::vector<MenuEntry
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const MenuEntry& entry = entries[i];
         QAction* action = built[static_cast<qsizetype>(i)];
-        SCOPED_TRACE(testing::Message() << "line " << entry.line);
+        SCOPED_TRACE(::testing::Message() << "line " << entry.line);
         switch (entry.kind) {
             case MenuEntryKind::Separator:
                 EXPECT_TRUE(action->isSeparator());
@@ -197,7 +196,7 @@ TEST(MenuBuilderTest, BuiltMenusFollowTheirFiles) {
     expectDistinctMnemonics(bar->actions(), QStringLiteral("menu bar"));
 
     for (const int id : kPopupMenus) {
-        SCOPED_TRACE(testing::Message() << "menu " << id);
+        SCOPED_TRACE(::testing::Message() << "menu " << id);
         const MenuDefinition definition = loadMenu(id);
         const auto popup = buildPopupMenu(definition, 0, shell.actions);
         ASSERT_NE(popup, nullptr);

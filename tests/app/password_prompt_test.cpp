@@ -20,6 +20,7 @@
 
 #include "app/inactivity_lock.h"
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 #include "app/resource_library.h"
 #include "app/settings_store.h"
 #include "platform/registry_store.h"
@@ -378,7 +379,7 @@ TEST_F(PasswordPromptTest, TheLockoutStoredInTheHeaderStartsNow) {
     }
     ASSERT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(boxes.shown.back().box.text,
-              "Too many wrong passwords. The wallet is now locked out for 10 minute(s).");
+              "Too many wrong passwords. The wallet is now locked out for 10 min.");
 }
 
 class PromptAskTest : public PasswordPromptTest {

@@ -12,7 +12,7 @@
 
 #include "app/commands/command_ids.h"
 #include "app/menu_builder.h"
-#include "strings/strings.h"
+#include "support/resource_texts.h"
 
 namespace stashfolio::app {
 namespace {
@@ -21,8 +21,7 @@ namespace cmd = commands;
 using Paths = std::vector<std::string>;
 
 QString resourceText(int id) {
-    const char* text = stashfolio_res_string(static_cast<unsigned>(id));
-    return text != nullptr ? QString::fromUtf8(text) : QString();
+    return QString::fromStdString(testing::resourceText(static_cast<std::uint32_t>(id)));
 }
 
 // A File menu shaped like the program's: entries, the pair of separators, Quit.

@@ -1,6 +1,7 @@
 #include "app/resource_library.h"
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -100,7 +102,7 @@ TEST(ResourceLibraryLoadTest, MissingLibraryIsReportedWithNoOwnerAndEndsWithZero
 
 TEST_F(ResourceLibraryTest, EveryLoaderGivesTheTextOfAnIdAndNothingForAnUnknownId) {
     const std::vector<std::pair<std::uint32_t, QString>> known{
-        {501, "Stashfolio Pro"}, {558, "Banking"}, {500, "Stashfolio Pro - Error"}};
+        {501, "Stashfolio Pro"}, {558, "Banking"}, {500, "Stashfolio Pro"}};
     for (const auto& [id, expected] : known) {
         EXPECT_EQ(library->messageText(id), expected) << id;
         EXPECT_EQ(library->windowText(id), expected) << id;
@@ -187,7 +189,7 @@ TEST_F(ResourceLibraryTest, MessagesTakeTextAndCaptionByIdAndFillOnlyWithTypedAr
         {"number argument", 517, 500, {MessageButtons::Ok, MessageIcon::Error}, {7u},
          "This card was made with form 7, which is not available. Check the wallet's custom "
          "forms file.",
-         "Stashfolio Pro - Error"},
+         "Stashfolio Pro"},
         {"a name is never a format", 590, 501, {MessageButtons::Ok, MessageIcon::Information},
          {std::string("/home/me/50%s_%u.stw"), 3u, 12u},
          "New wallet file written as:\n/home/me/50%s_%u.stw\nCategories processed: 3\n"
@@ -199,6 +201,7 @@ TEST_F(ResourceLibraryTest, MessagesTakeTextAndCaptionByIdAndFillOnlyWithTypedAr
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingMessageLayer layer;
+        layer.acceptEmptyTexts = true;
         layer.answers.push_back(MessageAnswer::Yes);
         const Messages messages(*library, layer);
         QWidget owner;
@@ -222,15 +225,44 @@ TEST(RecordingMessageLayerTest, AnswersFromItsQueueThenAsADismissedBox) {
     layer.answers = {MessageAnswer::No};
     MessageBoxRequest box;
     box.style.buttons = MessageButtons::YesNoCancel;
+    box.text = "Delete it?";
+    box.caption = "Delete";
     EXPECT_EQ(layer.present(nullptr, box), MessageAnswer::No);
     EXPECT_EQ(layer.present(nullptr, box), MessageAnswer::Cancel);
     EXPECT_EQ(layer.shown.size(), 2u);
+}
+
+// The tests see the box as the user reads it: an empty text or caption, or a field shown
+// without its value, fails them.
+TEST(RecordingMessageLayerTest, AnUnreadableBoxFailsTheTest) {
+    struct Case {
+        const char* text;
+        const char* caption;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"", "Stashfolio Pro", "has no text"},
+        {"  ", "Stashfolio Pro", "has no text"},
+        {"Saved.", "", "has no caption"},
+        {"Locked out for %u minutes.", "Stashfolio Pro", "without its value"},
+        {"The password is not correct.", "Stashfolio Pro - Error", "no error but its caption"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordingMessageLayer layer;
+        MessageBoxRequest box;
+        box.style.icon = MessageIcon::Warning;
+        box.text = c.text;
+        box.caption = c.caption;
+        EXPECT_NONFATAL_FAILURE(layer.present(nullptr, box), c.failure);
+    }
 }
 
 TEST(DismissAnswerTest, CancelElseNoElseOk) {
     EXPECT_EQ(dismissAnswer(MessageButtons::Ok), MessageAnswer::Ok);
     EXPECT_EQ(dismissAnswer(MessageButtons::OkCancel), MessageAnswer::Cancel);
     EXPECT_EQ(dismissAnswer(MessageButtons::YesNo), MessageAnswer::No);
+    EXPECT_EQ(dismissAnswer(MessageButtons::YesNoDefaultNo), MessageAnswer::No);
     EXPECT_EQ(dismissAnswer(MessageButtons::YesNoCancel), MessageAnswer::Cancel);
 }
 
@@ -270,6 +302,8 @@ TEST(QtMessageLayerTest, MapsButtonsAndIconsAndReportsThePressedButton) {
          B::Information, B::Yes | B::No | B::Cancel, B::Yes, B::Cancel, MessageAnswer::Cancel},
         {"error is the critical icon", {MessageButtons::Ok, MessageIcon::Error}, B::Critical,
          B::Ok, B::Ok, B::Ok, MessageAnswer::Ok},
+        {"yes/no, no by default", {MessageButtons::YesNoDefaultNo, MessageIcon::Question},
+         B::Question, B::Yes | B::No, B::No, B::Yes, MessageAnswer::Yes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +325,25 @@ TEST(QtMessageLayerTest, MapsButtonsAndIconsAndReportsThePressedButton) {
         });
         EXPECT_EQ(layer.present(nullptr, request), c.answer);
         EXPECT_TRUE(seen);
+    }
+}
+
+TEST(QtMessageLayerTest, EnterPressesTheDefaultButton) {
+    const struct {
+        MessageStyle style;
+        MessageAnswer answer;
+    } cases[] = {
+        {{MessageButtons::YesNo, MessageIcon::Question}, MessageAnswer::Yes},
+        {{MessageButtons::YesNoDefaultNo, MessageIcon::Question}, MessageAnswer::No},
+        {{MessageButtons::OkCancel, MessageIcon::Warning}, MessageAnswer::Ok},
+    };
+    for (const auto& c : cases) {
+        QtMessageLayer layer;
+        MessageBoxRequest request;
+        request.style = c.style;
+        request.text = "Delete it?";
+        onMessageBox([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        EXPECT_EQ(layer.present(nullptr, request), c.answer);
     }
 }
 
@@ -355,7 +408,7 @@ TEST_F(MessageWalletHostTest, MessageIsAnOkBoxWithItsIconAndFilledText) {
     const MessageBoxRequest& box = layer.shown.front().box;
     EXPECT_EQ(box.style, (MessageStyle{MessageButtons::Ok, MessageIcon::Error}));
     EXPECT_TRUE(box.text.contains("form 42,")) << box.text.toStdString();
-    EXPECT_EQ(box.caption, "Stashfolio Pro - Error");
+    EXPECT_EQ(box.caption, "Stashfolio Pro");
 }
 
 TEST_F(MessageWalletHostTest, BoxesGoOverTheOwnerWhileItLives) {

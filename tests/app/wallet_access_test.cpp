@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 #include "app/resource_library.h"
 #include "options/start_choice.h"
 #include "store/lockout.h"

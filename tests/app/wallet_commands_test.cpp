@@ -37,6 +37,9 @@ TEST_F(WalletCommandsTest, DeletingACardAsksFirstAndCuttingDoesNot) {
     application->route(c::kDelete);
     EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCardQuestion});
     EXPECT_TRUE(views().records().readCardRecord(current));
+    const MessageBoxRequest& question = messages.shown.front().box;
+    EXPECT_EQ(question.text, "Delete the card \"Current\"? This cannot be undone.");
+    EXPECT_EQ(question.style.buttons, MessageButtons::YesNoDefaultNo);  // Enter keeps the card
 
     messages.answers = {MessageAnswer::Yes};
     application->route(c::kDelete);
@@ -64,6 +67,8 @@ TEST_F(WalletCommandsTest, DeletingAProtectedCategoryOfALockedWalletNeedsThePass
     application->route(c::kDelete);
     settle();
     EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCategoryQuestion});
+    EXPECT_TRUE(messages.shown.front().box.text.startsWith("Delete the category \"Vault\" and everything in it? Cards in it: 1."));
+    EXPECT_EQ(messages.shown.front().box.style.buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_FALSE(views().records().readCategory(vault));
     EXPECT_FALSE(views().records().readCardRecord(secret));
     EXPECT_EQ(tree().currentIndex(), views().treeModel().rootIndex());
@@ -214,7 +219,7 @@ TEST_F(WalletCommandsTest, CopyAndDeleteInTheContentsViewKeepItsIconsAndCountInS
     application->route(c::kPaste);  // into the category of the selected card
     settle();
     ASSERT_EQ(list->model()->rowCount(), 3);
-    EXPECT_EQ(frame().statusPanel()->partText(1), "3 cards");
+    EXPECT_EQ(frame().statusPanel()->partText(1), "Cards: 3");
     const QModelIndex pasted = list->currentIndex();
     EXPECT_EQ(pasted.data().toString(), "Savings 2");
 
@@ -222,7 +227,7 @@ TEST_F(WalletCommandsTest, CopyAndDeleteInTheContentsViewKeepItsIconsAndCountInS
     application->route(c::kDelete);
     settle();
     EXPECT_EQ(list->model()->rowCount(), 2);
-    EXPECT_EQ(frame().statusPanel()->partText(1), "2 cards");
+    EXPECT_EQ(frame().statusPanel()->partText(1), "Cards: 2");
     EXPECT_EQ(list->currentIndex().row(), 0);  // the first icon is selected after a delete
 }
 
@@ -254,7 +259,7 @@ TEST_F(WalletCommandsTest, WalletInformationCountsCategoriesAndCards) {
     ASSERT_EQ(messages.shown.size(), 1u + 1u);  // the new-wallet question of the set-up, then this
     const auto& box = messages.shown.back().box;
     EXPECT_EQ(box.captionId, WalletCommands::kInformationTitle);
-    EXPECT_TRUE(box.text.contains("2 categories and 3 cards"));
+    EXPECT_TRUE(box.text.contains("Categories in this wallet: 2\nCards in this wallet: 3\n"));
 }
 
 }  // namespace

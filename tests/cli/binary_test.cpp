@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,12 +47,13 @@ protected:
 
     // Runs the program with these arguments (already quoted for the shell) and this input.
     // The paths of the temporary folder hold no characters the shell would read.
-    ProgramRun runProgram(const std::string& args, const std::string& input = {}) {
+    ProgramRun runProgram(const std::string& args, const std::string& input = {},
+                          const std::string& program = STASHFOLIO_CLI_PATH) {
         const std::string inPath = folder.file("stdin.txt");
         const std::string outPath = folder.file("stdout.txt");
         const std::string errPath = folder.file("stderr.txt");
         std::ofstream(inPath) << input;
-        const std::string command = std::string("'") + STASHFOLIO_CLI_PATH + "' " + args + " <'" + inPath +
+        const std::string command = "'" + program + "' " + args + " <'" + inPath +
                                     "' >'" + outPath + "' 2>'" + errPath + "'";
         const int status = std::system(command.c_str());
         ProgramRun result;
@@ -243,16 +245,56 @@ TEST_F(CliBinaryTest, FieldValuesFromThePipeAndFromTheTerminal) {
     EXPECT_THAT(runProgram("show " + wallet + " Shop --reveal").out, HasSubstr("\nPIN: 8642\n"));
 }
 
-// The tool runs where no desktop is installed: nothing it links may pull in Qt's GUI. Qt Core
-// comes in with the resource library, whose compiled-in pictures register through it.
-TEST_F(CliBinaryTest, TheProgramLoadsNoQtGuiLibrary) {
+// The tool runs where no desktop is installed: nothing it links may pull in Qt's GUI, and it
+// loads the resource library itself when it starts, so a missing library is reported instead
+// of refused by the loader.
+TEST_F(CliBinaryTest, TheProgramLinksNeitherQtGuiNorTheResourceLibrary) {
     const std::string listing = folder.file("ldd.txt");
     const std::string command = std::string("ldd '") + STASHFOLIO_CLI_PATH + "' >'" + listing + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string libraries = slurp(listing);
-    EXPECT_THAT(libraries, HasSubstr("libstashfolioprores"));
+    EXPECT_THAT(libraries, ::testing::Not(HasSubstr("libstashfolioprores")));
     EXPECT_THAT(libraries, ::testing::Not(HasSubstr("libQt6Gui")));
     EXPECT_THAT(libraries, ::testing::Not(HasSubstr("libQt6Widgets")));
+}
+
+// The program copied into a folder of its own, with the resource library beside it, in the
+// lib/stashfolio folder of an installed layout, or nowhere.
+TEST_F(CliBinaryTest, FindsItsResourceLibraryBesideItOrInTheInstalledLayoutAndSaysWhenItIsMissing) {
+    namespace fs = std::filesystem;
+    const fs::path built(STASHFOLIO_CLI_PATH);
+    const fs::path library = built.parent_path() / "libstashfolioprores.so";
+    struct Layout {
+        const char* name;
+        const char* programFolder;
+        const char* libraryFolder;  // null: no library anywhere near
+    };
+    const Layout layouts[] = {
+        {"beside", "beside", "beside"},
+        {"installed", "installed/bin", "installed/lib/stashfolio"},
+        {"alone", "alone", nullptr},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const fs::path program = fs::path(folder.file(layout.programFolder)) / built.filename();
+        fs::create_directories(program.parent_path());
+        fs::copy_file(built, program);
+        if (layout.libraryFolder) {
+            const fs::path libraryFolder = folder.file(layout.libraryFolder);
+            fs::create_directories(libraryFolder);
+            fs::copy_file(library, libraryFolder / library.filename());
+        }
+        const ProgramRun listed = runProgram("forms", {}, program.string());
+        if (layout.libraryFolder) {
+            EXPECT_EQ(listed.code, 0) << listed.err;
+            EXPECT_THAT(listed.out, HasSubstr("500  Credit card\n"));
+        } else {
+            EXPECT_EQ(listed.code, 1);
+            EXPECT_EQ(listed.out, "");
+            EXPECT_EQ(listed.err, "stashfolio-cli: Unable to load required Stashfolio Pro resource library "
+                                  "<libstashfolioprores.so>.\n\nPlease re-install Stashfolio Pro.\n");
+        }
+    }
 }
 
 }  // namespace

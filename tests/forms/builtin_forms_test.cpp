@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "forms/card_forms.h"
-#include "strings/strings.h"
+#include "support/resource_texts.h"
 
 namespace stashfolio::forms {
 namespace {
@@ -269,10 +269,9 @@ TEST(BuiltInForms, GiveNothingOutsideTheTable) {
 
 // Texts that the program copies into fixed 64-byte buffers must fit them.
 void expectShortText(std::uint32_t stringId) {
-    const char* text = stashfolio_res_string(stringId);
-    ASSERT_NE(text, nullptr) << "string " << stringId;
-    EXPECT_GT(std::strlen(text), 0u) << "string " << stringId;
-    EXPECT_LE(std::strlen(text), 63u) << "string " << stringId;
+    const std::string text = testing::resourceText(stringId);
+    EXPECT_GT(text.size(), 0u) << "string " << stringId;
+    EXPECT_LE(text.size(), 63u) << "string " << stringId;
 }
 
 TEST(BuiltInFormTexts, EveryNameAndLabelIsAShortNonEmptyString) {
@@ -285,8 +284,8 @@ TEST(BuiltInFormTexts, EveryNameAndLabelIsAShortNonEmptyString) {
 TEST(BuiltInFormTexts, NoTwoFormsShareAName) {
     std::set<std::string> names;
     for (const CardForm* form : allBuiltInForms()) {
-        const char* name = stashfolio_res_string(form->nameString);
-        ASSERT_NE(name, nullptr);
+        const std::string name = testing::resourceText(form->nameString);
+        ASSERT_FALSE(name.empty());
         EXPECT_TRUE(names.insert(name).second) << "name \"" << name << "\" given twice";
     }
 }

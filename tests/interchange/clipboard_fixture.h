@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         CardWalletTest::SetUp();
         clipboard.clear();
-        cards = std::make_unique<interchange::CardClipboard>(clipboard, forms);
+        cards = std::make_unique<interchange::CardClipboard>(clipboard, forms, resourceText);
         secrets = records->addCategory("Secrets", kCreditCardForm, 1, 4);
     }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 #include "app/resource_library.h"
 #include "dialog_driver.h"
 #include "options/font_set.h"

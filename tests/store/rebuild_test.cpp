@@ -630,6 +630,8 @@ TEST_F(RebuildWalletTest, UndamagedWalletGivesAnEqualCopyAndSaysSo) {
     const std::vector<store::MessageArg> args{std::string(kCopyPath), std::uint32_t{2},
                                               std::uint32_t{3}};
     EXPECT_EQ(message.args, args);
+    EXPECT_EQ(host.textOf(message), "New wallet file written as:\n" + std::string(kCopyPath) +
+                                        "\nCategories processed: 2\nCards processed: 3");
     EXPECT_EQ(companion.released, 1);
     EXPECT_TRUE(wallet->isOpen());
 }

@@ -310,7 +310,8 @@ TEST_F(RecordsTest, CreateCardTakesTheFormAndTheWalletDefaults) {
     EXPECT_EQ(records->createCard(777, plain, defaults), 0u);
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(host.shown[0].textId, 517u);
-    EXPECT_EQ(std::get<std::uint32_t>(host.shown[0].args.at(0)), 777u);
+    EXPECT_EQ(host.textOf(host.shown[0]),
+              "This card was made with form 777, which is not available. Check the wallet's custom forms file.");
 }
 
 TEST_F(RecordsTest, AppendsCoverATrailingFragmentButRefuseOtherDamage) {

@@ -17,6 +17,7 @@
 #include <ostream>
 
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 #include "app/resource_library.h"
 #include "support/temp_folder.h"
 
@@ -74,6 +75,7 @@ protected:
     }
 
     testing::TempFolder folder;
+    app::FileDialogFolder start{folderPath()};
     std::unique_ptr<app::ResourceLibrary> library;
     app::RecordingMessageLayer layer;
     std::unique_ptr<app::Messages> messages;
@@ -197,9 +199,47 @@ TEST_F(WalletFileDialogTest, ExecGivesThePathOrNothing) {
             hooked = &d == &wallet->dialog();
             QTimer::singleShot(0, &d, [&d, &c] { c.steps(d); });
         };
-        EXPECT_EQ(wallet->exec(hook), c.chosen);
+        EXPECT_EQ(wallet->exec(start, hook), c.chosen);
         EXPECT_TRUE(hooked);
     }
+}
+
+// A dialog starts in the home folder, never the program's working folder; after a file was
+// chosen, the next one starts in that file's folder.
+TEST_F(WalletFileDialogTest, DialogsStartAtHomeThenWhereTheLastFileWasChosen) {
+    EXPECT_EQ(WalletFileDialog::forOpening(*library, nullptr)->dialog().directory(), QDir::home());
+    const QString home = inFolder("home");
+    const QString elsewhere = inFolder("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(elsewhere));
+    QFile other(elsewhere + "/other.stw");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("wallet");
+    other.close();
+    app::FileDialogFolder folders(home);
+
+    // Runs the dialog and chooses file in it, or cancels it when file is empty.
+    const auto runIn = [&](WalletFileDialog& wallet, const QString& file) {
+        QString shownFolder;
+        const auto result = wallet.exec(folders, [&](QDialog& d) {
+            auto& files = static_cast<QFileDialog&>(d);
+            shownFolder = files.directory().absolutePath();
+            QTimer::singleShot(0, &d, [&d, &files, file] {
+                if (file.isEmpty()) {
+                    d.reject();
+                } else {
+                    files.selectFile(file);
+                    d.accept();
+                }
+            });
+        });
+        return std::make_pair(shownFolder, result);
+    };
+    auto opening = WalletFileDialog::forOpening(*library, nullptr);
+    EXPECT_EQ(runIn(*opening, {}), std::make_pair(home, std::optional<QString>()));
+    opening = WalletFileDialog::forOpening(*library, nullptr);
+    EXPECT_EQ(runIn(*opening, elsewhere + "/other.stw"), std::make_pair(home, std::optional(elsewhere + "/other.stw")));
+    auto saving = WalletFileDialog::forSaving(*library, *messages, nullptr, SaveWalletPurpose::Copy);
+    EXPECT_EQ(runIn(*saving, {}).first, elsewhere);
 }
 
 TEST_F(WalletFileDialogTest, ClosedWhileItAsksAboutReplacingItStaysClosed) {
@@ -211,7 +251,7 @@ TEST_F(WalletFileDialogTest, ClosedWhileItAsksAboutReplacingItStaysClosed) {
             typeName(static_cast<QFileDialog&>(d), "home");
         });
     };
-    EXPECT_EQ(wallet->exec(hook), std::nullopt);
+    EXPECT_EQ(wallet->exec(start, hook), std::nullopt);
 }
 
 }  // namespace

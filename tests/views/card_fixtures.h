@@ -12,6 +12,7 @@
 #include "store/payload_buffer.h"
 #include "store/wallet_fixture.h"
 #include "store/wallet_records.h"
+#include "support/resource_texts.h"
 
 namespace stashfolio::testing {
 

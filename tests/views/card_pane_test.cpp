@@ -51,8 +51,11 @@ protected:
         notesEdit->setGeometry(0, 400, 520, 160);
         notes = std::make_unique<views::NotesEditor>(*notesEdit, fonts, nullptr);
         pane = std::make_unique<CardPane>(*host, views::CardPaneServices{
-            *records, forms, fonts, *notes, views::resourceString,
-            [this](const store::Message& message) { calls.messages.push_back(message); },
+            *records, forms, fonts, *notes, resourceText,
+            [this](const store::Message& message) {
+                CardWalletTest::host.show(message);  // fails a message without its text
+                calls.messages.push_back(message);
+            },
             [this](const QString& name) { calls.formName = name; },
             [this](const views::CardStoreResult& result) { calls.stored.push_back(result); },
             [this](std::uint32_t, const QString& name) { calls.names.push_back(name); },
@@ -298,6 +301,8 @@ TEST_F(CardPaneTest, AnUnknownFormIsReportedAndNothingIsShown) {
     EXPECT_FALSE(pane->loadCard(id, false));
     ASSERT_EQ(calls.messages.size(), 1u);
     EXPECT_EQ(calls.messages[0].textId, views::card_text::kUnknownForm);
+    EXPECT_EQ(CardWalletTest::host.textOf(calls.messages[0]),
+              "This card was made with form 4242, which is not available. Check the wallet's custom forms file.");
     EXPECT_FALSE(pane->holdsCard());
     EXPECT_EQ(list().model()->rowCount(), 0);
 }

@@ -25,6 +25,7 @@
 
 #include "app/inactivity_lock.h"
 #include "app/message_layer.h"
+#include "support/recording_message_layer.h"
 #include "app/resource_library.h"
 #include "forms/card_forms.h"
 #include "media/artwork.h"

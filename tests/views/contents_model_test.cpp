@@ -14,7 +14,7 @@
 
 #include "store/wallet_host.h"
 #include "store/wallet_records.h"
-#include "strings/strings.h"
+#include "support/resource_texts.h"
 #include "model_fixtures.h"
 #include "views/item_ref.h"
 
@@ -258,8 +258,8 @@ TEST(ContentsModel, StatusTextsFormatTheCountOfTheListing) {
         ASSERT_EQ(status->args.size(), 1u);
         EXPECT_EQ(status->args[0], store::MessageArg(count));
         // The string table has the text, and it takes the count.
-        const char* format = stashfolio_res_string(status->stringId);
-        ASSERT_NE(format, nullptr);
+        const std::string format = testing::resourceText(status->stringId);
+        ASSERT_FALSE(format.empty());
         EXPECT_NE(store::fillFormat(format, status->args).find(std::to_string(count)), std::string::npos);
     }
 

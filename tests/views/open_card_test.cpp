@@ -109,9 +109,8 @@ TEST_F(OpenCardTest, BuiltInFormLabelsComeFromTheStringTable) {
     ASSERT_TRUE(form);
     ASSERT_EQ(card.fields.size(), form->fields.size());
     EXPECT_EQ(card.fields[0].labelString, form->fields[0].labelString);
-    EXPECT_FALSE(views::resourceString(card.fields[0].labelString).empty());
-    EXPECT_EQ(views::fieldLabel(card.fields[0], views::resourceString),
-              views::resourceString(form->fields[0].labelString));
+    EXPECT_FALSE(resourceText(card.fields[0].labelString).empty());
+    EXPECT_EQ(views::fieldLabel(card.fields[0], resourceText), resourceText(form->fields[0].labelString));
 }
 
 TEST_F(OpenCardTest, RoundTripKeepsPictureAndSoundBytes) {
