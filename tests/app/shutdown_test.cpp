@@ -25,6 +25,15 @@ enum class Quit { CtrlQ, FileMenu, WindowClose };
 
 class ShutdownTest : public WalletViewsTest {
 protected:
+    // F2 on a plain category in the shown window; the rename box it opens.
+    QLineEdit* openRenameBox() {
+        showActive();
+        select(plain);
+        QTest::keyClick(&tree(), Qt::Key_F2);
+        QApplication::processEvents();
+        return tree().findChild<QLineEdit*>();
+    }
+
     void showActive() {
         frame().activateWindow();
         QApplication::setActiveWindow(&frame());
@@ -119,11 +128,7 @@ TEST_F(ShutdownTest, EveryWayOfQuittingKeepsTheEditsAndTheWindowPlacement) {
 }
 
 TEST_F(ShutdownTest, EndingWithARenameBoxOpenEndsCleanly) {
-    showActive();
-    select(plain);
-    QTest::keyClick(&tree(), Qt::Key_F2);
-    QApplication::processEvents();
-    QLineEdit* editor = tree().findChild<QLineEdit*>();
+    QLineEdit* editor = openRenameBox();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
     QTest::keyClicks(editor, "x");
@@ -135,11 +140,7 @@ TEST_F(ShutdownTest, EndingWithARenameBoxOpenEndsCleanly) {
 
 // The name typed into a rename box is kept when the window closes before Enter.
 TEST_F(ShutdownTest, ARenameTypedBeforeTheWindowClosesIsKept) {
-    showActive();
-    select(plain);
-    QTest::keyClick(&tree(), Qt::Key_F2);
-    QApplication::processEvents();
-    QLineEdit* editor = tree().findChild<QLineEdit*>();
+    QLineEdit* editor = openRenameBox();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "Everyday");
