@@ -22,7 +22,7 @@ QStringList defaultCandidates() {
     const QString programFolder = QCoreApplication::applicationDirPath();
     return {
         programFolder + '/' + kResourceLibraryFileName,
-        programFolder + "/../lib/" + kResourceLibraryFileName,
+        programFolder + "/../lib/stashfolio/" + kResourceLibraryFileName,
         QString::fromLatin1(kLibraryName),  // the system's library path
     };
 }

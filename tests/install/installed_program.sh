@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and uses it as a user would, from another folder
+# and with no variable pointing at the installation: the command-line tool makes a wallet and
+# lists it, then the program opens that wallet on a virtual display (first-run guide, then the
+# main window with the wallet) and quits with Ctrl+Q.
+# Usage: installed_program.sh BUILD_DIR   (run under xvfb-run)
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+# A clean environment: only what a desktop session would give.
+user_env=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}")
+mkdir -p "$work/home" "$work/run"
+chmod 700 "$work/run"
+cd /
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+wallet=$work/home/w.stw
+printf 'pw\npw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin create "$wallet" \
+  --default-categories >/dev/null || fail "the installed stashfolio-cli did not create a wallet"
+listing=$(printf 'pw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin ls "$wallet")
+for category in Banking "Credit cards" Internet Personal; do
+  grep -q "^$category " <<<"$listing" || fail "stashfolio-cli ls lacks $category: $listing"
+done
+
+"${user_env[@]}" "$prefix/bin/stashfolio" "$wallet" >"$work/program.log" 2>&1 &
+program=$!
+
+# Waits for a window with exactly that title and gives it the keys.
+answer() {
+  local title=$1 window="" tries=0
+  shift
+  while [ -z "$window" ]; do
+    kill -0 "$program" 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended before \"$title\""; }
+    [ $((tries += 1)) -le 300 ] || { kill "$program"; fail "no window \"$title\" appeared"; }
+    sleep 0.1
+    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1) || true
+  done
+  xdotool windowfocus --sync "$window" "$@"
+}
+
+# Its titles come from the resource library: shown, the library was found.
+answer "Getting Started with Stashfolio Pro" key Escape
+answer "w - Stashfolio Pro" key ctrl+q
+code=0
+timeout 30 tail --pid="$program" -f /dev/null || fail "the program did not end after Ctrl+Q"
+wait "$program" || code=$?
+[ "$code" -eq 0 ] || fail "the program ended with $code"
+
+# The data the program and the desktop look for.
+for file in share/stashfolio/guide/index.html share/stashfolio/forms/template.ccd \
+    share/applications/com.quollsystems.stashfolio.desktop \
+    share/icons/hicolor/256x256/apps/com.quollsystems.stashfolio.png \
+    share/metainfo/com.quollsystems.stashfolio.metainfo.xml \
+    share/mime/packages/com.quollsystems.stashfolio.xml; do
+  [ -s "$prefix/$file" ] || fail "$file is not installed"
+done
+echo "installed program and command-line tool work from $prefix"
