@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and uses it as a user would, from another folder
 # and with no variable pointing at the installation: the command-line tool makes a wallet and
-# lists it, then the program opens that wallet on a virtual display (first-run guide, then the
-# main window with the wallet) and quits with Ctrl+Q.
+# lists it; the program opens that wallet on a virtual display (first-run guide, then the
+# main window with the wallet), starts from its menu entry and opens a renamed wallet given to
+# xdg-open, quitting each time with Ctrl+Q.
 # Usage: installed_program.sh BUILD_DIR   (run under xvfb-run)
 set -euo pipefail
 build=$1
@@ -28,9 +29,6 @@ for category in Banking "Credit cards" Internet Personal; do
   grep -q "^$category " <<<"$listing" || fail "stashfolio-cli ls lacks $category: $listing"
 done
 
-"${user_env[@]}" "$prefix/bin/stashfolio" "$wallet" >"$work/program.log" 2>&1 &
-program=$!
-
 # Waits for a window with exactly that title and gives it the keys.
 answer() {
   local title=$1 window="" tries=0
@@ -44,13 +42,52 @@ answer() {
   xdotool windowfocus --sync "$window" "$@"
 }
 
-# Its titles come from the resource library: shown, the library was found.
+# Waits until the program has ended; with exit code 0, when it is our own child.
+ended() {
+  local code=0
+  timeout 30 tail --pid="$program" -f /dev/null || fail "the program did not end after Ctrl+Q"
+  if [ "${1:-}" != "not-a-child" ]; then
+    wait "$program" || code=$?
+    [ "$code" -eq 0 ] || fail "the program ended with $code"
+  fi
+}
+
+# The program started from this installation by the desktop: the one whose file is ours.
+started_by_desktop() {
+  local tries=0 pid
+  while [ $((tries += 1)) -le 100 ]; do
+    for pid in $(pgrep -x stashfolio); do
+      [ "$(readlink "/proc/$pid/exe")" = "$prefix/bin/stashfolio" ] && { program=$pid; return; }
+    done
+    sleep 0.1
+  done
+  fail "the desktop started no stashfolio from $prefix"
+}
+
+# Started by path: its titles come from the resource library, so shown, the library was found.
+"${user_env[@]}" "$prefix/bin/stashfolio" "$wallet" >"$work/program.log" 2>&1 &
+program=$!
 answer "Getting Started with Stashfolio Pro" key Escape
 answer "w - Stashfolio Pro" key ctrl+q
-code=0
-timeout 30 tail --pid="$program" -f /dev/null || fail "the program did not end after Ctrl+Q"
-wait "$program" || code=$?
-[ "$code" -eq 0 ] || fail "the program ended with $code"
+ended
+
+# As the desktop starts it once the package's triggers have run: from its menu entry (the
+# most recent wallet opens), and by opening a renamed wallet in the file manager.
+update-mime-database "$prefix/share/mime" 2>/dev/null
+update-desktop-database "$prefix/share/applications"
+desktop_env=("${user_env[@]}" PATH="$prefix/bin:/usr/bin:/bin" XDG_CURRENT_DESKTOP=GNOME
+  XDG_DATA_DIRS="$prefix/share:/usr/share" GIO_USE_VFS=local)
+"${desktop_env[@]}" gio launch "$prefix/share/applications/com.quollsystems.stashfolio.desktop" \
+  >"$work/program.log" 2>&1
+started_by_desktop
+answer "w - Stashfolio Pro" key ctrl+q
+ended not-a-child
+
+cp "$wallet" "$work/home/backup"
+"${desktop_env[@]}" xdg-open "$work/home/backup" >"$work/program.log" 2>&1
+started_by_desktop
+answer "backup - Stashfolio Pro" key ctrl+q
+ended not-a-child
 
 # The data the program and the desktop look for.
 for file in share/stashfolio/guide/index.html share/stashfolio/forms/template.ccd \
