@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +25,11 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The one option: the program's version, which needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Stashfolio Pro %s\n", STASHFOLIO_VERSION);
+        return 0;
+    }
     if (!hasDisplay()) {
         std::fputs("stashfolio: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
                    "not set); run it on a desktop, or under a virtual one with: "

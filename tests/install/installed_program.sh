@@ -21,6 +21,9 @@ cd /
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+version=$("${user_env[@]}" DISPLAY= "$prefix/bin/stashfolio" --version) || fail "stashfolio --version failed"
+[ "$version" = "Stashfolio Pro $STASHFOLIO_VERSION" ] || fail "stashfolio --version printed: $version"
+
 wallet=$work/home/w.stw
 printf 'pw\npw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin create "$wallet" \
   --default-categories >/dev/null || fail "the installed stashfolio-cli did not create a wallet"
