@@ -26,6 +26,7 @@
 #include "platform/secret_seal.h"
 #include "sync/wallet_file_dialog.h"
 #include "interchange/card_clipboard.h"
+#include "interchange/clipboard_expiry.h"
 #include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
@@ -128,6 +129,7 @@ void Application::createWalletAccess() {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, frame_.get(),
                      [this] { clipboardChanged(); });
     clipboardChanged();
+    createClipboardExpiry();
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
         [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
@@ -139,6 +141,18 @@ void Application::createWalletAccess() {
 void Application::clipboardChanged() {
     panes_.clipboardCard = clipboard_->hasCardOnClipboard();
     if (idle_) idle_->request();
+}
+
+// A copied value or card leaves the clipboard after 30 seconds; the status bar counts down.
+void Application::createClipboardExpiry() {
+    clipboardExpiry_ = std::make_unique<interchange::ClipboardExpiry>(
+        *QGuiApplication::clipboard(), [this](interchange::ExpiryState state, int secondsLeft) {
+            const std::string shown = interchange::expiryStatusText(
+                state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
+            frame_->statusPanel()->setPartText(
+                0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
+        });
+    clipboard_->setExpiry(clipboardExpiry_.get());
 }
 
 DialogOpenHook Application::registration() {
@@ -415,7 +429,9 @@ void Application::shutDown() {
     shutDown_ = true;
     if (lock_) lock_->stop();
     walletCommands_.reset();
-    // A copied card lies on the clipboard deciphered: it goes with the program.
+    // A copied card lies on the clipboard deciphered: it goes with the program, and so does
+    // a copied value that is still there.
+    if (clipboardExpiry_) clipboardExpiry_->clearNow();
     if (clipboard_) clipboard_->clearCardFromClipboard();
     views_->storePendingCard();
     wallet_->close();

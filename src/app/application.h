@@ -37,6 +37,7 @@ class NotesEditor;
 }
 namespace stashfolio::interchange {
 class CardClipboard;
+class ClipboardExpiry;
 }
 
 namespace stashfolio::app {
@@ -118,6 +119,7 @@ private:
     void refreshRecentMenu();
     bool walletCommand(int command);
     void clipboardChanged();
+    void createClipboardExpiry();
     void lockStateChanged(bool locked);
     void rebuildWallet();
     QString text(int id) const;
@@ -148,6 +150,9 @@ private:
     std::unique_ptr<PasswordPrompt> prompt_;
     WalletDialogs dialogs_;
     std::unique_ptr<WalletAccess> access_;
+    // What the program copies leaves the clipboard again; declared first, so it outlives the
+    // clipboard that stamps for it.
+    std::unique_ptr<interchange::ClipboardExpiry> clipboardExpiry_;
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
     std::unique_ptr<platform::SealKeyStore> keys_;
