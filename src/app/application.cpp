@@ -274,7 +274,7 @@ bool Application::createMainFrame() {
     frame_ = std::make_unique<MainFrame>(MainFrameServices{
         *settings_, [this](int id) { return text(id); },
         [this](int command) { return actions_->action(command); },
-        [&artwork](int image) { return QIcon(artwork.toolbarImages().image(image)); },
+        [&artwork](int image) { return artwork.toolbarIcon(image); },
         artwork.programIcon()});
 
     if (const auto menu = readMenuResource(kMainMenu)) {
@@ -381,7 +381,7 @@ void Application::lockStateChanged(bool locked) {
     if (!frame_) return;
     // The lock button shows whether the wallet is locked.
     const int image = locked ? kLockedImage : kToolbarEntries[4].image;
-    actions_->action(c::kLockToggle)->setIcon(QIcon(media_->artwork().toolbarImages().image(image)));
+    actions_->action(c::kLockToggle)->setIcon(media_->artwork().toolbarIcon(image));
     // Locking hides what protected categories hold: back to the root, all collapsed.
     views_->lockStateChanged(locked);
     if (wallet_->isOpen()) {
