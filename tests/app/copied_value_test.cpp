@@ -55,7 +55,7 @@ TEST_F(CopiedValueTest, TheStatusBarCountsDownAndTheEndTakesTheValueOff) {
     settle();
     copyShown("11-22");
     EXPECT_EQ(clipboard.text(), "11-22");
-    EXPECT_EQ(statusHelp(), "Copied: the clipboard is cleared in 30 seconds");
+    EXPECT_EQ(statusHelp(), "Clipboard clears in 30 seconds");
 
     application->shutDown();
     EXPECT_EQ(clipboard.text(), "");

@@ -3,7 +3,7 @@
 # and with no variable pointing at the installation: the command-line tool makes a wallet and
 # lists it; the program opens that wallet on a virtual display (first-run guide, then the
 # main window with the wallet), starts from its menu entry and opens a renamed wallet given to
-# xdg-open, quitting each time with Ctrl+Q.
+# xdg-open, quitting each time with Ctrl+Q; a PIN copied from a card leaves the clipboard again.
 # Usage: installed_program.sh BUILD_DIR   (run under xvfb-run)
 set -euo pipefail
 build=$1
@@ -32,10 +32,11 @@ for category in Banking "Credit cards" Internet Personal; do
   grep -q "^$category " <<<"$listing" || fail "stashfolio-cli ls lacks $category: $listing"
 done
 
-# Waits for a window with exactly that title and gives it the keys.
+# Waits for a window with exactly that title and gives it the keys; the window stays in $window.
 answer() {
-  local title=$1 window="" tries=0
+  local title=$1 tries=0
   shift
+  window=""
   while [ -z "$window" ]; do
     kill -0 "$program" 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended before \"$title\""; }
     [ $((tries += 1)) -le 300 ] || { kill "$program"; fail "no window \"$title\" appeared"; }
@@ -91,6 +92,34 @@ cp "$wallet" "$work/home/backup"
 started_by_desktop
 answer "backup - Stashfolio Pro" key ctrl+q
 ended not-a-child
+
+# A PIN copied from the card pane is on the clipboard, and gone again after 30 seconds. A home
+# of its own gives the window its first-run place (100, 100, 480 x 500), where the card pane's
+# first value row lies at (252, 109) inside the window.
+pins=$work/pins.stw
+cli() { printf 'pw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin "$@" >/dev/null; }
+printf 'pw\npw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin create "$pins" >/dev/null
+cli add-category "$pins" Cards --form 500
+cli add-card "$pins" --category Cards --form 500 --name Visa --field "PIN=4321"
+mkdir -p "$work/pin-home"
+"${user_env[@]}" HOME="$work/pin-home" XDG_CONFIG_HOME="$work/pin-home/.config" \
+  "$prefix/bin/stashfolio" "$pins" >"$work/program.log" 2>&1 &
+program=$!
+answer "Getting Started with Stashfolio Pro" key Escape
+answer "pins - Stashfolio Pro" key Down Right Down ctrl+h  # open the card, show hidden values
+xdotool mousemove --window "$window" 252 109 click 3
+sleep 0.5
+xdotool key Down Return  # the menu's one entry, Copy "4321"
+copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || true
+[ "$copied" = "4321" ] || fail "the PIN was not copied (the clipboard holds \"$copied\")"
+gone=""
+for _ in $(seq 1 400); do
+  if ! timeout 5 xclip -o -selection clipboard >/dev/null 2>&1; then gone=yes; break; fi
+  sleep 0.1
+done
+[ -n "$gone" ] || fail "the copied PIN was still on the clipboard after 40 seconds"
+answer "pins - Stashfolio Pro" key ctrl+q
+ended
 
 # The data the program and the desktop look for.
 for file in share/stashfolio/guide/index.html share/stashfolio/forms/template.ccd \
