@@ -203,7 +203,10 @@ def render_toolbar(renderer, out):
     if [int(row["index"]) for row in rows] != list(range(TOOLBAR_IMAGES)):
         sys.exit(f"render_artwork: toolbar.tsv must list images 0..{TOOLBAR_IMAGES - 1}")
     pictures = [with_overlay(renderer, renderer.picture(row["codepoints"]), row["overlay"]) for row in rows]
-    save(strip(pictures, SMALL, [row["finish"] for row in rows]), out / "bitmaps" / f"{TOOLBAR_BITMAP}.png")
+    finishes = [row["finish"] for row in rows]
+    save(strip(pictures, SMALL, finishes), out / "bitmaps" / f"{TOOLBAR_BITMAP}.png")
+    # The same images at twice the size, for displays scaled to 200%.
+    save(strip(pictures, 2 * SMALL, finishes), out / "bitmaps" / f"{TOOLBAR_BITMAP}@2x.png")
 
 
 def render_icons(renderer, out):

@@ -29,6 +29,7 @@
 #include "sync/wallet_file_dialog.h"
 #include "interchange/card_clipboard.h"
 #include "interchange/desktop_launcher.h"
+#include "interchange/clipboard_expiry.h"
 #include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
@@ -145,6 +146,7 @@ void Application::createWalletAccess() {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, frame_.get(),
                      [this] { clipboardChanged(); });
     clipboardChanged();
+    createClipboardExpiry();
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
         [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
@@ -156,6 +158,18 @@ void Application::createWalletAccess() {
 void Application::clipboardChanged() {
     panes_.clipboardCard = clipboard_->hasCardOnClipboard();
     requestIdleUpdate();
+}
+
+// A copied value or card leaves the clipboard after 30 seconds; the status bar counts down.
+void Application::createClipboardExpiry() {
+    clipboardExpiry_ = std::make_unique<interchange::ClipboardExpiry>(
+        *QGuiApplication::clipboard(), [this](interchange::ExpiryState state, int secondsLeft) {
+            const std::string shown = interchange::expiryStatusText(
+                state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
+            frame_->statusPanel()->setPartText(
+                0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
+        });
+    clipboard_->setExpiry(clipboardExpiry_.get());
 }
 
 DialogOpenHook Application::registration() {
@@ -294,7 +308,7 @@ bool Application::createMainFrame() {
     frame_ = std::make_unique<MainFrame>(MainFrameServices{
         *settings_, [this](int id) { return text(id); },
         [this](int command) { return actions_->action(command); },
-        [&artwork](int image) { return QIcon(artwork.toolbarImages().image(image)); },
+        [&artwork](int image) { return artwork.toolbarIcon(image); },
         artwork.programIcon()});
 
     if (const auto menu = readMenuResource(kMainMenu)) {
@@ -408,7 +422,7 @@ void Application::lockStateChanged(bool locked) {
     if (!frame_) return;
     // The lock button shows whether the wallet is locked.
     const int image = locked ? kLockedImage : kToolbarEntries[4].image;
-    actions_->action(c::kLockToggle)->setIcon(QIcon(media_->artwork().toolbarImages().image(image)));
+    actions_->action(c::kLockToggle)->setIcon(media_->artwork().toolbarIcon(image));
     // Locking hides what protected categories hold: back to the root, all collapsed.
     views_->lockStateChanged(locked);
     if (wallet_->isOpen()) {
@@ -480,7 +494,9 @@ void Application::storeAndSave() {
     // An editor that has the focus (a rename box, the card's field editor) hands over what was
     // typed, as it does whenever the focus leaves it.
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    // A copied card lies on the clipboard deciphered: it goes with the program.
+    // A copied card lies on the clipboard deciphered: it goes with the program, and so does
+    // a copied value that is still there.
+    if (clipboardExpiry_) clipboardExpiry_->clearNow();
     if (clipboard_) clipboard_->clearCardFromClipboard();
     views_->storePendingCard();
     wallet_->close();

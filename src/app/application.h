@@ -42,6 +42,7 @@ namespace stashfolio::interchange {
 class CardClipboard;
 class DesktopLauncher;
 class ExternalViewers;
+class ClipboardExpiry;
 }
 
 namespace stashfolio::app {
@@ -83,7 +84,7 @@ struct ApplicationSeams {
     // The program that hands web and e-mail addresses to the desktop; by default xdg-open.
     QString addressOpener = {};
     // Hands web and e-mail addresses to the desktop in place of the opener above, for tests.
-    interchange::UrlOpener openUrl;
+    interchange::UrlOpener openUrl = {};
 };
 
 class Application {
@@ -129,6 +130,7 @@ private:
     void refreshRecentMenu();
     bool walletCommand(int command);
     void clipboardChanged();
+    void createClipboardExpiry();
     void lockStateChanged(bool locked);
     void rebuildWallet();
     void storeAndSave();
@@ -168,6 +170,9 @@ private:
     std::unique_ptr<PasswordPrompt> prompt_;
     WalletDialogs dialogs_;
     std::unique_ptr<WalletAccess> access_;
+    // What the program copies leaves the clipboard again; declared first, so it outlives the
+    // clipboard that stamps for it.
+    std::unique_ptr<interchange::ClipboardExpiry> clipboardExpiry_;
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
     std::unique_ptr<platform::SealKeyStore> keys_;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +26,11 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The one option: the program's version, which needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Stashfolio Pro %s\n", STASHFOLIO_VERSION);
+        return 0;
+    }
     stashfolio::platform::turnCoreDumpsOff();
     if (!hasDisplay()) {
         std::fputs("stashfolio: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "

@@ -59,7 +59,7 @@ WalletViews::~WalletViews() {
 void WalletViews::createModels() {
     media::Artwork& artwork = s_.media.artwork();
     tree_ = std::make_unique<views::WalletTreeModel>(
-        [&artwork](int icon) { return QIcon(artwork.smallIcons().image(icon)); });
+        [&artwork](int icon) { return artwork.smallIcon(icon); });
     tree_->setColoured(displayShowsColours());
     tree_->setRenameHandler([this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
     contents_ = std::make_unique<views::ContentsModel>(

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "interchange/card_data.h"
+#include "interchange/clipboard_expiry.h"
 #include "interchange/card_text.h"
 #include "interchange/unique_card_name.h"
 #include "store/payload_buffer.h"
@@ -61,7 +62,7 @@ bool CardClipboard::copyCard(store::WalletRecords& records, std::uint32_t cardId
     std::optional<std::string> text = textOf(*card);
     wipe(card->payload);
     if (text) data->setText(QString::fromStdString(*text));
-    clipboard_.setMimeData(data.release(), kMode);
+    place(std::move(data));
     return text.has_value();
 }
 
@@ -95,8 +96,14 @@ bool CardClipboard::copyText(const QString& text, TextPrivacy privacy) {
     auto data = std::make_unique<QMimeData>();
     data->setText(text);
     if (privacy == TextPrivacy::Secret) markSecret(*data);
-    clipboard_.setMimeData(data.release(), kMode);
+    place(std::move(data));
     return true;
+}
+
+void CardClipboard::place(std::unique_ptr<QMimeData> data) {
+    if (expiry_) expiry_->stamp(*data);
+    clipboard_.setMimeData(data.release(), kMode);
+    if (expiry_) expiry_->placed();
 }
 
 void CardClipboard::clearCardFromClipboard() {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,11 @@
 #include "views/card_rows.h"
 
 class QClipboard;
+class QMimeData;
 
 namespace stashfolio::interchange {
+
+class ClipboardExpiry;
 
 // The MIME type of the private format (the card block of card_data.h).
 inline constexpr char kCardMimeType[] = "application/x-stashfolio-card";
@@ -64,12 +68,18 @@ public:
     // program's end. Anything else on the clipboard is left alone.
     void clearCardFromClipboard();
 
+    // From now on every card and text placed is stamped for that expiry and starts its
+    // countdown. Null stops it.
+    void setExpiry(ClipboardExpiry* expiry) { expiry_ = expiry; }
+
 private:
     std::optional<std::string> textOf(const store::CardContent& card) const;
+    void place(std::unique_ptr<QMimeData> data);
 
     QClipboard& clipboard_;
     const forms::FormCatalog& forms_;
     views::StringLookup strings_;
+    ClipboardExpiry* expiry_ = nullptr;
 };
 
 }  // namespace stashfolio::interchange

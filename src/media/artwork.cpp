@@ -35,6 +35,18 @@ int primaryScreenDepth() {
     return screen != nullptr ? screen->depth() : 32;
 }
 
+// An icon of a small picture and, for displays scaled above 100%, the same picture drawn at
+// twice the size, so that nothing is blown up from the small one.
+QIcon withDoubleSize(const QPixmap& small, QPixmap large) {
+    if (small.isNull()) return {};
+    QIcon icon(small);
+    if (!large.isNull()) {
+        large.setDevicePixelRatio(2.0);
+        icon.addPixmap(large);
+    }
+    return icon;
+}
+
 // The list held in list, made by make() when there is none yet.
 template <typename Make>
 const ImageList& madeOnce(std::unique_ptr<ImageList>& list, Make make) {
@@ -75,6 +87,19 @@ const ImageList& Artwork::toolbarImages() {
     return madeOnce(toolbarImages_, [this] { return listFromBitmaps(kToolbarImageSize, kToolbarStrip); });
 }
 
+QIcon Artwork::toolbarIcon(int image) {
+    if (!doubleToolbarImages_) {
+        doubleToolbarImages_ = std::make_unique<ImageList>(kToolbarDoubleImageSize);
+        doubleToolbarImages_->appendStrip(
+            QImage(source_.root + QStringLiteral("/bitmaps/%1.png").arg(QLatin1String(bitmap::kToolbarDoubleSize))));
+    }
+    return withDoubleSize(toolbarImages().image(image), doubleToolbarImages_->image(image));
+}
+
+QIcon Artwork::smallIcon(int iconIndex) {
+    return withDoubleSize(smallIcons().image(iconIndex), largeIcons().image(iconIndex));
+}
+
 const ImageList& Artwork::buttonImages() {
     return madeOnce(buttonImages_, [this] {
         return buttonListFromBitmap(screenDepth() < 8 ? bitmap::kLowColourButtons : bitmap::kButtons);
@@ -89,6 +114,7 @@ void Artwork::releaseAll() {
     smallIcons_.reset();
     largeIcons_.reset();
     toolbarImages_.reset();
+    doubleToolbarImages_.reset();
     buttonImages_.reset();
     disabledButtonImages_.reset();
     statusIcons_.fill(QPixmap());

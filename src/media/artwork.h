@@ -36,6 +36,7 @@ namespace bitmap {
 inline constexpr std::array<int, 4> kSmallIconStrips = {120, 271, 122, 272};
 inline constexpr std::array<int, 4> kLargeIconStrips = {119, 277, 121, 278};
 inline constexpr int kToolbar = 100;
+inline constexpr char kToolbarDoubleSize[] = "100@2x";  // the toolbar images at twice the size
 inline constexpr int kButtons = 124;
 inline constexpr int kLowColourButtons = 287;  // instead of 124 below 8 bits per pixel
 inline constexpr int kDisabledButtons = 285;
@@ -44,6 +45,7 @@ inline constexpr int kDisabledButtons = 285;
 inline constexpr QSize kSmallIconSize{16, 16};
 inline constexpr QSize kLargeIconSize{32, 32};
 inline constexpr QSize kToolbarImageSize{16, 16};
+inline constexpr QSize kToolbarDoubleImageSize{32, 32};
 inline constexpr QSize kButtonImageSize{17, 17};
 
 // Positions in the button image lists: the image of picture placement p (1-9 the nine places,
@@ -78,6 +80,12 @@ public:
     const ImageList& smallIcons();
     const ImageList& largeIcons();
     const ImageList& toolbarImages();
+    // Toolbar image `image` as an icon for the toolbar and the menus, and the small icon of an
+    // icon index for the tree: the 16-pixel image and, for displays scaled above 100%, the
+    // same picture drawn at 32 pixels, so nothing is blown up from the small one. Null for an
+    // image the list does not have.
+    QIcon toolbarIcon(int image);
+    QIcon smallIcon(int iconIndex);
     // The twelve button images (see buttonImageForPlacement). The screen depth decides between
     // the normal and the low-colour bitmap once, when the list is made.
     const ImageList& buttonImages();
@@ -98,6 +106,7 @@ private:
     std::array<QPixmap, kStatusIconCount> statusIcons_;
     std::unique_ptr<ImageList> smallIcons_;
     std::unique_ptr<ImageList> largeIcons_;
+    std::unique_ptr<ImageList> doubleToolbarImages_;
     std::unique_ptr<ImageList> toolbarImages_;
     std::unique_ptr<ImageList> buttonImages_;
     std::unique_ptr<ImageList> disabledButtonImages_;

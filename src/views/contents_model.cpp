@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "views/name_order.h"
+#include "views/readable_colour.h"
 
 namespace stashfolio::views {
 namespace {
@@ -171,7 +172,7 @@ QVariant ContentsModel::data(const QModelIndex& index, int role) const {
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
     case Qt::ForegroundRole:
-        return item->ref.isProtected() ? QVariant(QColor(0xFF, 0, 0)) : QVariant();
+        return item->ref.isProtected() ? QVariant(readableItemColour(QColor(0xFF, 0, 0))) : QVariant();
     case Qt::UserRole:
         return QVariant::fromValue<quint32>(item->ref.value());
     default:

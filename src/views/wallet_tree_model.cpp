@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "views/name_order.h"
+#include "views/readable_colour.h"
 
 namespace stashfolio::views {
 namespace {
@@ -279,8 +280,8 @@ QVariant WalletTreeModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ForegroundRole:
         if (!coloured_) return {};
-        if (node->ref.isCard()) return QColor(0, 0, 0xFF);
-        if (node->ref.isProtected()) return QColor(0xFF, 0, 0);
+        if (node->ref.isCard()) return readableItemColour(QColor(0, 0, 0xFF));
+        if (node->ref.isProtected()) return readableItemColour(QColor(0xFF, 0, 0));
         return {};
     case Qt::UserRole:
         return QVariant::fromValue<quint32>(node->ref.value());

@@ -114,6 +114,33 @@ TEST(CompiledIcons, StatusIconsLoadAtSixteenPixelsAndTheProgramIconHasFourSizes)
     EXPECT_TRUE(hasInk(prompt.pixmap(16, 16)));
 }
 
+TEST(CompiledIcons, ToolbarAndTreeIconsHaveTheirOwnPictureForDoubleScale) {
+    Artwork artwork;
+    const struct {
+        const char* what;
+        int count;
+        QIcon (Artwork::*icon)(int);
+    } kinds[] = {
+        {"toolbar", artwork.toolbarImages().count(), &Artwork::toolbarIcon},
+        {"tree", artwork.smallIcons().count(), &Artwork::smallIcon},
+    };
+    for (const auto& kind : kinds) {
+        for (int image = 0; image < kind.count; ++image) {
+            const QIcon icon = (artwork.*kind.icon)(image);
+            const QPixmap normal = icon.pixmap(QSize(16, 16), 1.0);
+            const QPixmap doubled = icon.pixmap(QSize(16, 16), 2.0);
+            ASSERT_EQ(normal.size(), QSize(16, 16)) << kind.what << image;
+            ASSERT_EQ(doubled.size(), QSize(32, 32)) << kind.what << image;
+            EXPECT_DOUBLE_EQ(doubled.devicePixelRatio(), 2.0) << kind.what << image;
+            if (!hasInk(normal)) continue;  // an empty place of the list
+            // Drawn at 32 pixels, not the small picture blown up.
+            const QImage blownUp = normal.toImage().scaled(32, 32).convertToFormat(QImage::Format_ARGB32);
+            EXPECT_NE(doubled.toImage().convertToFormat(QImage::Format_ARGB32), blownUp) << kind.what << image;
+        }
+        EXPECT_TRUE((artwork.*kind.icon)(kind.count).isNull()) << kind.what;
+    }
+}
+
 TEST(CompiledIcons, ReleaseAllDropsTheIconsAndTheListsAreMadeAgain) {
     Artwork artwork;
     artwork.loadStatusIcons();

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and uses it as a user would, from another folder
+# and with no variable pointing at the installation: the command-line tool makes a wallet and
+# lists it; the program opens that wallet on a virtual display (first-run guide, then the
+# main window with the wallet), starts from its menu entry and opens a renamed wallet given to
+# xdg-open, quitting each time with Ctrl+Q; a PIN copied from a card leaves the clipboard again.
+# Usage: installed_program.sh BUILD_DIR   (run under xvfb-run)
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+# A clean environment: only what a desktop session would give.
+user_env=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}")
+mkdir -p "$work/home" "$work/run"
+chmod 700 "$work/run"
+cd /
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+version=$("${user_env[@]}" DISPLAY= "$prefix/bin/stashfolio" --version) || fail "stashfolio --version failed"
+[ "$version" = "Stashfolio Pro $STASHFOLIO_VERSION" ] || fail "stashfolio --version printed: $version"
+
+wallet=$work/home/w.stw
+printf 'pw\npw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin create "$wallet" \
+  --default-categories >/dev/null || fail "the installed stashfolio-cli did not create a wallet"
+listing=$(printf 'pw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin ls "$wallet")
+for category in Banking "Credit cards" Internet Personal; do
+  grep -q "^$category " <<<"$listing" || fail "stashfolio-cli ls lacks $category: $listing"
+done
+
+# Waits for a window with exactly that title and gives it the keys; the window stays in $window.
+answer() {
+  local title=$1 tries=0
+  shift
+  window=""
+  while [ -z "$window" ]; do
+    kill -0 "$program" 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended before \"$title\""; }
+    [ $((tries += 1)) -le 300 ] || { kill "$program"; fail "no window \"$title\" appeared"; }
+    sleep 0.1
+    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1) || true
+  done
+  xdotool windowfocus --sync "$window" "$@"
+}
+
+# Waits until the program has ended; with exit code 0, when it is our own child.
+ended() {
+  local code=0
+  timeout 30 tail --pid="$program" -f /dev/null || fail "the program did not end after Ctrl+Q"
+  if [ "${1:-}" != "not-a-child" ]; then
+    wait "$program" || code=$?
+    [ "$code" -eq 0 ] || fail "the program ended with $code"
+  fi
+}
+
+# The program started from this installation by the desktop: the one whose file is ours.
+started_by_desktop() {
+  local tries=0 pid
+  while [ $((tries += 1)) -le 100 ]; do
+    for pid in $(pgrep -x stashfolio); do
+      [ "$(readlink "/proc/$pid/exe")" = "$prefix/bin/stashfolio" ] && { program=$pid; return; }
+    done
+    sleep 0.1
+  done
+  fail "the desktop started no stashfolio from $prefix"
+}
+
+# Started by path: its titles come from the resource library, so shown, the library was found.
+"${user_env[@]}" "$prefix/bin/stashfolio" "$wallet" >"$work/program.log" 2>&1 &
+program=$!
+answer "Getting Started with Stashfolio Pro" key Escape
+answer "w - Stashfolio Pro" key ctrl+q
+ended
+
+# As the desktop starts it once the package's triggers have run: from its menu entry (the
+# most recent wallet opens), and by opening a renamed wallet in the file manager.
+update-mime-database "$prefix/share/mime" 2>/dev/null
+update-desktop-database "$prefix/share/applications"
+desktop_env=("${user_env[@]}" PATH="$prefix/bin:/usr/bin:/bin" XDG_CURRENT_DESKTOP=GNOME
+  XDG_DATA_DIRS="$prefix/share:/usr/share" GIO_USE_VFS=local)
+"${desktop_env[@]}" gio launch "$prefix/share/applications/com.quollsystems.stashfolio.desktop" \
+  >"$work/program.log" 2>&1
+started_by_desktop
+answer "w - Stashfolio Pro" key ctrl+q
+ended not-a-child
+
+cp "$wallet" "$work/home/backup"
+"${desktop_env[@]}" xdg-open "$work/home/backup" >"$work/program.log" 2>&1
+started_by_desktop
+answer "backup - Stashfolio Pro" key ctrl+q
+ended not-a-child
+
+# A PIN copied from the card pane is on the clipboard, and gone again after 30 seconds. A home
+# of its own gives the window its first-run place (100, 100, 480 x 500), where the card pane's
+# first value row lies at (252, 109) inside the window.
+pins=$work/pins.stw
+cli() { printf 'pw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin "$@" >/dev/null; }
+printf 'pw\npw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --password-stdin create "$pins" >/dev/null
+cli add-category "$pins" Cards --form 500
+cli add-card "$pins" --category Cards --form 500 --name Visa --field "PIN=4321"
+mkdir -p "$work/pin-home"
+"${user_env[@]}" HOME="$work/pin-home" XDG_CONFIG_HOME="$work/pin-home/.config" \
+  "$prefix/bin/stashfolio" "$pins" >"$work/program.log" 2>&1 &
+program=$!
+answer "Getting Started with Stashfolio Pro" key Escape
+answer "pins - Stashfolio Pro" key Down Right Down ctrl+h  # open the card, show hidden values
+xdotool mousemove --window "$window" 252 109 click 3
+sleep 0.5
+xdotool key Down Return  # the menu's one entry, Copy "4321"
+copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || true
+[ "$copied" = "4321" ] || fail "the PIN was not copied (the clipboard holds \"$copied\")"
+gone=""
+for _ in $(seq 1 400); do
+  if ! timeout 5 xclip -o -selection clipboard >/dev/null 2>&1; then gone=yes; break; fi
+  sleep 0.1
+done
+[ -n "$gone" ] || fail "the copied PIN was still on the clipboard after 40 seconds"
+answer "pins - Stashfolio Pro" key ctrl+q
+ended
+
+# The data the program and the desktop look for.
+for file in share/stashfolio/guide/index.html share/stashfolio/forms/template.ccd \
+    share/applications/com.quollsystems.stashfolio.desktop \
+    share/icons/hicolor/256x256/apps/com.quollsystems.stashfolio.png \
+    share/metainfo/com.quollsystems.stashfolio.metainfo.xml \
+    share/mime/packages/com.quollsystems.stashfolio.xml; do
+  [ -s "$prefix/$file" ] || fail "$file is not installed"
+done
+echo "installed program and command-line tool work from $prefix"
