@@ -106,11 +106,19 @@ mkdir -p "$work/pin-home"
   "$prefix/bin/stashfolio" "$pins" >"$work/program.log" 2>&1 &
 program=$!
 answer "Getting Started with Stashfolio Pro" key Escape
-answer "pins - Stashfolio Pro" key Down Right Down ctrl+h  # open the card, show hidden values
-xdotool mousemove --window "$window" 252 109 click 3
-sleep 0.5
-xdotool key Down Return  # the menu's one entry, Copy "4321"
-copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || true
+answer "pins - Stashfolio Pro" key Down Right Down  # open the card
+# Show hidden values once the card is open: a busy machine may take a while to open it.
+sleep 2
+xdotool key ctrl+h
+copied=""
+for _ in $(seq 1 20); do
+  sleep 0.5
+  xdotool mousemove --window "$window" 252 109 click 3
+  sleep 0.5
+  xdotool key Down Return  # the menu's one entry, Copy "4321" once the value shows
+  copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || true
+  [ "$copied" = "4321" ] && break
+done
 [ "$copied" = "4321" ] || fail "the PIN was not copied (the clipboard holds \"$copied\")"
 gone=""
 for _ in $(seq 1 400); do
