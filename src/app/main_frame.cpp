@@ -97,6 +97,8 @@ void MainFrame::buildPanes() {
     contents_->setResizeMode(QListView::Adjust);
     contents_->setMovement(QListView::Static);
     contents_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A double click opens an icon; a rename starts by key, menu or a slow second click.
+    contents_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
 
     cardPane_ = withId(new QWidget(client_), 525);
     cardPane_->setAutoFillBackground(true);

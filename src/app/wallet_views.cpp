@@ -48,10 +48,13 @@ WalletViews::WalletViews(WalletViewsServices services) : s_(std::move(services))
     createCardPane();
     connectTree();
     connectContents();
-    protectedAccessChanged();
 }
 
 WalletViews::~WalletViews() {
+    // Taking the models away closes an open rename box and moves the focus; the program around
+    // the views may be half gone by then, so it hears nothing of that.
+    s_.stateChanged = nullptr;
+    s_.activity = nullptr;
     s_.frame.tree()->setModel(nullptr);
     s_.frame.contents()->setModel(nullptr);
 }
@@ -105,7 +108,7 @@ void WalletViews::connectTree() {
     tree->setModel(tree_.get());
     tree->setIconSize(QSize(16, 16));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    tree->setItemDelegate(new views::LabelEditDelegate(tree));
+    tree->setItemDelegate(new views::LabelEditDelegate(renameHooks(*tree), tree));
     tree->installEventFilter(this);
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                      [this] { treeSelectionChanged(); });
@@ -204,7 +207,6 @@ void WalletViews::expanded(const QModelIndex& index) {
 }
 
 void WalletViews::lockStateChanged(bool locked) {
-    protectedAccessChanged();
     if (!locked || !tree_->hasWallet()) return;
     storePendingCard();  // normally stored before the lock already; then nothing is written
     QTreeView* tree = s_.frame.tree();
@@ -214,12 +216,6 @@ void WalletViews::lockStateChanged(bool locked) {
     collapsing_ = false;
     selectRoot();
     tree->setFocus();
-}
-
-void WalletViews::protectedAccessChanged() {
-    const bool open = !s_.wallet.isLocked();
-    tree_->setProtectedEditable(open);
-    contents_->setProtectedEditable(open);
 }
 
 void WalletViews::storePendingCard() {
@@ -239,7 +235,7 @@ void WalletViews::connectContents() {
     list->setGridSize(QSize(96, 72));
     list->setWordWrap(true);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setItemDelegate(new views::ItemColourDelegate(list));
+    list->setItemDelegate(new views::ItemColourDelegate(renameHooks(*list), list));
     list->installEventFilter(this);
     QObject::connect(list, &QAbstractItemView::activated, this,
                      [this](const QModelIndex& index) { contentsActivated(index); });
@@ -358,27 +354,33 @@ std::optional<QString> WalletViews::renameItem(std::uint32_t id, const QString& 
 void WalletViews::renameSelection() {
     QWidget* focus = QApplication::focusWidget();
     if (focus == s_.frame.tree()) {
-        beginEdit(*s_.frame.tree(), treeCurrent());
+        s_.frame.tree()->edit(treeCurrent());
     } else if (focus == s_.frame.contents()) {
-        beginEdit(*s_.frame.contents(), s_.frame.contents()->currentIndex());
+        s_.frame.contents()->edit(s_.frame.contents()->currentIndex());
     }
 }
 
-// After the password was given the edit starts afresh, once the prompt has gone.
-void WalletViews::beginEdit(QAbstractItemView& view, const QModelIndex& index) {
-    if (!index.isValid()) return;
+views::LabelEditHooks WalletViews::renameHooks(QAbstractItemView& view) {
+    return {[this, &view](const QModelIndex& index) { return mayBeginRename(view, index); },
+            [this] {
+                if (s_.stateChanged) s_.stateChanged();
+            }};
+}
+
+// Every way of starting a rename comes here before the box opens. A protected category of a
+// locked wallet asks for the password once the request has returned, and with the password the
+// rename starts afresh.
+bool WalletViews::mayBeginRename(QAbstractItemView& view, const QModelIndex& index) {
     const ItemRef ref = ItemRef::fromValue(index.data(Qt::UserRole).toUInt());
-    if (ref.isRoot()) return;
-    if (ref.isProtected() && s_.wallet.isLocked()) {
+    if (!index.isValid() || ref.isRoot()) return false;
+    if (!ref.isProtected() || !s_.wallet.isLocked()) return true;
+    QTimer::singleShot(0, this, [this, &view, ref] {
         if (!accessGranted(ref)) return;
-        QTimer::singleShot(0, this, [this, &view, id = ref.id()] {
-            const QModelIndex again = &view == s_.frame.tree() ? tree_->indexOfId(id) : contents_->indexOfId(id);
-            view.setFocus();
-            if (again.isValid()) view.edit(again);
-        });
-        return;
-    }
-    view.edit(index);
+        const QModelIndex again = &view == s_.frame.tree() ? tree_->indexOfId(ref.id()) : contents_->indexOfId(ref.id());
+        view.setFocus();
+        if (again.isValid()) view.edit(again);
+    });
+    return false;
 }
 
 views::ItemRef WalletViews::treeSelection() const { return views::WalletTreeModel::refOf(treeCurrent()); }

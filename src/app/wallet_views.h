@@ -43,6 +43,7 @@ class ContentsModel;
 class NotesEditor;
 class WalletTreeModel;
 struct CardStoreResult;
+struct LabelEditHooks;
 }
 
 namespace stashfolio::app {
@@ -141,9 +142,9 @@ private:
     void cardStored(const views::CardStoreResult& result);
     std::optional<QString> renameItem(std::uint32_t id, const QString& name);
     bool accessGranted(views::ItemRef ref);
-    void protectedAccessChanged();
     void expanded(const QModelIndex& index);
-    void beginEdit(QAbstractItemView& view, const QModelIndex& index);
+    views::LabelEditHooks renameHooks(QAbstractItemView& view);
+    bool mayBeginRename(QAbstractItemView& view, const QModelIndex& index);
 
     bool treeKey(const QKeyEvent& key);
     bool contentsKey(const QKeyEvent& key);

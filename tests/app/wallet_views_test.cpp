@@ -17,6 +17,7 @@
 #include "app/menu_builder.h"
 #include "app/status_bar.h"
 #include "views/card_pane.h"
+#include "views/contents_model.h"
 #include "views/wallet_tree_model.h"
 
 namespace stashfolio::app {
@@ -59,7 +60,11 @@ TEST_F(WalletViewsTest, AProtectedCategoryOfALockedWalletOpensOnlyWithThePasswor
     tree().expand(vaultItem);
     settle();
     EXPECT_FALSE(tree().isExpanded(vaultItem));
-    EXPECT_FALSE(views().treeModel().flags(vaultItem).testFlag(Qt::ItemIsEditable));
+    tree().setFocus();
+    QTest::keyClick(&tree(), Qt::Key_F2);  // the rename asks too, and opens no box without it
+    settle();
+    EXPECT_EQ(passwordPrompts, 3);
+    EXPECT_EQ(QApplication::focusWidget(), &tree());
 
     passwordGiven = true;
     tree().expand(vaultItem);
@@ -67,12 +72,14 @@ TEST_F(WalletViewsTest, AProtectedCategoryOfALockedWalletOpensOnlyWithThePasswor
     EXPECT_TRUE(tree().isExpanded(vaultItem));
     EXPECT_FALSE(application->wallet().isLocked());
     settle();  // the unlock is announced after the call
-    EXPECT_TRUE(views().treeModel().flags(vaultItem).testFlag(Qt::ItemIsEditable));
-    EXPECT_EQ(passwordPrompts, 3);
+    EXPECT_EQ(passwordPrompts, 4);
     select(plain);
     select(vault);
     EXPECT_EQ(frame().contents()->model()->rowCount(), 1);
-    EXPECT_EQ(passwordPrompts, 3);  // unlocked now: nothing more is asked
+    tree().setFocus();
+    QTest::keyClick(&tree(), Qt::Key_F2);
+    EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    EXPECT_EQ(passwordPrompts, 4);  // unlocked now: nothing more is asked
 }
 
 TEST_F(WalletViewsTest, LockingStoresTheEditedCardAndReturnsToTheRoot) {
@@ -133,6 +140,100 @@ TEST_F(WalletViewsTest, TheRenameBoxHoldsSixtyFourCharactersAndKeepsTab) {
     QTest::keyClick(box, Qt::Key_Return);
     settle();
     EXPECT_EQ(views().records().readCategory(plain)->name(), u"Everyday banking");
+}
+
+// F2 opens the rename box on the tree's selection; the Return that ends it goes no further:
+// no category properties for an expanded category, no edit mode for a card.
+TEST_F(WalletViewsTest, TheReturnThatEndsARenameEndsThere) {
+    const struct {
+        const char* what;
+        std::uint32_t id;
+        const char16_t* stored;
+    } cases[] = {{"category", plain, u"Everyday"}, {"card", current, u"Daily"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(c.id);
+        if (c.id == plain) tree().expand(views().treeModel().indexOfId(plain));
+        tree().setFocus();
+        QTest::keyClick(&tree(), Qt::Key_F2);
+        auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromStdU16String(c.stored));
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(categoryDialogs.empty());
+        EXPECT_FALSE(pane().isEditMode());
+        EXPECT_TRUE(tree().isExpanded(views().treeModel().indexOfId(plain)));
+        const QModelIndex item = views().treeModel().indexOfId(c.id);
+        EXPECT_EQ(item.data().toString(), QString::fromStdU16String(c.stored));
+        EXPECT_EQ(QApplication::focusWidget(), &tree());
+    }
+    EXPECT_EQ(views().records().readCategory(plain)->name(), u"Everyday");
+    EXPECT_EQ(views().records().readCardRecord(current)->name(), u"Daily");
+}
+
+// A double click opens what it hits, in the tree and in the contents view alike; it never
+// starts a rename, also not once the double-click time has passed.
+TEST_F(WalletViewsTest, ADoubleClickOpensAndNeverRenames) {
+    const auto doubleClick = [](QAbstractItemView& view, const QModelIndex& index) {
+        const QPoint at = view.visualRect(index).center();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        settle();
+    };
+    const auto renameBoxOpen = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; };
+
+    select(plain);
+    QListView& list = *frame().contents();
+    doubleClick(list, views().contentsModel().indexOfId(savings));
+    EXPECT_EQ(pane().cardId(), savings);
+    EXPECT_FALSE(renameBoxOpen());
+
+    select(plain);
+    list.setCurrentIndex(views().contentsModel().indexOfId(current));  // selected before the double click
+    doubleClick(list, views().contentsModel().indexOfId(current));
+    EXPECT_EQ(pane().cardId(), current);
+    EXPECT_FALSE(renameBoxOpen());
+
+    doubleClick(tree(), views().treeModel().indexOfId(current));  // the card shown already
+    EXPECT_EQ(pane().cardId(), current);
+    EXPECT_FALSE(renameBoxOpen());
+    EXPECT_TRUE(pane().isViewMode());
+}
+
+// A second, slow click on the selected item starts the rename; on a protected category of a
+// locked wallet it asks for the password first.
+TEST_F(WalletViewsTest, ASlowSecondClickRenamesAfterThePasswordWhereItIsNeeded) {
+    const auto slowClick = [this](std::uint32_t id) {
+        const QPoint at = tree().visualRect(views().treeModel().indexOfId(id)).center();
+        QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        settle();
+    };
+    const auto renameBox = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+
+    select(plain);
+    slowClick(plain);
+    ASSERT_NE(renameBox(), nullptr);
+    QTest::keyClick(renameBox(), Qt::Key_Escape);
+    settle();
+
+    select(vault);  // refused, as the password is not given
+    const int asked = passwordPrompts;
+    slowClick(vault);
+    EXPECT_EQ(passwordPrompts, asked + 1);
+    EXPECT_EQ(renameBox(), nullptr);
+
+    passwordGiven = true;
+    slowClick(vault);
+    EXPECT_EQ(passwordPrompts, asked + 2);
+    ASSERT_NE(renameBox(), nullptr);
+    QTest::keyClicks(renameBox(), "Safe");
+    QTest::keyClick(renameBox(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(views().records().readCategory(vault)->name(), u"Safe");
 }
 
 TEST_F(WalletViewsTest, TheFieldEditorTakesTheInsertCommands) {
