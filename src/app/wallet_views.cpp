@@ -1,11 +1,14 @@
 #include "app/wallet_views.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -48,6 +51,10 @@ WalletViews::WalletViews(WalletViewsServices services) : s_(std::move(services))
     createCardPane();
     connectTree();
     connectContents();
+    // Cut and Copy follow the notes' selection.
+    QObject::connect(s_.frame.notes(), &QPlainTextEdit::selectionChanged, this, [this] {
+        if (s_.stateChanged) s_.stateChanged();
+    });
 }
 
 WalletViews::~WalletViews() {
@@ -82,6 +89,7 @@ void WalletViews::createCardPane() {
             media::CardSound& open = s_.media.openCardSound();
             if (open.loadFromMemory(sound.playOnOpen, sound.fileName, sound.bytes)) open.play();
         },
+        [this] { s_.media.openCardSound().reset(); },
         [](const views::CardFieldValue& field) {
             const interchange::ExternalViewers viewers;
             const QString text = QString::fromStdString(field.value);
@@ -530,12 +538,46 @@ void WalletViews::showContentsMenu(const QPoint& at) {
     const int menuId = views::ContentsModel::refOf(hit).isCard() ? kCardMenu : kCategoryMenu;
     QMenu* menu = s_.popupMenu ? s_.popupMenu(menuId) : nullptr;
     if (!menu) return;
+    QAction* ownPaste = offerPasteWhileShown(*menu);
     menu->popup(list->viewport()->mapToGlobal(at));
-    // Unlike the tree's, this menu offers Paste whatever the clipboard holds; the paste itself
-    // then finds out whether there is a card.
-    for (QAction* action : menu->actions()) {
-        if (action->data().toInt() == c::kPaste) action->setEnabled(true);
+    if (ownPaste) ownPaste->setEnabled(true);  // after the menu's own state has been applied
+}
+
+// Unlike the tree's, the contents view's menu offers Paste whatever the clipboard holds; the
+// command itself then finds out whether there is a card. The menus and their Paste action are
+// shared with the tree and the toolbar, which follow the clipboard, so while the menu is up it
+// shows an entry of its own in place of the shared one.
+QAction* WalletViews::offerPasteWhileShown(QMenu& menu) {
+    const QList<QAction*> entries = menu.actions();
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [](const QAction* entry) { return entry->data().toInt() == c::kPaste; });
+    if (found == entries.end()) return nullptr;
+    QAction* shared = *found;
+    if (!contentsPaste_) {
+        contentsPaste_ = std::make_unique<QAction>();
+        QObject::connect(contentsPaste_.get(), &QAction::triggered, this, [this] {
+            if (s_.route) s_.route(c::kPaste);
+        });
     }
+    QAction* own = contentsPaste_.get();
+    own->setText(shared->text());
+    own->setIcon(shared->icon());
+    own->setShortcut(shared->shortcut());
+    own->setData(c::kPaste);
+    menu.insertAction(shared, own);
+    menu.removeAction(shared);
+    // Put back once the chosen entry has been carried out.
+    QObject::connect(
+        &menu, &QMenu::aboutToHide, this,
+        [this, guarded = QPointer<QMenu>(&menu), shared = QPointer<QAction>(shared)] {
+            QTimer::singleShot(0, this, [this, guarded, shared] {
+                if (!guarded || !shared) return;
+                guarded->insertAction(contentsPaste_.get(), shared);
+                guarded->removeAction(contentsPaste_.get());
+            });
+        },
+        Qt::SingleShotConnection);
+    return own;
 }
 
 }  // namespace stashfolio::app

@@ -18,6 +18,7 @@
 #include "app/shell_state.h"
 #include "views/item_ref.h"
 
+class QAction;
 class QMenu;
 class QAbstractItemView;
 class QKeyEvent;
@@ -151,6 +152,7 @@ private:
     void focusContents();
     void showTreeMenu(const QPoint& at);
     void showContentsMenu(const QPoint& at);
+    QAction* offerPasteWhileShown(QMenu& menu);
     void contentsActivated(const QModelIndex& index);
     void updatePaneFacts();
     QModelIndex treeCurrent() const;
@@ -160,6 +162,8 @@ private:
     std::unique_ptr<views::WalletTreeModel> tree_;
     std::unique_ptr<views::ContentsModel> contents_;
     std::unique_ptr<views::CardPane> pane_;
+    // The contents view menu's Paste entry (see offerPasteWhileShown).
+    std::unique_ptr<QAction> contentsPaste_;
     bool collapsing_ = false;
 };
 

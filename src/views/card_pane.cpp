@@ -107,6 +107,7 @@ CardPane::CardPane(QWidget& host, CardPaneServices services)
     if (const QFont* font = s_.fonts.font(3)) editor_->setFont(*font);
     editor_->hide();
     editor_->installEventFilter(this);
+    QObject::connect(editor_, &QLineEdit::selectionChanged, this, [this] { notify(); });
 
     list_->pressed = [this](const QMouseEvent& event) { listPressed(event); };
     list_->contextMenu = [this](const QPoint& at, const QPoint& global) { viewContextMenu(at, global); };
@@ -156,6 +157,7 @@ bool CardPane::loadCard(std::uint32_t id, bool playSound) {
 }
 
 void CardPane::clear() {
+    if (holdsCard() && s_.stopSound) s_.stopSound();
     ++loadNumber_;
     editor_->hide();
     editRow_ = -1;

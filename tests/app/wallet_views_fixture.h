@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QTreeView>
@@ -67,6 +69,14 @@ protected:
     MainFrame& frame() { return *application->frame(); }
     QTreeView& tree() { return *frame().tree(); }
     views::CardPane& pane() { return views().cardPane(); }
+
+    // Lets the event loop wait once, as it does between two things a user does; the idle
+    // update runs then.
+    static void untilIdle() {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 
     void select(std::uint32_t id) {
         views().selectById(id, true);

@@ -4,18 +4,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
+
+#include <cstdlib>
 
 #include "app/wallet_views_fixture.h"
 #include "app/commands/command_ids.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
 #include "app/status_bar.h"
+#include "media/media_set.h"
+#include "media/sdl_sound_player.h"
+#include "media/wave_fixture.h"
 #include "views/card_pane.h"
 #include "views/contents_model.h"
 #include "views/wallet_tree_model.h"
@@ -234,6 +242,137 @@ TEST_F(WalletViewsTest, ASlowSecondClickRenamesAfterThePasswordWhereItIsNeeded) 
     QTest::keyClick(renameBox(), Qt::Key_Return);
     settle();
     EXPECT_EQ(views().records().readCategory(vault)->name(), u"Safe");
+}
+
+// Selecting text by keys in each text box brings the toolbar's Cut and Copy along once the
+// program goes idle, as it does between two keys of a user.
+TEST_F(WalletViewsTest, SelectingTextInATextBoxEnablesCutAndCopy) {
+    const auto cutAndCopy = [this] {
+        return std::pair(frame().toolButton(c::kCut)->isEnabled(), frame().toolButton(c::kCopy)->isEnabled());
+    };
+    const struct {
+        const char* box;
+        std::function<QWidget*()> open;
+    } cases[] = {
+        {"notes",
+         [this]() -> QWidget* {
+             select(current);
+             frame().notes()->setFocus();
+             QTest::keyClicks(frame().notes(), "Ring first");
+             return frame().notes();
+         }},
+        {"field editor",
+         [this]() -> QWidget* {
+             select(current);
+             pane().enterEditMode();
+             return pane().fieldEditor();
+         }},
+        {"rename box",
+         [this]() -> QWidget* {
+             select(plain);
+             tree().setFocus();
+             QTest::keyClick(&tree(), Qt::Key_F2);
+             return QApplication::focusWidget();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        QWidget* box = c.open();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_End);
+        untilIdle();
+        EXPECT_EQ(cutAndCopy(), std::pair(false, false));
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+        untilIdle();
+        EXPECT_EQ(cutAndCopy(), std::pair(true, true));
+        QTest::keyClick(box, Qt::Key_Right);
+        untilIdle();
+        EXPECT_EQ(cutAndCopy(), std::pair(false, false));
+        QTest::keyClick(box, Qt::Key_Escape);
+        select(plain);
+    }
+}
+
+// The contents view's menu offers Paste whatever the clipboard holds, also while it is up and
+// the program idles; the toolbar's Paste and the tree's menu (the same menu resource) still
+// say whether there is a card to paste.
+TEST_F(WalletViewsTest, TheContentsMenuOffersPasteAndLeavesTheSharedOneAlone) {
+    QApplication::clipboard()->setText("not a card");
+    const auto pasteEntry = [](QAbstractItemView& view, const QModelIndex& index) -> QAction* {
+        const QPoint at = view.visualRect(index).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return nullptr;
+        for (QAction* entry : menu->actions()) {
+            if (entry->data().toInt() == c::kPaste) return entry;
+        }
+        return nullptr;
+    };
+    const auto closeMenu = [this] {
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        frame().activateWindow();  // the offscreen platform leaves the closed menu active
+        untilIdle();
+    };
+    select(0);
+    tree().setFocus();
+    QAction* offered = pasteEntry(*frame().contents(), views().contentsModel().indexOfId(plain));
+    ASSERT_NE(offered, nullptr);
+    untilIdle();  // with the menu up
+    EXPECT_TRUE(offered->isEnabled());
+    EXPECT_FALSE(frame().toolButton(c::kPaste)->isEnabled());
+    closeMenu();
+    EXPECT_FALSE(frame().toolButton(c::kPaste)->isEnabled());
+
+    QAction* treeOffered = pasteEntry(tree(), views().treeModel().indexOfId(plain));
+    ASSERT_NE(treeOffered, nullptr);
+    EXPECT_FALSE(treeOffered->isEnabled());
+    closeMenu();
+
+    // With a card on the clipboard the entry pastes it.
+    select(plain);
+    QListView& list = *frame().contents();
+    list.setFocus();
+    list.setCurrentIndex(views().contentsModel().indexOfId(savings));
+    application->route(c::kCopy);
+    QAction* paste = pasteEntry(list, views().contentsModel().indexOfId(savings));
+    ASSERT_NE(paste, nullptr);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    settle();
+    EXPECT_EQ(views().records().countCardsInCategory(plain), 3u);
+    EXPECT_EQ(list.model()->rowCount(), 3);
+}
+
+// A card whose sound plays as it opens is silenced when the user moves on, to a card without a
+// sound or to its category; the sound device is SDL's, with its driver that plays into nothing.
+TEST_F(WalletViewsTest, MovingOnFromACardEndsItsSound) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::uint32_t singing = 0;
+    {
+        store::PayloadBuffer payload;
+        payload.addBytes(store::item_id::kSoundBytes, testing::stereoWave(3.0));
+        payload.addText(store::item_id::kSoundName, "bell.wav");
+        store::CardRecord card;
+        card.setCategory(plain);
+        card.setForm(kBankForm);
+        card.setName(u"Bell");
+        card.bytes()[store::format::card::kSoundFlags] = 3;  // a sound, played on opening
+        card.setPayloadLength(static_cast<std::uint32_t>(payload.data().size()));
+        singing = views().records().writeCard(card, {payload.data().begin(), payload.data().end()});
+        views().fill();
+        settle();
+    }
+    auto& player = dynamic_cast<media::SdlSoundPlayer&>(application->media().soundPlayer());
+    for (const std::uint32_t next : {savings, plain}) {
+        SCOPED_TRACE(next);
+        select(singing);
+        ASSERT_TRUE(pane().hasSound());
+        ASSERT_TRUE(player.playing());
+        select(next);
+        EXPECT_FALSE(player.playing());
+    }
 }
 
 TEST_F(WalletViewsTest, TheFieldEditorTakesTheInsertCommands) {

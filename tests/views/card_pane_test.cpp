@@ -56,7 +56,7 @@ protected:
             [this](const QString& name) { calls.formName = name; },
             [this](const views::CardStoreResult& result) { calls.stored.push_back(result); },
             [this](std::uint32_t, const QString& name) { calls.names.push_back(name); },
-            nullptr,
+            nullptr, nullptr,
             [this](const views::CardFieldValue& field) { calls.links.push_back(field.value); },
             [this](const QString& text, bool secret) {
                 calls.copied.push_back(text);
