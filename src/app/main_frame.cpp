@@ -159,13 +159,16 @@ QToolButton* MainFrame::toolButton(int command) const {
     return it == buttons_.end() ? nullptr : it->second;
 }
 
+// What restorePlacement gives back: move() places the frame's corner and resize() sets the size
+// inside the frame. The frame's own size is known only once a window manager has framed the
+// window, so it is left out on both sides.
 WindowState MainFrame::windowState() const {
-    const QRect outer = frameGeometry();
+    const QPoint corner = pos();
     WindowState state;
-    state.left = outer.x();
-    state.top = outer.y();
-    state.right = outer.x() + outer.width();
-    state.bottom = outer.y() + outer.height();
+    state.left = corner.x();
+    state.top = corner.y();
+    state.right = corner.x() + width();
+    state.bottom = corner.y() + height();
     state.maximized = isMaximized();
     state.verticalSplitterX = splitterX_;
     state.horizontalSplitterY = splitterY_;
