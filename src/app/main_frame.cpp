@@ -90,6 +90,8 @@ void MainFrame::buildPanes() {
     tree_->setAccessibleName(QStringLiteral("StashfolioPro.FileView"));
     tree_->setHeaderHidden(true);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // Every row and icon has the same size: the views need not measure a large wallet's items.
+    tree_->setUniformRowHeights(true);
 
     contents_ = withId(new QListView(client_), 2002);
     contents_->setAccessibleName(QStringLiteral("StashfolioPro.CategoryView"));
@@ -97,6 +99,7 @@ void MainFrame::buildPanes() {
     contents_->setResizeMode(QListView::Adjust);
     contents_->setMovement(QListView::Static);
     contents_->setSelectionMode(QAbstractItemView::SingleSelection);
+    contents_->setUniformItemSizes(true);
     // A double click opens an icon; a rename starts by key, menu or a slow second click.
     contents_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
 

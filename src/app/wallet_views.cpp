@@ -317,20 +317,23 @@ void WalletViews::selectById(std::uint32_t id, bool focus) {
 void WalletViews::cardStored(const views::CardStoreResult& result) { showStoredCard(result.id, result.isNew, false); }
 
 void WalletViews::showStoredCard(std::uint32_t id, bool isNew, bool select) {
-    const auto record = records_->readCardRecord(id);
-    if (!record) return;
+    if (const auto record = records_->readCardRecord(id)) showStoredCard(*record, isNew, select);
+}
+
+void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bool select) {
+    const std::uint32_t id = record.id();
     QTreeView* tree = s_.frame.tree();
     if (!isNew) {
-        tree_->updateCard(*record);
-        contents_->updateCard(*record);
+        tree_->updateCard(record);
+        contents_->updateCard(record);
         tree->scrollTo(tree_->indexOfId(id));
         if (select) selectById(id, false);
         return;
     }
-    tree_->insertCard(*record);
+    tree_->insertCard(record);
     QListView* list = s_.frame.contents();
     if (list->isVisible()) {
-        contents_->insertCard(*record);
+        contents_->insertCard(record);
         showContentsStatus();
         list->setCurrentIndex(contents_->indexOfId(id));
         if (select) list->setFocus();

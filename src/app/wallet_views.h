@@ -33,6 +33,7 @@ namespace stashfolio::options {
 class FontSet;
 }
 namespace stashfolio::store {
+class CardRecord;
 class CategoryRecord;
 class WalletFile;
 class WalletHost;
@@ -98,6 +99,8 @@ public:
     // After a card was stored, created or pasted: its items show the stored name and icon; a new
     // card gets its items.
     void showStoredCard(std::uint32_t id, bool isNew, bool select);
+    // The same with the card's record header at hand.
+    void showStoredCard(const store::CardRecord& record, bool isNew, bool select);
     // 0 selects the root; otherwise a category, then a card with that id. Nothing without one.
     void selectById(std::uint32_t id, bool focus);
     // The card pane's commands (edit mode, sound, hidden values); false for any other.
