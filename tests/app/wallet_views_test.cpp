@@ -9,12 +9,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
-#include <cstdlib>
 
 #include "app/wallet_views_fixture.h"
 #include "app/commands/command_ids.h"
@@ -23,7 +22,6 @@
 #include "app/status_bar.h"
 #include "media/media_set.h"
 #include "media/sdl_sound_player.h"
-#include "media/wave_fixture.h"
 #include "views/card_pane.h"
 #include "views/contents_model.h"
 #include "views/wallet_tree_model.h"
@@ -299,16 +297,8 @@ TEST_F(WalletViewsTest, SelectingTextInATextBoxEnablesCutAndCopy) {
 // say whether there is a card to paste.
 TEST_F(WalletViewsTest, TheContentsMenuOffersPasteAndLeavesTheSharedOneAlone) {
     QApplication::clipboard()->setText("not a card");
-    const auto pasteEntry = [](QAbstractItemView& view, const QModelIndex& index) -> QAction* {
-        const QPoint at = view.visualRect(index).center();
-        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view.viewport(), &click);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return nullptr;
-        for (QAction* entry : menu->actions()) {
-            if (entry->data().toInt() == c::kPaste) return entry;
-        }
-        return nullptr;
+    const auto pasteEntry = [this](QAbstractItemView& view, const QModelIndex& index) {
+        return menuEntry(view, index, c::kPaste);
     };
     const auto closeMenu = [this] {
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
@@ -336,34 +326,15 @@ TEST_F(WalletViewsTest, TheContentsMenuOffersPasteAndLeavesTheSharedOneAlone) {
     list.setFocus();
     list.setCurrentIndex(views().contentsModel().indexOfId(savings));
     application->route(c::kCopy);
-    QAction* paste = pasteEntry(list, views().contentsModel().indexOfId(savings));
-    ASSERT_NE(paste, nullptr);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-    settle();
+    choose(pasteEntry(list, views().contentsModel().indexOfId(savings)));
     EXPECT_EQ(views().records().countCardsInCategory(plain), 3u);
     EXPECT_EQ(list.model()->rowCount(), 3);
 }
 
 // A card whose sound plays as it opens is silenced when the user moves on, to a card without a
-// sound or to its category; the sound device is SDL's, with its driver that plays into nothing.
+// sound or to its category. The sound device is SDL's.
 TEST_F(WalletViewsTest, MovingOnFromACardEndsItsSound) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::uint32_t singing = 0;
-    {
-        store::PayloadBuffer payload;
-        payload.addBytes(store::item_id::kSoundBytes, testing::stereoWave(3.0));
-        payload.addText(store::item_id::kSoundName, "bell.wav");
-        store::CardRecord card;
-        card.setCategory(plain);
-        card.setForm(kBankForm);
-        card.setName(u"Bell");
-        card.bytes()[store::format::card::kSoundFlags] = 3;  // a sound, played on opening
-        card.setPayloadLength(static_cast<std::uint32_t>(payload.data().size()));
-        singing = views().records().writeCard(card, {payload.data().begin(), payload.data().end()});
-        views().fill();
-        settle();
-    }
+    const std::uint32_t singing = addSingingCard();
     auto& player = dynamic_cast<media::SdlSoundPlayer&>(application->media().soundPlayer());
     for (const std::uint32_t next : {savings, plain}) {
         SCOPED_TRACE(next);
@@ -373,6 +344,63 @@ TEST_F(WalletViewsTest, MovingOnFromACardEndsItsSound) {
         select(next);
         EXPECT_FALSE(player.playing());
     }
+}
+
+// What the toolbar offers follows what the user clicked: New card with an icon of either kind
+// selected in the contents view, and the card pane's facts (a sound, view or edit mode).
+TEST_F(WalletViewsTest, TheToolbarFollowsWhatTheUserClicked) {
+    const std::uint32_t singing = addSingingCard();
+    const auto click = [](QAbstractItemView& view, const QModelIndex& index) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+        settle();
+        untilIdle();
+    };
+    const auto enabled = [this](int command) { return frame().toolButton(command)->isEnabled(); };
+    const auto& treeModel = views().treeModel();
+
+    click(tree(), treeModel.rootIndex());
+    EXPECT_FALSE(enabled(c::kNewCard));
+    click(*frame().contents(), views().contentsModel().indexOfId(plain));
+    EXPECT_TRUE(enabled(c::kNewCard));  // a category icon
+    // A card pasted onto a category icon shows among the categories: a card icon alone.
+    views().selectById(current, true);
+    settle();
+    application->route(c::kCopy);
+    click(tree(), treeModel.rootIndex());
+    choose(menuEntry(*frame().contents(), views().contentsModel().indexOfId(plain), c::kPaste));
+    const QModelIndex pasted = frame().contents()->currentIndex();
+    ASSERT_TRUE(views::ContentsModel::refOf(pasted).isCard());
+    click(tree(), treeModel.rootIndex());
+    click(*frame().contents(), pasted);
+    EXPECT_TRUE(enabled(c::kNewCard));
+
+    click(tree(), treeModel.indexOfId(plain));
+    frame().contents()->setFocus();
+    untilIdle();
+    EXPECT_TRUE(enabled(c::kNewCard));  // the tree's category, no icon selected
+    click(*frame().contents(), views().contentsModel().indexOfId(current));
+    EXPECT_TRUE(enabled(c::kNewCard));  // a card icon
+    EXPECT_TRUE(enabled(c::kCopy));
+    QTest::keyClick(frame().contents(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(chooserOffered, kBankForm);  // New card asked for the form of the listed category
+
+    click(tree(), treeModel.indexOfId(plain));
+    tree().expand(treeModel.indexOfId(plain));
+    click(tree(), treeModel.indexOfId(singing));
+    EXPECT_TRUE(enabled(c::kPlaySound));
+    EXPECT_TRUE(enabled(c::kShowHiddenButton));
+    EXPECT_FALSE(frame().toolButton(c::kEditModeButton)->isChecked());
+    QTreeView& fields = *pane().fieldList();
+    QTest::mouseClick(fields.viewport(), Qt::LeftButton, {}, fields.visualRect(fields.model()->index(0, 0)).center());
+    untilIdle();
+    EXPECT_TRUE(frame().toolButton(c::kEditModeButton)->isChecked());
+    EXPECT_FALSE(enabled(c::kShowHiddenButton));  // only in view mode
+    EXPECT_TRUE(enabled(c::kPlaySound));
+
+    click(tree(), treeModel.indexOfId(savings));
+    EXPECT_FALSE(enabled(c::kPlaySound));
+    EXPECT_TRUE(enabled(c::kShowHiddenButton));
+    EXPECT_FALSE(frame().toolButton(c::kEditModeButton)->isChecked());
 }
 
 TEST_F(WalletViewsTest, TheFieldEditorTakesTheInsertCommands) {
