@@ -240,10 +240,11 @@ void WalletViews::connectContents() {
     QListView* list = s_.frame.contents();
     list->setModel(contents_.get());
     list->setIconSize(QSize(32, 32));
-    list->setGridSize(QSize(96, 72));
+    const QSize cell(96, 72);
+    list->setGridSize(cell);
     list->setWordWrap(true);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setItemDelegate(new views::ItemColourDelegate(renameHooks(*list), list));
+    list->setItemDelegate(new views::ItemColourDelegate(renameHooks(*list), cell, list));
     list->installEventFilter(this);
     QObject::connect(list, &QAbstractItemView::activated, this,
                      [this](const QModelIndex& index) { contentsActivated(index); });

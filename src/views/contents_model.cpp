@@ -230,6 +230,11 @@ bool LabelEditDelegate::eventFilter(QObject* editor, QEvent* event) {
     return QStyledItemDelegate::eventFilter(editor, event);
 }
 
+ItemColourDelegate::ItemColourDelegate(LabelEditHooks hooks, QSize itemSize, QObject* parent)
+    : LabelEditDelegate(std::move(hooks), parent), itemSize_(itemSize) {}
+
+QSize ItemColourDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return itemSize_; }
+
 void ItemColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant colour = index.data(Qt::ForegroundRole);

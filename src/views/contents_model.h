@@ -134,13 +134,21 @@ private:
     LabelEditHooks hooks_;
 };
 
-// Draws an item's own text colour also while it is selected (a protected category stays red).
+// The icons of the contents view. An item's own text colour is drawn also while it is selected
+// (a protected category stays red). Every item claims the same room, whatever its name: the
+// view takes all items to be as large as the one it measures, so a short first name must not
+// cut the longer ones short.
 class ItemColourDelegate : public LabelEditDelegate {
 public:
-    using LabelEditDelegate::LabelEditDelegate;
+    ItemColourDelegate(LabelEditHooks hooks, QSize itemSize, QObject* parent = nullptr);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    QSize itemSize_;
 };
 
 }  // namespace stashfolio::views

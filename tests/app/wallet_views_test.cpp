@@ -403,6 +403,21 @@ TEST_F(WalletViewsTest, TheToolbarFollowsWhatTheUserClicked) {
     EXPECT_FALSE(frame().toolButton(c::kEditModeButton)->isChecked());
 }
 
+// Every icon of the contents view takes its whole cell, room for two lines of its name, also
+// when the view sizes all of them by a short name (it measures the last item).
+TEST_F(WalletViewsTest, EveryIconHasRoomForTwoLinesOfItsName) {
+    const std::uint32_t longName = addCard(views().records(), plain, u"Joint account at the corner bank", "1");
+    views().fill();
+    select(plain);
+    QListView& list = *frame().contents();
+    ASSERT_EQ(views().contentsModel().rowOfId(savings), 2);  // the last, and short
+    for (const std::uint32_t id : {current, longName, savings}) {
+        const QRect item = list.visualRect(views().contentsModel().indexOfId(id));
+        EXPECT_EQ(item.size(), list.gridSize()) << id;
+    }
+    EXPECT_GE(list.gridSize().height(), list.iconSize().height() + 2 * list.fontMetrics().lineSpacing());
+}
+
 TEST_F(WalletViewsTest, TheFieldEditorTakesTheInsertCommands) {
     select(current);
     pane().enterEditMode();
