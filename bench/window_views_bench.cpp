@@ -4,8 +4,9 @@
 // cards and selected, as the New card and Paste commands do once the card is in the file, and
 // the views lay out and paint.
 //
-// The same views with every row and icon measured on its own (no uniform sizes) are timed in
-// the same iterations: that is the yardstick, and the ratio says how much of it is left.
+// The same views as they were before they took uniform sizes, every row and icon measured on
+// its own (the icons by their names, as a plain item delegate measures them), are timed in the
+// same iterations: that is the yardstick, and the ratio says how much of it is left.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <memory>
@@ -62,7 +64,8 @@ public:
           notes_(*frame_.notes(), fonts_, nullptr),
           views_(app::WalletViewsServices{frame_, wallet, forms_, fonts_, notes_, media_, host_, panes_,
                                           [this](int id) { return text(id); }, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, nullptr}) {
+                                          nullptr, nullptr, nullptr, nullptr}),
+          programIcons_(frame_.contents()->itemDelegate()) {
         frame_.resize(1000, 700);
         frame_.show();
         frame_.layOut();
@@ -72,10 +75,12 @@ public:
     app::WalletViews& views() { return views_; }
     bool hasResources() const { return library_ != nullptr; }
 
-    // Turns the uniform sizes of both views on or off and lets them lay out and paint again.
+    // The views as the program sets them up, or every item measured on its own; then they lay
+    // out and paint again.
     void setUniformSizes(bool uniform) {
         frame_.tree()->setUniformRowHeights(uniform);
         frame_.contents()->setUniformItemSizes(uniform);
+        frame_.contents()->setItemDelegate(uniform ? programIcons_ : &measuredIcons_);
         frame_.tree()->doItemsLayout();
         frame_.contents()->doItemsLayout();
         paint();
@@ -104,6 +109,8 @@ private:
     app::PaneFacts panes_;
     SilentHost host_;
     app::WalletViews views_;
+    QAbstractItemDelegate* programIcons_;
+    QStyledItemDelegate measuredIcons_;
 };
 
 enum class RightSide { CardPane, ListedCards };
