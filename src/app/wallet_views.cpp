@@ -1,7 +1,5 @@
 #include "app/wallet_views.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -11,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include "app/commands/command_ids.h"
 #include "app/menu_builder.h"
