@@ -14,8 +14,8 @@
 #include <string>
 
 #include "bench_files.h"
-#include "summary_reporter.h"
 #include "views/wallet_tree_model.h"
+#include "views_bench.h"
 #include "wallet_maker.h"
 
 namespace stashfolio::bench {
@@ -26,11 +26,6 @@ constexpr WalletShape kHundredThousand{"100k_cards", 100000, 0};
 // 10,000 cards in the first category: the widest row of siblings an insert shifts.
 constexpr WalletShape kBigCategoryAhead{"100k_cards_10k_in_first_category", 100000, 10000};
 
-struct BenchContext {
-    ScratchFolder folder;
-    WalletCache wallets{folder};
-};
-
 const QString kWalletName = QStringLiteral("bench.stw");
 
 // Icons are not what is measured; a null icon is what a missing picture gives too.
@@ -38,15 +33,8 @@ views::WalletTreeModel::IconSource noIcons() {
     return [](int) { return QIcon(); };
 }
 
-void withWallet(benchmark::State& state, BenchContext& context, const WalletShape& shape,
-                const std::function<void(const MadeWallet&)>& body) {
-    const MadeWallet* made = context.wallets.find(shape);
-    if (!made) return state.SkipWithError("the wallet could not be made");
-    body(*made);
-}
-
 // The listing alone: the yardstick of the fill.
-void listAll(benchmark::State& state, BenchContext& context, const WalletShape& shape) {
+void listAll(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape) {
     withWallet(state, context, shape, [&](const MadeWallet& made) {
         OpenedWallet opened(made.path);
         if (!opened.ok()) return state.SkipWithError("the wallet does not open");
@@ -65,7 +53,7 @@ void listAll(benchmark::State& state, BenchContext& context, const WalletShape& 
 
 // The listing and the fill of a fresh model from it, beside the listing alone. The old model
 // is freed outside the timing; refilling a model frees its old items inside fill().
-void fillTree(benchmark::State& state, BenchContext& context, const WalletShape& shape) {
+void fillTree(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape) {
     withWallet(state, context, shape, [&](const MadeWallet& made) {
         OpenedWallet opened(made.path);
         if (!opened.ok()) return state.SkipWithError("the wallet does not open");
@@ -97,7 +85,7 @@ enum class Expanded { RootAndCategory, Everything };
 
 // One new card in the middle of the first category of a filled model shown by a tree view;
 // each insert is undone, untimed, so that every iteration meets the same model.
-void insertCard(benchmark::State& state, BenchContext& context, const WalletShape& shape, Expanded expanded) {
+void insertCard(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape, Expanded expanded) {
     withWallet(state, context, shape, [&](const MadeWallet& made) {
         OpenedWallet opened(made.path);
         if (!opened.ok()) return state.SkipWithError("the wallet does not open");
@@ -135,13 +123,9 @@ void insertCard(benchmark::State& state, BenchContext& context, const WalletShap
     });
 }
 
-using BenchmarkBody = std::function<void(benchmark::State&)>;
+}  // namespace
 
-void add(const std::string& name, BenchmarkBody body, int iterations, benchmark::TimeUnit unit) {
-    benchmark::RegisterBenchmark(name.c_str(), std::move(body))->UseManualTime()->Unit(unit)->Iterations(iterations);
-}
-
-void registerAll(BenchContext& context) {
+void registerTreeModelBenchmarks(ViewsBenchContext& context) {
     for (const WalletShape& shape : {kTenThousand, kHundredThousand}) {
         const std::string label(shape.label);
         const int iterations = shape.cards <= 10000 ? 50 : 10;
@@ -161,23 +145,4 @@ void registerAll(BenchContext& context) {
     }
 }
 
-}  // namespace
 }  // namespace stashfolio::bench
-
-int main(int argc, char** argv) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform == nullptr || *platform == '\0') setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QApplication app(argc, argv);
-    stashfolio::bench::BenchContext context;
-    if (!context.folder.ok()) {
-        std::fprintf(stderr, "cannot make a scratch folder under /tmp\n");
-        return 1;
-    }
-    stashfolio::bench::registerAll(context);
-    stashfolio::bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}

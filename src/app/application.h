@@ -106,6 +106,7 @@ public:
     SettingsStore* settings() const { return settings_.get(); }
     store::WalletFile& wallet() { return *wallet_; }
     WalletViews* views() const { return views_.get(); }
+    media::MediaSet& media() { return *media_; }
     // Carries out a command as the menus and the toolbar do.
     void route(int command);
     InactivityLock& inactivityLock() { return *lock_; }

@@ -90,6 +90,8 @@ void MainFrame::buildPanes() {
     tree_->setAccessibleName(QStringLiteral("StashfolioPro.FileView"));
     tree_->setHeaderHidden(true);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // Every row and icon has the same size: the views need not measure a large wallet's items.
+    tree_->setUniformRowHeights(true);
 
     contents_ = withId(new QListView(client_), 2002);
     contents_->setAccessibleName(QStringLiteral("StashfolioPro.CategoryView"));
@@ -97,6 +99,9 @@ void MainFrame::buildPanes() {
     contents_->setResizeMode(QListView::Adjust);
     contents_->setMovement(QListView::Static);
     contents_->setSelectionMode(QAbstractItemView::SingleSelection);
+    contents_->setUniformItemSizes(true);
+    // A double click opens an icon; a rename starts by key, menu or a slow second click.
+    contents_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
 
     cardPane_ = withId(new QWidget(client_), 525);
     cardPane_->setAutoFillBackground(true);
@@ -157,13 +162,16 @@ QToolButton* MainFrame::toolButton(int command) const {
     return it == buttons_.end() ? nullptr : it->second;
 }
 
+// What restorePlacement gives back: move() places the frame's corner and resize() sets the size
+// inside the frame. The frame's own size is known only once a window manager has framed the
+// window, so it is left out on both sides.
 WindowState MainFrame::windowState() const {
-    const QRect outer = frameGeometry();
+    const QPoint corner = pos();
     WindowState state;
-    state.left = outer.x();
-    state.top = outer.y();
-    state.right = outer.x() + outer.width();
-    state.bottom = outer.y() + outer.height();
+    state.left = corner.x();
+    state.top = corner.y();
+    state.right = corner.x() + width();
+    state.bottom = corner.y() + height();
     state.maximized = isMaximized();
     state.verticalSplitterX = splitterX_;
     state.horizontalSplitterY = splitterY_;

@@ -26,7 +26,9 @@ inline constexpr std::string_view kProgramKey = "SOFTWARE\\Quoll Systems, Inc.\\
 
 // The main window's placement (value "Windows"): seven signed 32-bit little-endian integers.
 struct WindowLayout {
-    std::int32_t x = 100;  // outer rectangle, screen pixels
+    // Screen pixels: the top-left corner of the window with its frame, and the size of the
+    // window inside the frame, as the window system takes them back when it is placed again.
+    std::int32_t x = 100;
     std::int32_t y = 100;
     std::int32_t width = 480;
     std::int32_t height = 500;
@@ -107,8 +109,8 @@ constexpr const SettingKey& keyOf(Setting setting) {
 
 // The main window as it is now, for the placement rule.
 struct WindowState {
-    // The outer rectangle in screen pixels; right and bottom lie just past the window
-    // (right = left + width).
+    // The placement's rectangle in screen pixels (see WindowLayout): left and top are the
+    // frame's corner, right = left + the width inside the frame, bottom likewise.
     std::int32_t left = 0;
     std::int32_t top = 0;
     std::int32_t right = 0;

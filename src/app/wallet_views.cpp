@@ -6,8 +6,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include "app/commands/command_ids.h"
 #include "app/menu_builder.h"
@@ -48,10 +51,17 @@ WalletViews::WalletViews(WalletViewsServices services) : s_(std::move(services))
     createCardPane();
     connectTree();
     connectContents();
-    protectedAccessChanged();
+    // Cut and Copy follow the notes' selection.
+    QObject::connect(s_.frame.notes(), &QPlainTextEdit::selectionChanged, this, [this] {
+        if (s_.stateChanged) s_.stateChanged();
+    });
 }
 
 WalletViews::~WalletViews() {
+    // Taking the models away closes an open rename box and moves the focus; the program around
+    // the views may be half gone by then, so it hears nothing of that.
+    s_.stateChanged = nullptr;
+    s_.activity = nullptr;
     s_.frame.tree()->setModel(nullptr);
     s_.frame.contents()->setModel(nullptr);
 }
@@ -79,6 +89,7 @@ void WalletViews::createCardPane() {
             media::CardSound& open = s_.media.openCardSound();
             if (open.loadFromMemory(sound.playOnOpen, sound.fileName, sound.bytes)) open.play();
         },
+        [this] { s_.media.openCardSound().reset(); },
         [this](const views::CardFieldValue& field) {
             if (!s_.viewers) return;
             const QString text = QString::fromStdString(field.value);
@@ -105,7 +116,7 @@ void WalletViews::connectTree() {
     tree->setModel(tree_.get());
     tree->setIconSize(QSize(16, 16));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    tree->setItemDelegate(new views::LabelEditDelegate(tree));
+    tree->setItemDelegate(new views::LabelEditDelegate(renameHooks(*tree), tree));
     tree->installEventFilter(this);
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                      [this] { treeSelectionChanged(); });
@@ -204,7 +215,6 @@ void WalletViews::expanded(const QModelIndex& index) {
 }
 
 void WalletViews::lockStateChanged(bool locked) {
-    protectedAccessChanged();
     if (!locked || !tree_->hasWallet()) return;
     storePendingCard();  // normally stored before the lock already; then nothing is written
     QTreeView* tree = s_.frame.tree();
@@ -214,12 +224,6 @@ void WalletViews::lockStateChanged(bool locked) {
     collapsing_ = false;
     selectRoot();
     tree->setFocus();
-}
-
-void WalletViews::protectedAccessChanged() {
-    const bool open = !s_.wallet.isLocked();
-    tree_->setProtectedEditable(open);
-    contents_->setProtectedEditable(open);
 }
 
 void WalletViews::storePendingCard() {
@@ -236,10 +240,11 @@ void WalletViews::connectContents() {
     QListView* list = s_.frame.contents();
     list->setModel(contents_.get());
     list->setIconSize(QSize(32, 32));
-    list->setGridSize(QSize(96, 72));
+    const QSize cell(96, 72);
+    list->setGridSize(cell);
     list->setWordWrap(true);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setItemDelegate(new views::ItemColourDelegate(list));
+    list->setItemDelegate(new views::ItemColourDelegate(renameHooks(*list), cell, list));
     list->installEventFilter(this);
     QObject::connect(list, &QAbstractItemView::activated, this,
                      [this](const QModelIndex& index) { contentsActivated(index); });
@@ -313,20 +318,23 @@ void WalletViews::selectById(std::uint32_t id, bool focus) {
 void WalletViews::cardStored(const views::CardStoreResult& result) { showStoredCard(result.id, result.isNew, false); }
 
 void WalletViews::showStoredCard(std::uint32_t id, bool isNew, bool select) {
-    const auto record = records_->readCardRecord(id);
-    if (!record) return;
+    if (const auto record = records_->readCardRecord(id)) showStoredCard(*record, isNew, select);
+}
+
+void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bool select) {
+    const std::uint32_t id = record.id();
     QTreeView* tree = s_.frame.tree();
     if (!isNew) {
-        tree_->updateCard(*record);
-        contents_->updateCard(*record);
+        tree_->updateCard(record);
+        contents_->updateCard(record);
         tree->scrollTo(tree_->indexOfId(id));
         if (select) selectById(id, false);
         return;
     }
-    tree_->insertCard(*record);
+    tree_->insertCard(record);
     QListView* list = s_.frame.contents();
     if (list->isVisible()) {
-        contents_->insertCard(*record);
+        contents_->insertCard(record);
         showContentsStatus();
         list->setCurrentIndex(contents_->indexOfId(id));
         if (select) list->setFocus();
@@ -358,27 +366,33 @@ std::optional<QString> WalletViews::renameItem(std::uint32_t id, const QString& 
 void WalletViews::renameSelection() {
     QWidget* focus = QApplication::focusWidget();
     if (focus == s_.frame.tree()) {
-        beginEdit(*s_.frame.tree(), treeCurrent());
+        s_.frame.tree()->edit(treeCurrent());
     } else if (focus == s_.frame.contents()) {
-        beginEdit(*s_.frame.contents(), s_.frame.contents()->currentIndex());
+        s_.frame.contents()->edit(s_.frame.contents()->currentIndex());
     }
 }
 
-// After the password was given the edit starts afresh, once the prompt has gone.
-void WalletViews::beginEdit(QAbstractItemView& view, const QModelIndex& index) {
-    if (!index.isValid()) return;
+views::LabelEditHooks WalletViews::renameHooks(QAbstractItemView& view) {
+    return {[this, &view](const QModelIndex& index) { return mayBeginRename(view, index); },
+            [this] {
+                if (s_.stateChanged) s_.stateChanged();
+            }};
+}
+
+// Every way of starting a rename comes here before the box opens. A protected category of a
+// locked wallet asks for the password once the request has returned, and with the password the
+// rename starts afresh.
+bool WalletViews::mayBeginRename(QAbstractItemView& view, const QModelIndex& index) {
     const ItemRef ref = ItemRef::fromValue(index.data(Qt::UserRole).toUInt());
-    if (ref.isRoot()) return;
-    if (ref.isProtected() && s_.wallet.isLocked()) {
+    if (!index.isValid() || ref.isRoot()) return false;
+    if (!ref.isProtected() || !s_.wallet.isLocked()) return true;
+    QTimer::singleShot(0, this, [this, &view, ref] {
         if (!accessGranted(ref)) return;
-        QTimer::singleShot(0, this, [this, &view, id = ref.id()] {
-            const QModelIndex again = &view == s_.frame.tree() ? tree_->indexOfId(id) : contents_->indexOfId(id);
-            view.setFocus();
-            if (again.isValid()) view.edit(again);
-        });
-        return;
-    }
-    view.edit(index);
+        const QModelIndex again = &view == s_.frame.tree() ? tree_->indexOfId(ref.id()) : contents_->indexOfId(ref.id());
+        view.setFocus();
+        if (again.isValid()) view.edit(again);
+    });
+    return false;
 }
 
 views::ItemRef WalletViews::treeSelection() const { return views::WalletTreeModel::refOf(treeCurrent()); }
@@ -528,12 +542,46 @@ void WalletViews::showContentsMenu(const QPoint& at) {
     const int menuId = views::ContentsModel::refOf(hit).isCard() ? kCardMenu : kCategoryMenu;
     QMenu* menu = s_.popupMenu ? s_.popupMenu(menuId) : nullptr;
     if (!menu) return;
+    QAction* ownPaste = offerPasteWhileShown(*menu);
     menu->popup(list->viewport()->mapToGlobal(at));
-    // Unlike the tree's, this menu offers Paste whatever the clipboard holds; the paste itself
-    // then finds out whether there is a card.
-    for (QAction* action : menu->actions()) {
-        if (action->data().toInt() == c::kPaste) action->setEnabled(true);
+    if (ownPaste) ownPaste->setEnabled(true);  // after the menu's own state has been applied
+}
+
+// Unlike the tree's, the contents view's menu offers Paste whatever the clipboard holds; the
+// command itself then finds out whether there is a card. The menus and their Paste action are
+// shared with the tree and the toolbar, which follow the clipboard, so while the menu is up it
+// shows an entry of its own in place of the shared one.
+QAction* WalletViews::offerPasteWhileShown(QMenu& menu) {
+    const QList<QAction*> entries = menu.actions();
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [](const QAction* entry) { return entry->data().toInt() == c::kPaste; });
+    if (found == entries.end()) return nullptr;
+    QAction* shared = *found;
+    if (!contentsPaste_) {
+        contentsPaste_ = std::make_unique<QAction>();
+        QObject::connect(contentsPaste_.get(), &QAction::triggered, this, [this] {
+            if (s_.route) s_.route(c::kPaste);
+        });
     }
+    QAction* own = contentsPaste_.get();
+    own->setText(shared->text());
+    own->setIcon(shared->icon());
+    own->setShortcut(shared->shortcut());
+    own->setData(c::kPaste);
+    menu.insertAction(shared, own);
+    menu.removeAction(shared);
+    // Put back once the chosen entry has been carried out.
+    QObject::connect(
+        &menu, &QMenu::aboutToHide, this,
+        [this, guarded = QPointer<QMenu>(&menu), shared = QPointer<QAction>(shared)] {
+            QTimer::singleShot(0, this, [this, guarded, shared] {
+                if (!guarded || !shared) return;
+                guarded->insertAction(contentsPaste_.get(), shared);
+                guarded->removeAction(contentsPaste_.get());
+            });
+        },
+        Qt::SingleShotConnection);
+    return own;
 }
 
 }  // namespace stashfolio::app

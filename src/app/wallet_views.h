@@ -18,6 +18,7 @@
 #include "app/shell_state.h"
 #include "views/item_ref.h"
 
+class QAction;
 class QMenu;
 class QAbstractItemView;
 class QKeyEvent;
@@ -32,6 +33,7 @@ namespace stashfolio::options {
 class FontSet;
 }
 namespace stashfolio::store {
+class CardRecord;
 class CategoryRecord;
 class WalletFile;
 class WalletHost;
@@ -43,6 +45,7 @@ class ContentsModel;
 class NotesEditor;
 class WalletTreeModel;
 struct CardStoreResult;
+struct LabelEditHooks;
 }
 
 namespace stashfolio::interchange {
@@ -102,6 +105,8 @@ public:
     // After a card was stored, created or pasted: its items show the stored name and icon; a new
     // card gets its items.
     void showStoredCard(std::uint32_t id, bool isNew, bool select);
+    // The same with the card's record header at hand.
+    void showStoredCard(const store::CardRecord& record, bool isNew, bool select);
     // 0 selects the root; otherwise a category, then a card with that id. Nothing without one.
     void selectById(std::uint32_t id, bool focus);
     // The card pane's commands (edit mode, sound, hidden values); false for any other.
@@ -147,15 +152,16 @@ private:
     void cardStored(const views::CardStoreResult& result);
     std::optional<QString> renameItem(std::uint32_t id, const QString& name);
     bool accessGranted(views::ItemRef ref);
-    void protectedAccessChanged();
     void expanded(const QModelIndex& index);
-    void beginEdit(QAbstractItemView& view, const QModelIndex& index);
+    views::LabelEditHooks renameHooks(QAbstractItemView& view);
+    bool mayBeginRename(QAbstractItemView& view, const QModelIndex& index);
 
     bool treeKey(const QKeyEvent& key);
     bool contentsKey(const QKeyEvent& key);
     void focusContents();
     void showTreeMenu(const QPoint& at);
     void showContentsMenu(const QPoint& at);
+    QAction* offerPasteWhileShown(QMenu& menu);
     void contentsActivated(const QModelIndex& index);
     void updatePaneFacts();
     QModelIndex treeCurrent() const;
@@ -165,6 +171,8 @@ private:
     std::unique_ptr<views::WalletTreeModel> tree_;
     std::unique_ptr<views::ContentsModel> contents_;
     std::unique_ptr<views::CardPane> pane_;
+    // The contents view menu's Paste entry (see offerPasteWhileShown).
+    std::unique_ptr<QAction> contentsPaste_;
     bool collapsing_ = false;
 };
 

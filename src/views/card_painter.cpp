@@ -27,8 +27,6 @@ constexpr std::uint32_t kNameLabelColour = 0xFF0000;  // blue
 constexpr std::uint32_t kRuleColour = 0x808080;
 constexpr int kRowPadding = 8;
 
-bool isHeaderRow(std::uint32_t data) { return data != 0 && (data & row_data::kHeader) != 0; }
-
 // The horizontal range of the picture and its vertical extent in the canvas of all rows.
 struct PictureExtent {
     int x = 0;
@@ -139,23 +137,22 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 void CardRowDelegate::paintViewCell(QPainter& painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     const auto data = index.data(CardRowsModel::kRowDataRole).toUInt();
+    const ViewRowKind kind = viewRowKind(index.row(), data);
     painter.setPen(options::colorFromBgr(state_.card->textColour));
-    if (index.column() == 0) paintViewRowStage(painter, option, index, data);
-    if (data != row_data::kName && !isHeaderRow(data) && data != row_data::kSeparator) {
-        paintViewFieldCell(painter, option, index, data);
-    }
+    if (index.column() == 0) paintViewRowStage(painter, option, index, kind);
+    if (kind == ViewRowKind::Field || kind == ViewRowKind::Label) paintViewFieldCell(painter, option, index, data);
 }
 
 // What belongs to the row as a whole: the picture behind it, the name, a header, the separator.
 void CardRowDelegate::paintViewRowStage(QPainter& painter, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index, std::uint32_t data) const {
+                                        const QModelIndex& index, ViewRowKind kind) const {
     if (state_.backdrop && !state_.rowsFit) paintPictureSlice(painter, option);
     const QRect row = rowRectOf(option);
-    if (data == row_data::kName || isHeaderRow(data)) {
-        const int number = data != row_data::kName && state_.card->boldValues ? font::kBoldValue : font::kName;
+    if (kind == ViewRowKind::Name || kind == ViewRowKind::Header) {
+        const int number = kind == ViewRowKind::Header && state_.card->boldValues ? font::kBoldValue : font::kName;
         drawFitted(painter, font(number), cellText(index, 0), row.left() + 4, row.top(), row.right(), row.bottom(),
                    Qt::AlignLeft);
-    } else if (data == row_data::kSeparator) {
+    } else if (kind == ViewRowKind::Separator) {
         const int y = separatorLineY(row.top(), row.bottom());
         options::drawLine(painter, Qt::SolidLine, 1, state_.card->textColour, 0, y, row.right() + 20, y);
     }

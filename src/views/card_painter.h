@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "views/card_rows.h"
 #include "views/open_card.h"
 
 namespace stashfolio::options {
@@ -78,7 +79,7 @@ public:
 private:
     void paintViewCell(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintViewRowStage(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                           std::uint32_t data) const;
+                           ViewRowKind kind) const;
     void paintViewFieldCell(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                             std::uint32_t data) const;
     void paintPictureSlice(QPainter& painter, const QStyleOptionViewItem& option) const;

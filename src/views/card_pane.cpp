@@ -73,10 +73,6 @@ constexpr std::uint32_t kBlack = 0x000000;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-bool isFieldRow(std::uint32_t data) {
-    return data != row_data::kName && data != row_data::kSeparator && data != row_data::kLabel;
-}
-
 }  // namespace
 
 CardPane::CardPane(QWidget& host, CardPaneServices services)
@@ -111,6 +107,7 @@ CardPane::CardPane(QWidget& host, CardPaneServices services)
     if (const QFont* font = s_.fonts.font(3)) editor_->setFont(*font);
     editor_->hide();
     editor_->installEventFilter(this);
+    QObject::connect(editor_, &QLineEdit::selectionChanged, this, [this] { notify(); });
 
     list_->pressed = [this](const QMouseEvent& event) { listPressed(event); };
     list_->contextMenu = [this](const QPoint& at, const QPoint& global) { viewContextMenu(at, global); };
@@ -160,6 +157,7 @@ bool CardPane::loadCard(std::uint32_t id, bool playSound) {
 }
 
 void CardPane::clear() {
+    if (holdsCard() && s_.stopSound) s_.stopSound();
     ++loadNumber_;
     editor_->hide();
     editRow_ = -1;
@@ -489,9 +487,11 @@ const CardFieldValue* CardPane::linkAt(const QPoint& at) const {
     const QModelIndex value = valueCellAt(at);
     if (!value.isValid()) return nullptr;
     const auto data = value.data(CardRowsModel::kRowDataRole).toUInt();
+    const ViewRowKind kind = viewRowKind(value.row(), data);
     const std::size_t index = data & row_data::kFieldIndexBits;
     const auto& fields = session_.card()->fields;
-    return isFieldRow(data) && index < fields.size() && fields[index].isLink() ? &fields[index] : nullptr;
+    const bool fieldRow = kind == ViewRowKind::Header || kind == ViewRowKind::Field;
+    return fieldRow && index < fields.size() && fields[index].isLink() ? &fields[index] : nullptr;
 }
 
 // A click on a link's value opens it; any other click starts editing.

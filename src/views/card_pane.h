@@ -52,6 +52,8 @@ struct CardPaneServices {
     // The name row's text as soon as its editor lets go of it, before anything is stored.
     std::function<void(std::uint32_t cardId, const QString& name)> nameEdited;
     std::function<void(const CardSoundItems&)> playSound;
+    // The pane lets go of its card: a sound of it that still plays ends.
+    std::function<void()> stopSound;
     // A click on a web address or e-mail value.
     std::function<void(const CardFieldValue& field)> openLink;
     // secret: the value of a hidden field, shown revealed; clipboard histories should not keep it.

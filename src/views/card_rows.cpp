@@ -48,6 +48,13 @@ ColumnWidths splitAfterFirst(int first, int usableWidth) { return {first, usable
 
 }  // namespace
 
+ViewRowKind viewRowKind(int row, std::uint32_t data) {
+    if (row == 0) return ViewRowKind::Name;
+    if (data == row_data::kSeparator) return ViewRowKind::Separator;
+    if (data == row_data::kLabel) return ViewRowKind::Label;
+    return (data & row_data::kHeader) != 0 ? ViewRowKind::Header : ViewRowKind::Field;
+}
+
 ViewLayout viewLayoutOf(std::uint16_t stored) {
     return stored <= 3 ? static_cast<ViewLayout>(stored) : ViewLayout::ValueOnly;
 }

@@ -24,6 +24,11 @@ inline constexpr std::uint32_t kHiddenBit = 0x80000000;
 inline constexpr std::uint32_t kFieldIndexBits = 0x0FFFFFFF;
 }  // namespace row_data
 
+// What a view row shows. Row 0 is always the name; its data, 0, is also the data of field 0's
+// row when the form has no header fields, so the row's place decides, not its data.
+enum class ViewRowKind { Name, Header, Separator, Label, Field };
+ViewRowKind viewRowKind(int row, std::uint32_t data);
+
 inline constexpr std::string_view kMaskedValue = "*****";
 
 // Strings and fonts the rows use.

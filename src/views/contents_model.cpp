@@ -200,15 +200,20 @@ bool ContentsModel::setData(const QModelIndex& index, const QVariant& value, int
 Qt::ItemFlags ContentsModel::flags(const QModelIndex& index) const {
     const Item* item = itemAt(index);
     if (item == nullptr) return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (protectedEditable_ || !item->ref.isProtected()) flags |= Qt::ItemIsEditable;
-    return flags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsEditable;
 }
+
+LabelEditDelegate::LabelEditDelegate(LabelEditHooks hooks, QObject* parent)
+    : QStyledItemDelegate(parent), hooks_(std::move(hooks)) {}
 
 QWidget* LabelEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
+    if (hooks_.mayBegin && !hooks_.mayBegin(index)) return nullptr;
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(kMaxLength);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setMaxLength(kMaxLength);
+        if (hooks_.selectionChanged) QObject::connect(line, &QLineEdit::selectionChanged, this, hooks_.selectionChanged);
+    }
     return editor;
 }
 
@@ -216,9 +221,20 @@ bool LabelEditDelegate::eventFilter(QObject* editor, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return true;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The base commits the name and closes the box; the box would pass the key on to
+            // the view, where it would mean something else.
+            QStyledItemDelegate::eventFilter(editor, event);
+            return true;
+        }
     }
     return QStyledItemDelegate::eventFilter(editor, event);
 }
+
+ItemColourDelegate::ItemColourDelegate(LabelEditHooks hooks, QSize itemSize, QObject* parent)
+    : LabelEditDelegate(std::move(hooks), parent), itemSize_(itemSize) {}
+
+QSize ItemColourDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return itemSize_; }
 
 void ItemColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);

@@ -50,8 +50,6 @@ public:
     explicit ContentsModel(IconSource icons, QObject* parent = nullptr);
 
     void setRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
-    // While the wallet is locked a protected category's name cannot be edited in place.
-    void setProtectedEditable(bool editable) { protectedEditable_ = editable; }
 
     // Fills from one listing of the wallet's categories (the root is selected).
     void fillCategories(const std::vector<store::CategoryRecord>& records);
@@ -104,34 +102,53 @@ private:
 
     IconSource icons_;
     RenameHandler renameHandler_;
-    bool protectedEditable_ = true;
     ContentsKind kind_ = ContentsKind::Nothing;
     std::uint32_t listedCategory_ = 0;
     std::vector<Item> items_;
 };
 
-// The rename box of the tree and the contents view: at most 64 characters, and Tab does not
-// move on to another item.
+// What the owner of a view decides and learns about its rename box.
+struct LabelEditHooks {
+    // Asked whenever a rename box is about to open, however it was asked for (a key, a menu,
+    // a slow second click); false refuses it.
+    std::function<bool(const QModelIndex& index)> mayBegin;
+    // The box's selected text changed.
+    std::function<void()> selectionChanged;
+};
+
+// The rename box of the tree and the contents view: at most 64 characters, Tab does not move
+// on to another item, and the Enter that ends the rename goes no further than the box.
 class LabelEditDelegate : public QStyledItemDelegate {
 public:
     static constexpr int kMaxLength = 64;
 
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit LabelEditDelegate(LabelEditHooks hooks, QObject* parent = nullptr);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    LabelEditHooks hooks_;
 };
 
-// Draws an item's own text colour also while it is selected (a protected category stays red).
+// The icons of the contents view. An item's own text colour is drawn also while it is selected
+// (a protected category stays red). Every item claims the same room, whatever its name: the
+// view takes all items to be as large as the one it measures, so a short first name must not
+// cut the longer ones short.
 class ItemColourDelegate : public LabelEditDelegate {
 public:
-    using LabelEditDelegate::LabelEditDelegate;
+    ItemColourDelegate(LabelEditHooks hooks, QSize itemSize, QObject* parent = nullptr);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    QSize itemSize_;
 };
 
 }  // namespace stashfolio::views

@@ -307,7 +307,7 @@ Qt::ItemFlags WalletTreeModel::flags(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     if (node == nullptr) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!node->ref.isRoot() && (protectedEditable_ || !node->ref.isProtected())) flags |= Qt::ItemIsEditable;
+    if (!node->ref.isRoot()) flags |= Qt::ItemIsEditable;
     if (node->ref.isCard()) flags |= Qt::ItemNeverHasChildren;
     return flags;
 }

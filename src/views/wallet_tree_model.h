@@ -37,8 +37,6 @@ public:
     void setRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
     // Cards in blue and protected categories in red, while they are not selected.
     void setColoured(bool coloured) { coloured_ = coloured; }
-    // While the wallet is locked a protected category's name cannot be edited in place.
-    void setProtectedEditable(bool editable) { protectedEditable_ = editable; }
 
     // Rebuilds everything from one listing of the wallet; cards of a category that the
     // listing lacks are left out.
@@ -105,7 +103,6 @@ private:
     IconSource icons_;
     RenameHandler renameHandler_;
     bool coloured_ = true;
-    bool protectedEditable_ = true;
     std::unique_ptr<Node> root_;
     std::unordered_map<std::uint32_t, Node*> byId_;
 };

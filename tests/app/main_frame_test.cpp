@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -140,11 +141,44 @@ TEST_F(MainFrameTest, ResizingStoresThePlacementOnceItSettles) {
     frame->resize(720, 580);
     QApplication::processEvents();
     frame->flushPlacement();
-    EXPECT_EQ(settings.layout().width, frame->frameGeometry().width());
-    EXPECT_EQ(settings.layout().height, frame->frameGeometry().height());
+    EXPECT_EQ(settings.layout().width, frame->width());
+    EXPECT_EQ(settings.layout().height, frame->height());
     EXPECT_EQ(settings.layout().verticalSplitterX, frame->splitterX());
     // The two resizes were stored as one save.
     EXPECT_EQ(static_cast<int>(settings.version().saveCount), savesBefore + 1);
+}
+
+// The window the user left comes back as it was, start after start: the saved placement and
+// the restored one are the same rectangle, so the window does not grow by its frame.
+TEST_F(MainFrameTest, EachStartRestoresTheWindowAsItWasLeft) {
+    const auto edges = [](QRect r) { return std::array{r.x(), r.y(), r.width(), r.height()}; };
+    frame->move(120, 90);
+    frame->resize(700, 560);
+    QApplication::processEvents();
+    frame->flushPlacement();
+    const QRect outer = frame->frameGeometry();
+    const QRect inner = frame->geometry();
+    ASSERT_NE(outer, inner) << "the platform draws no frame, so the test sees nothing";
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        settings.savePlacement();
+        frame.reset();
+        settings.loadPlacement();
+        frame = std::make_unique<MainFrame>(MainFrameServices{
+            settings, [](int) { return QString(); },
+            [this](int command) {
+                auto& slot = actions[command];
+                if (!slot) slot = std::make_unique<QAction>();
+                return slot.get();
+            },
+            [](int) { return QIcon(); }, QIcon()});
+        frame->restorePlacement();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        QApplication::processEvents();
+        frame->flushPlacement();
+        EXPECT_EQ(edges(frame->frameGeometry()), edges(outer));
+        EXPECT_EQ(edges(frame->geometry()), edges(inner));
+    }
 }
 
 }  // namespace

@@ -4,15 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QTest>
 #include <QTreeView>
+
+#include <cstdlib>
 
 #include "app/application_fixture.h"
 #include "app/commands/command_ids.h"
 #include "app/main_frame.h"
 #include "app/wallet_views.h"
+#include "media/wave_fixture.h"
+#include "store/format.h"
 #include "views/card_pane.h"
 #include "views/wallet_tree_model.h"
 
@@ -63,10 +73,60 @@ protected:
         return records.writeCard(card, {payload.data().begin(), payload.data().end()});
     }
 
+    // A card in "Banking" whose three-second sound plays as it opens; the tree shows it.
+    std::uint32_t addSingingCard() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // plays into nothing
+        store::PayloadBuffer payload;
+        payload.addBytes(store::item_id::kSoundBytes, testing::stereoWave(3.0));
+        payload.addText(store::item_id::kSoundName, "bell.wav");
+        store::CardRecord card;
+        card.setCategory(plain);
+        card.setForm(kBankForm);
+        card.setName(u"Bell");
+        card.bytes()[store::format::card::kSoundFlags] = 3;  // a sound, played on opening
+        card.setPayloadLength(static_cast<std::uint32_t>(payload.data().size()));
+        const std::uint32_t id = views().records().writeCard(card, {payload.data().begin(), payload.data().end()});
+        views().fill();
+        settle();
+        return id;
+    }
+
+    // The entry of a command in the right-button menu of an item, the menu left up; null when
+    // no menu came up or it lacks the command.
+    static QAction* menuEntry(QAbstractItemView& view, const QModelIndex& index, int command) {
+        const QPoint at = view.visualRect(index).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return nullptr;
+        for (QAction* entry : menu->actions()) {
+            if (entry->data().toInt() == command) return entry;
+        }
+        return nullptr;
+    }
+
+    // Clicks the entry of the menu that is up.
+    void choose(QAction* entry) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(entry, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        frame().activateWindow();  // the offscreen platform leaves the closed menu active
+        settle();
+    }
+
     WalletViews& views() { return *application->views(); }
     MainFrame& frame() { return *application->frame(); }
     QTreeView& tree() { return *frame().tree(); }
     views::CardPane& pane() { return views().cardPane(); }
+
+    // Lets the event loop wait once, as it does between two things a user does; the idle
+    // update runs then.
+    static void untilIdle() {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 
     void select(std::uint32_t id) {
         views().selectById(id, true);

@@ -44,6 +44,16 @@ inline forms::CardForm plainForm() {
     return form;
 }
 
+// No header fields, so field 0 is the first row under the separator; both fields are web
+// addresses under the same label, so their rows look alike.
+inline constexpr std::uint32_t kTwoLinksForm = 1002;
+inline forms::CardForm twoLinksForm() {
+    forms::CardForm form{kTwoLinksForm, 0, "Links", forms::kCustomFormIcon, 0, {}};
+    form.fields = {{3101, 0, "Site", forms::FieldKind::WebAddress, false},
+                   {3102, 0, "Site", forms::FieldKind::WebAddress, false}};
+    return form;
+}
+
 inline const std::vector<std::string> fixtureValues = {"First Bank", "1234", "", "alice", "s3cret", "", "example.org"};
 
 inline std::string noStrings(std::uint32_t id) { return "#" + std::to_string(id); }
@@ -64,7 +74,7 @@ protected:
         WalletTest::SetUp();
         host.texts[102] = "New card";
         createWallet();
-        forms.setCustomForms({fixtureForm(), plainForm()});
+        forms.setCustomForms({fixtureForm(), plainForm(), twoLinksForm()});
         records = std::make_unique<store::WalletRecords>(*wallet, forms);
         category = records->addCategory("Banking", kFixtureForm, 0, 3);
     }

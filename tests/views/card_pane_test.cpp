@@ -59,7 +59,7 @@ protected:
             [this](const QString& name) { calls.formName = name; },
             [this](const views::CardStoreResult& result) { calls.stored.push_back(result); },
             [this](std::uint32_t, const QString& name) { calls.names.push_back(name); },
-            nullptr,
+            nullptr, nullptr,
             [this](const views::CardFieldValue& field) { calls.links.push_back(field.value); },
             [this](const QString& text, bool secret) {
                 calls.copied.push_back(text);
@@ -238,6 +238,44 @@ TEST_F(CardPaneTest, ALinkClickOpensItAndAnyOtherClickStartsEditing) {
     EXPECT_TRUE(pane->isViewMode());
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, centreOf(6, 0));  // its label
     EXPECT_TRUE(pane->isEditMode());
+}
+
+// Field 0 of a form without header fields has the row data of the name row; it is painted and
+// clicked as the field it is. Its two fields are links of one value under one label, so their
+// rows must look the same.
+TEST_F(CardPaneTest, FieldZeroBelowNoHeaderIsAFieldInEveryLayout) {
+    const struct {
+        std::uint16_t layout;
+        int valueColumn;
+        std::vector<std::pair<int, int>> alikeRows;  // field 0's rows and field 1's
+    } cases[] = {
+        {0, 0, {{2, 3}}}, {1, 0, {{2, 3}}}, {2, 0, {{2, 4}, {3, 5}}}, {3, 1, {{2, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        store::CardRecord record;
+        record.setForm(kTwoLinksForm);
+        record.setName(u"Sites");
+        record.setU32(card_offset::kBackColour, 0x00FFFFFF);  // black on white
+        record.setU16(card_offset::kFieldLayout, c.layout);
+        open(writeRaw(record, payloadOf({{3101, "example.org"}, {3102, "example.org"}})));
+        ASSERT_EQ(rowData()[1], rows::kSeparator);
+        const QImage image = list().viewport()->grab().toImage();
+        const auto rowImage = [&](int row) {
+            const QRect rect = list().visualRect(list().model()->index(row, 0));
+            return image.copy(0, rect.top(), image.width(), rect.height());
+        };
+        const QImage blank = rowImage(1).copy(0, 0, 1, 1).scaled(image.width(), rowImage(1).height());
+        for (const auto& [first, second] : c.alikeRows) {
+            EXPECT_EQ(rowImage(first), rowImage(second)) << "rows " << first << " and " << second;
+            EXPECT_NE(rowImage(first), blank) << "row " << first;
+        }
+        const int valueRow = c.alikeRows.back().first;
+        calls.links.clear();
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, centreOf(valueRow, c.valueColumn));
+        EXPECT_EQ(calls.links, std::vector<std::string>{"example.org"});
+        EXPECT_TRUE(pane->isViewMode());
+    }
 }
 
 TEST_F(CardPaneTest, RightClickOffersToCopyTheValueAsShown) {
