@@ -1,6 +1,7 @@
 #include "interchange/wallet_export.h"
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "store/payload_buffer.h"
@@ -124,6 +125,41 @@ private:
     const ExportSink& sink_;
 };
 
+// Collects the export in blocks and writes each at the end of the file.
+class FileSink {
+public:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    explicit FileSink(store::File& file) : file_(file) { block_.reserve(kBlock); }
+    ~FileSink() { store::wipeString(block_); }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    bool take(std::string_view bytes) {
+        block_.append(bytes);
+        return block_.size() < kBlock || flush();
+    }
+    bool flush() {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(block_.data());
+        if (!file_.writeAt(offset_, {data, block_.size()})) return false;
+        offset_ += block_.size();
+        store::secureWipe(block_.data(), block_.size());
+        block_.clear();
+        return true;
+    }
+
+private:
+    store::File& file_;
+    std::string block_;
+    std::uint64_t offset_ = 0;
+};
+
+std::string besidePath(const std::string& target) {
+    std::random_device random;
+    const auto suffix = std::to_string(random()) + std::to_string(random());
+    return target + ".export-" + suffix;
+}
+
 }  // namespace
 
 bool writeLine(const ExportSink& sink, std::string_view text, bool blankLine) {
@@ -152,6 +188,30 @@ ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& f
         if (!exporter.category(category, {first, last})) return ExportResult::WriteFailed;
     }
     return ExportResult::Written;
+}
+
+ExportFileResult exportWalletToFile(store::FileSystem& files, const std::string& target, store::WalletFile& wallet,
+                                    const forms::FormCatalog& forms, const ExportStrings& strings,
+                                    const ExportHeading& heading) {
+    const std::string place = files.resolvedPath(target);
+    const std::string temporary = besidePath(place);
+    auto file = files.createAnew(temporary);
+    if (!file) return ExportFileResult::CannotCreate;
+    FileSink sink(*file);
+    const ExportResult result =
+        exportWallet(wallet, forms, strings, heading, [&](std::string_view bytes) { return sink.take(bytes); });
+    ExportFileResult outcome = ExportFileResult::Written;
+    if (result == ExportResult::NoCategory) {
+        outcome = ExportFileResult::NoCategory;
+    } else if (result != ExportResult::Written || !sink.flush() || !file->sync()) {
+        outcome = ExportFileResult::WriteFailed;
+    }
+    file.reset();
+    if (outcome == ExportFileResult::Written && !files.rename(temporary, place)) {
+        outcome = ExportFileResult::CannotReplace;
+    }
+    if (outcome != ExportFileResult::Written) files.remove(temporary);
+    return outcome;
 }
 
 }  // namespace stashfolio::interchange

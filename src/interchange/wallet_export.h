@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "forms/card_forms.h"
+#include "store/file_system.h"
 #include "store/wallet_file.h"
 
 namespace stashfolio::interchange {
@@ -61,5 +62,20 @@ struct ExportHeading {
 
 ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& forms,
                           const ExportStrings& strings, const ExportHeading& heading, const ExportSink& sink);
+
+enum class ExportFileResult {
+    Written,
+    NoCategory,     // nothing was written
+    CannotCreate,   // no file could be made beside the target
+    WriteFailed,    // writing or syncing failed; the target is as it was
+    CannotReplace,  // the written file could not take the target's place; the target is as it was
+};
+
+// Writes the export into a new file beside target (readable by the user alone), syncs it and
+// renames it into target's place, so that target is either as it was or the whole export.
+// On any failure the new file is removed.
+ExportFileResult exportWalletToFile(store::FileSystem& files, const std::string& target, store::WalletFile& wallet,
+                                    const forms::FormCatalog& forms, const ExportStrings& strings,
+                                    const ExportHeading& heading);
 
 }  // namespace stashfolio::interchange

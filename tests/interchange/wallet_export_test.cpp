@@ -122,5 +122,27 @@ TEST_F(WalletExportTest, AFailedWriteStopsTheExport) {
     EXPECT_EQ(writes, 5);
 }
 
+// The export file takes the target's place whole, or the target stays as it was.
+TEST_F(WalletExportTest, TheFileReplacesTheTargetOnlyWhenAllIsOnDisk) {
+    card(category("Notes"), "Apple", 512, {{513, "red"}});
+    const std::string target = "/out/export.txt";
+    const auto exportToTarget = [&] {
+        return exportWalletToFile(files, target, *wallet, catalog, tableText, {"home", "Friday, 18 December 2026"});
+    };
+    for (int failing = 1; failing <= 3; ++failing) {  // the write, the sync, the rename
+        SCOPED_TRACE(failing);
+        files.setBytes(target, testing::bytesOf("old"));
+        files.clearFaults();
+        files.failAtMutation(failing);
+        EXPECT_NE(exportToTarget(), ExportFileResult::Written);
+        EXPECT_EQ(files.bytes(target), testing::bytesOf("old"));
+    }
+    files.clearFaults();
+    ASSERT_EQ(exportToTarget(), ExportFileResult::Written);
+    EXPECT_EQ(files.mutationCount(), 3);
+    const std::string text = exported();
+    EXPECT_EQ(files.bytes(target), std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
 }  // namespace
 }  // namespace stashfolio::interchange
