@@ -25,6 +25,7 @@
 #include "platform/keyring_key_store.h"
 #include "platform/secret_seal.h"
 #include "sync/wallet_file_dialog.h"
+#include "forms/forms_folder.h"
 #include "interchange/card_clipboard.h"
 #include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
@@ -131,6 +132,10 @@ void Application::createWalletAccess() {
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
         [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
+    find_ = std::make_unique<FindCommands>(FindCommandServices{
+        *frame_, *wallet_, files_, clock_, forms_, *messages_, *library_, *fonts_, media_->artwork().smallIcons(),
+        *views_, *settings_, forms::customFormsFolder(seams_.environment->dataHome, seams_.environment->home),
+        [this] { return confirmPassword(); }, registration(), seams_.findDialogs});
     lock_->start();
     lock_->recordActivity();
 }
@@ -210,6 +215,7 @@ void Application::walletOpened() {
     const bool cache = !wallet_->isLocked() && settings_->passwordCaching();
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
+    find_->walletOpened();
     views_->fill();
     frame_->tree()->setFocus();
     recordActivity();
@@ -227,7 +233,7 @@ bool Application::walletCommand(int command) {
         }
         return true;
     }
-    return walletCommands_->carryOut(command) || views_->cardCommand(command);
+    return walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
 }
 
 void Application::recordActivity() {
@@ -415,6 +421,7 @@ void Application::shutDown() {
     shutDown_ = true;
     if (lock_) lock_->stop();
     walletCommands_.reset();
+    find_.reset();
     // A copied card lies on the clipboard deciphered: it goes with the program.
     if (clipboard_) clipboard_->clearCardFromClipboard();
     views_->storePendingCard();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/find_commands.h"
 #include "app/modal_dialog.h"
 #include "app/shell_state.h"
 #include "app/wallet_access.h"
@@ -73,6 +74,8 @@ struct ApplicationSeams {
     WalletDialogs dialogs;
     // The clock of every timing rule; by default the system's.
     const store::Clock* clock = nullptr;
+    // The find dialog, the export's save dialog and the desktop's opener; by default the real ones.
+    FindDialogs findDialogs = {};
 };
 
 class Application {
@@ -98,6 +101,8 @@ public:
     void route(int command);
     InactivityLock& inactivityLock() { return *lock_; }
     MruList& recentWallets() { return *recent_; }
+    const forms::CardSearch& search() const { return find_->search(); }
+    const forms::FormCatalog& forms() const { return forms_; }
 
 private:
     void loadSettings();
@@ -150,6 +155,7 @@ private:
     std::unique_ptr<WalletAccess> access_;
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
+    std::unique_ptr<FindCommands> find_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;
     std::unique_ptr<MruList> recent_;

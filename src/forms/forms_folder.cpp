@@ -8,17 +8,24 @@
 
 namespace stashfolio::forms {
 
-std::string customFormsFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
+std::string customFormsFolder(const std::optional<std::string>& dataHome, const std::optional<std::string>& home) {
     std::filesystem::path base;
-    if (data != nullptr && std::filesystem::path(data).is_absolute()) {
-        base = data;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        base = std::filesystem::path(home) / ".local" / "share";
+    if (dataHome && std::filesystem::path(*dataHome).is_absolute()) {
+        base = *dataHome;
+    } else if (home && std::filesystem::path(*home).is_absolute()) {
+        base = std::filesystem::path(*home) / ".local" / "share";
     } else {
         return {};
     }
     return (base / "stashfolio" / "forms").string();
+}
+
+std::string customFormsFolder() {
+    const auto variable = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    return customFormsFolder(variable("XDG_DATA_HOME"), variable("HOME"));
 }
 
 bool makeCustomFormsFolder(const std::string& folder) {

@@ -10,7 +10,9 @@
 
 namespace stashfolio::forms {
 
-// The folder's path; empty when neither XDG_DATA_HOME nor HOME gives a place.
+// The folder's path under an absolute data home, else under an absolute home; empty when
+// neither gives a place. Without arguments, from XDG_DATA_HOME and HOME of the process.
+std::string customFormsFolder(const std::optional<std::string>& dataHome, const std::optional<std::string>& home);
 std::string customFormsFolder();
 // Makes the folder (and its parents) when missing, the forms folder itself readable by the
 // user alone; false when it cannot be made.

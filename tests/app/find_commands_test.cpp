@@ -1,0 +1,240 @@
+#include "app/find_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "app/wallet_views_fixture.h"
+#include "forms/custom_forms_file.h"
+#include "options/search_dialog.h"
+
+namespace stashfolio::app {
+namespace {
+
+using options::SearchDialog;
+
+// The search dialog as the user finds it: the active modal window.
+QDialog* searchDialog() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return dialog && dialog->objectName() == "d518" ? dialog : nullptr;
+}
+
+// Runs act once the search dialog is up, looking for it as the event loop turns; a dialog that
+// never comes leaves act unrun.
+void whenSearchDialogIsUp(std::function<void(QDialog&)> act) {
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act = std::move(act)] {
+        QDialog* dialog = searchDialog();
+        if (!dialog && ++*tries < 400) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!dialog) return;
+        // As a window manager does with a new dialog.
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        act(*dialog);
+    });
+    poll->start();
+}
+
+template <typename W>
+W& controlOf(QDialog& dialog, int id) {
+    W* widget = control<W>(&dialog, id);
+    if (!widget) throw std::runtime_error("no control " + std::to_string(id));
+    return *widget;
+}
+
+class FindCommandsTest : public WalletViewsTest {
+protected:
+    std::vector<std::string> listed;  // the rows the dialog showed when it opened
+    bool listEnabledAtOpen = false;
+
+    void SetUp() override {
+        WalletViewsTest::SetUp();
+        frame().show();
+        frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    }
+
+    // While the dialog is up: types text (when given) and presses Enter twice, once for Find
+    // in the text box and once for Go To in the list that took the focus.
+    void whenTheDialogIsUp(const QString& text) {
+        whenSearchDialogIsUp([this, text](QDialog& d) {
+            QDialog* dialog = &d;
+            auto& hits = controlOf<QListWidget>(*dialog, SearchDialog::kHitList);
+            listed.clear();
+            for (int i = 0; i < hits.count(); ++i) listed.push_back(hits.item(i)->text().toStdString());
+            listEnabledAtOpen = hits.isEnabled();
+            auto& box = controlOf<QLineEdit>(*dialog, SearchDialog::kTextBox);
+            if (text.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            QTest::keyClicks(&box, text);
+            QTest::keyClick(&box, Qt::Key_Return);  // the default button, Find, is pressed
+            EXPECT_TRUE(QTest::qWaitFor([&] { return hits.hasFocus(); }));
+            QTest::keyClick(&hits, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "Enter in the list did not go to the card";
+                dialog->reject();
+            }
+        });
+    }
+
+    std::uint32_t selectedId() { return views().treeSelection().id(); }
+
+    // The window is active again once a dialog over it has closed, as the window manager makes it.
+    void activate() {
+        frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    }
+
+    void pressOnTheWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        activate();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame(), key, modifiers);
+        settle();
+        activate();
+    }
+};
+
+TEST_F(FindCommandsTest, CtrlFAsksForThePasswordFindsAndSelectsAndF3StepsThroughTheHits) {
+    passwordGiven = true;
+    whenTheDialogIsUp("99-9");  // only in the protected card's payload
+    pressOnTheWindow(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(passwordPrompts, 1);
+    EXPECT_EQ(selectedId(), secret);
+    EXPECT_EQ(tree().currentIndex(), views().treeModel().indexOfId(secret));
+    EXPECT_TRUE(tree().hasFocus());
+
+    whenTheDialogIsUp("-");  // in every card: Banking's two, then Vault's
+    pressOnTheWindow(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Offshore (Bank account)"}));  // the last hits at once
+    EXPECT_EQ(selectedId(), current);
+    std::vector<std::uint32_t> stepped;
+    for (int i = 0; i < 3; ++i) {
+        pressOnTheWindow(Qt::Key_F3);
+        stepped.push_back(selectedId());
+    }
+    EXPECT_EQ(stepped, (std::vector<std::uint32_t>{savings, secret, current}));
+    EXPECT_EQ(passwordPrompts, 1);
+}
+
+TEST_F(FindCommandsTest, TheHitsSurviveTheDialogAndChangesAndGoWhenAWalletIsOpened) {
+    passwordGiven = true;
+    whenTheDialogIsUp("savings");
+    activate();
+    application->route(c::kFind);
+    settle();
+    ASSERT_EQ(application->search().resultCount(), 1u);
+    whenTheDialogIsUp("");  // opened and closed again
+    activate();
+    application->route(c::kFind);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Savings (Bank account)"}));
+    EXPECT_TRUE(listEnabledAtOpen);
+    views().records().renameCard(current, "Savings too");
+    EXPECT_EQ(application->search().resultCount(), 1u);
+    activate();
+    application->route(c::kFindNext);
+    settle();
+    EXPECT_EQ(selectedId(), savings);  // one hit: find next gives it again
+
+    chosenPath = QString::fromStdString(config.file("home.stw"));
+    application->route(c::kOpenWallet);
+    settle();
+    EXPECT_EQ(application->search().resultCount(), 0u);
+    whenTheDialogIsUp("");
+    activate();
+    application->route(c::kFind);
+    EXPECT_TRUE(listed.empty());
+    EXPECT_FALSE(listEnabledAtOpen);
+}
+
+TEST_F(FindCommandsTest, NoHitsTellTheUserAndLeaveTheListDisabled) {
+    passwordGiven = true;
+    bool listEnabled = true;
+    whenSearchDialogIsUp([&](QDialog& d) {
+        QDialog* dialog = &d;
+        auto& box = controlOf<QLineEdit>(*dialog, SearchDialog::kTextBox);
+        auto& find = controlOf<QPushButton>(*dialog, SearchDialog::kFindButton);
+        EXPECT_FALSE(find.isEnabled());
+        QTest::keyClicks(&box, "nowhere");
+        EXPECT_TRUE(find.isEnabled());
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.shown.empty(); }));
+        listEnabled = controlOf<QListWidget>(*dialog, SearchDialog::kHitList).isEnabled();
+        dialog->reject();
+    });
+    messages.shown.clear();
+    activate();
+    application->route(c::kFind);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].box.textId, SearchDialog::kNoHitsText);
+    EXPECT_EQ(messages.shown[0].box.text.toStdString(), "No card contains this text.");
+    EXPECT_EQ(messages.shown[0].box.captionId, SearchDialog::kNoHitsTitle);
+    EXPECT_FALSE(listEnabled);
+}
+
+TEST_F(FindCommandsTest, FindWithoutThePasswordShowsNothing) {
+    bool shown = false;
+    whenSearchDialogIsUp([&](QDialog& dialog) {
+        shown = true;
+        dialog.reject();
+    });
+    activate();
+    application->route(c::kFind);
+    activate();
+    application->route(c::kFindNext);
+    settle();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(passwordPrompts, 2);
+}
+
+// Custom forms are read from the user's forms folder whenever a wallet is opened.
+TEST_F(FindCommandsTest, AnOpenedWalletReadsItsCustomFormsOrSaysWhyNot) {
+    const std::string folder = config.file(".local/share/stashfolio/forms");
+    const std::string path = folder + "/Club.ccd";
+    store::CustomFormsSetting custom{};
+    custom[store::customforms::kUse] = 1;
+    const std::u16string name = u"Club.ccd";
+    for (std::size_t i = 0; i < name.size(); ++i) custom[1 + i / 2] |= std::uint32_t(name[i]) << (16 * (i % 2));
+    ASSERT_TRUE(application->wallet().setSettings(nullptr, nullptr, &custom));
+    chosenPath = QString::fromStdString(config.file("home.stw"));
+
+    messages.shown.clear();
+    application->route(c::kOpenWallet);  // the folder is made, the file is missing
+    settle();
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].box.text.toStdString(),
+              "The custom forms file " + path + " could not be read. The wallet stays open without its custom forms.");
+    EXPECT_EQ(application->forms().customFormCount(), 0u);
+
+    std::ofstream(path, std::ios::binary) << forms::kCustomFormsMagic
+                                          << "\r\n<MyForm>\r\nClub\r\n1000\r\n0\r\n1 SFF_DEFAULT Member\r\n<EndForm>\r\n";
+    messages.shown.clear();
+    application->route(c::kOpenWallet);
+    settle();
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(application->forms().customFormCount(), 1u);
+    EXPECT_EQ(application->forms().customFormAt(0)->name, "Club");
+}
+
+}  // namespace
+}  // namespace stashfolio::app
