@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 
 #include "app/wallet_views_fixture.h"
 #include "forms/custom_forms_file.h"
+#include "interchange/wallet_export.h"
 #include "options/search_dialog.h"
 
 namespace stashfolio::app {
@@ -32,24 +34,32 @@ QDialog* searchDialog() {
     return dialog && dialog->objectName() == "d518" ? dialog : nullptr;
 }
 
-// Runs act once the search dialog is up, looking for it as the event loop turns; a dialog that
-// never comes leaves act unrun.
-void whenSearchDialogIsUp(std::function<void(QDialog&)> act) {
+// Runs act once a modal window that found() takes is up, looking for it as the event loop
+// turns; one that never comes leaves act unrun.
+template <typename Window>
+void whenModalIsUp(std::function<Window*()> found, std::function<void(Window&)> act) {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act = std::move(act)] {
-        QDialog* dialog = searchDialog();
-        if (!dialog && ++*tries < 400) return;
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, found = std::move(found), act = std::move(act)] {
+        Window* window = found();
+        if (!window && ++*tries < 400) return;
         poll->stop();
         poll->deleteLater();
-        if (!dialog) return;
+        if (!window) return;
         // As a window manager does with a new dialog.
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        act(*dialog);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        act(*window);
     });
     poll->start();
+}
+
+void whenSearchDialogIsUp(std::function<void(QDialog&)> act) { whenModalIsUp<QDialog>(searchDialog, std::move(act)); }
+
+template <typename Window>
+Window* activeModal() {
+    return qobject_cast<Window*>(QApplication::activeModalWidget());
 }
 
 template <typename W>
@@ -234,6 +244,56 @@ TEST_F(FindCommandsTest, AnOpenedWalletReadsItsCustomFormsOrSaysWhyNot) {
     EXPECT_TRUE(messages.shown.empty());
     ASSERT_EQ(application->forms().customFormCount(), 1u);
     EXPECT_EQ(application->forms().customFormAt(0)->name, "Club");
+}
+
+// The export through the save dialog the user sees: its warning line, the file it writes (for
+// the user alone), and the same file replaced after the dialog's overwrite question.
+TEST_F(FindCommandsTest, ExportWritesThePrivateFileChosenInTheSaveDialog) {
+    passwordGiven = true;
+    const QString target = QString::fromStdString(config.file("home export.txt"));
+    QString warning;
+    const auto chooseTarget = [&](QFileDialog& dialog) {
+        if (auto* line = dialog.findChild<QLabel*>("exportWarning")) warning = line->text();
+        dialog.selectFile(target);
+        QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    };
+    whenModalIsUp<QFileDialog>(activeModal<QFileDialog>, chooseTarget);
+    messages.answers = {MessageAnswer::No};  // do not open it in the editor
+    messages.shown.clear();
+    activate();
+    application->route(c::kExport);
+    EXPECT_EQ(passwordPrompts, 1);
+    EXPECT_EQ(warning.toStdString(), "The export holds every card's values, passwords and PINs included, in plain text.");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].box.textId, interchange::export_text::kAskOpen);
+    std::ifstream file(target.toStdString(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(text.rfind("Stashfolio Pro wallet: home\r\n", 0), 0u);
+    EXPECT_NE(text.find("[Offshore]\r\nBank: 99-99\r\n\r\n"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.toStdString().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::ofstream(target.toStdString(), std::ios::trunc) << "old";
+    whenModalIsUp<QFileDialog>(activeModal<QFileDialog>, [&](QFileDialog& dialog) {
+        whenModalIsUp<QMessageBox>(activeModal<QMessageBox>, [](QMessageBox& box) {
+            box.button(QMessageBox::Yes)->click();  // replace it
+        });
+        chooseTarget(dialog);
+    });
+    messages.answers = {MessageAnswer::No};
+    activate();
+    application->route(c::kExport);
+    std::ifstream again(target.toStdString(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), text);
+}
+
+TEST_F(FindCommandsTest, F1WithoutAUserGuideSaysSo) {
+    messages.shown.clear();
+    pressOnTheWindow(Qt::Key_F1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].box.textId, FindCommands::kDocumentMissing);
+    EXPECT_EQ(messages.shown[0].box.text.toStdString(), "The document <file name not found> cannot be found.");
 }
 
 }  // namespace
