@@ -5,12 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench_files.h"
 #include "forms/card_search.h"
+#include "interchange/wallet_export.h"
+#include "platform/posix_file_system.h"
 #include "store/record_walk.h"
 #include "store/wallet_key.h"
 #include "summary_reporter.h"
@@ -75,6 +79,54 @@ void searchWallet(benchmark::State& state, BenchContext& context, const char* te
     state.SetLabel("one read+decipher");
 }
 
+double peakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The whole wallet exported into a synced file beside the same yardstick. The export holds
+// one category's card records and one payload at a time, so the peak resident size of the
+// process should not move while it runs ("peak_growth_MB").
+void exportWallet(benchmark::State& state, BenchContext& context) {
+    const MadeWallet* made = context.wallets.find(kHalfProtected);
+    if (!made) return state.SkipWithError("the wallet could not be made");
+    OpenedWallet opened(made->path);
+    if (!opened.ok()) return state.SkipWithError("the wallet does not open");
+    const std::vector<std::size_t> sizes = protectedPayloadSizes(opened.wallet());
+    std::vector<std::uint8_t> scratch;
+    decipherAll(opened.wallet().key(), sizes, scratch);
+    platform::PosixFileSystem files;
+    forms::FormCatalog forms;
+    const std::string target = context.folder.file("export.txt");
+    const auto strings = [](std::uint32_t id) { return "text " + std::to_string(id); };
+    double exportSeconds = 0;
+    double yardstickSeconds = 0;
+    const double peakBefore = peakResidentMegabytes();
+    for (auto _ : state) {
+        yardstickSeconds += secondsOf([&] {
+            benchmark::DoNotOptimize(readSequentially(made->path));
+            decipherAll(opened.wallet().key(), sizes, scratch);
+        });
+        interchange::ExportFileResult result{};
+        const double seconds = secondsOf([&] {
+            result = interchange::exportWalletToFile(files, target, opened.wallet(), forms, strings,
+                                                     {"bench", "Friday, 18 December 2026"});
+        });
+        if (result != interchange::ExportFileResult::Written) return state.SkipWithError("the export failed");
+        exportSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["MB"] = static_cast<double>(made->bytes) / 1e6;
+    state.counters["export_MB"] = static_cast<double>(fileBytes(target)) / 1e6;
+    state.counters["baseline_ms"] = 1e3 * yardstickSeconds / iterations;
+    state.counters["ratio"] = exportSeconds / yardstickSeconds;
+    state.counters["peak_growth_MB"] = peakResidentMegabytes() - peakBefore;
+    state.SetLabel("one read+decipher");
+    removeIfPresent(target);
+}
+
 }  // namespace
 }  // namespace stashfolio::bench
 
@@ -96,6 +148,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
     }
+    benchmark::RegisterBenchmark(("Export/" + std::string(kHalfProtected.label)).c_str(),
+                                 [&context](benchmark::State& state) { exportWallet(state, context); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -22,6 +22,7 @@
 #include "forms/custom_forms_file.h"
 #include "interchange/wallet_export.h"
 #include "options/search_dialog.h"
+#include "support/custom_forms_setting.h"
 
 namespace stashfolio::app {
 namespace {
@@ -218,10 +219,7 @@ TEST_F(FindCommandsTest, FindWithoutThePasswordShowsNothing) {
 TEST_F(FindCommandsTest, AnOpenedWalletReadsItsCustomFormsOrSaysWhyNot) {
     const std::string folder = config.file(".local/share/stashfolio/forms");
     const std::string path = folder + "/Club.ccd";
-    store::CustomFormsSetting custom{};
-    custom[store::customforms::kUse] = 1;
-    const std::u16string name = u"Club.ccd";
-    for (std::size_t i = 0; i < name.size(); ++i) custom[1 + i / 2] |= std::uint32_t(name[i]) << (16 * (i % 2));
+    const store::CustomFormsSetting custom = testing::customFormsNaming(u"Club.ccd");
     ASSERT_TRUE(application->wallet().setSettings(nullptr, nullptr, &custom));
     chosenPath = QString::fromStdString(config.file("home.stw"));
 

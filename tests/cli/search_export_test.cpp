@@ -9,6 +9,7 @@
 #include "interchange/wallet_export.h"
 #include "store/payload_buffer.h"
 #include "store/text.h"
+#include "support/custom_forms_setting.h"
 
 namespace stashfolio::testing {
 namespace {
@@ -48,12 +49,7 @@ protected:
     void useClubForms() {
         std::ofstream(formsFolder + "/Club.ccd", std::ios::binary) << kClubForms;
         auto direct = openDirect();
-        store::CustomFormsSetting custom{};
-        custom[store::customforms::kUse] = 1;
-        const std::u16string name = u"Club.ccd";
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            custom[1 + i / 2] |= static_cast<std::uint32_t>(name[i]) << (16 * (i % 2));
-        }
+        const store::CustomFormsSetting custom = customFormsNaming(u"Club.ccd");
         ASSERT_TRUE(direct->file.setSettings(nullptr, nullptr, &custom));
         store::PayloadBuffer payload;
         payload.addText(1001, "M-7");
