@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,34 +50,48 @@ void decipherAll(const store::WalletKey& key, const std::vector<std::size_t>& si
     benchmark::DoNotOptimize(buffer.data());
 }
 
-// text: found nowhere, so every payload is read, deciphered and scanned to its end (a long
-// and a short text), or found in one card's name.
-void searchWallet(benchmark::State& state, BenchContext& context, const char* text) {
+using Operation = std::function<bool(OpenedWallet&)>;
+
+// Times the operation on the opened wallet in each iteration, each time after its yardstick;
+// false (and the benchmark stopped) when the wallet or the operation failed.
+bool runBesideYardstick(benchmark::State& state, BenchContext& context, const Operation& operation) {
     const MadeWallet* made = context.wallets.find(kHalfProtected);
-    if (!made) return state.SkipWithError("the wallet could not be made");
+    if (!made) return state.SkipWithError("the wallet could not be made"), false;
     OpenedWallet opened(made->path);
-    if (!opened.ok()) return state.SkipWithError("the wallet does not open");
+    if (!opened.ok()) return state.SkipWithError("the wallet does not open"), false;
     const std::vector<std::size_t> sizes = protectedPayloadSizes(opened.wallet());
     std::vector<std::uint8_t> scratch;
-    forms::CardSearch search;
-    double searchSeconds = 0;
+    double operationSeconds = 0;
     double yardstickSeconds = 0;
     for (auto _ : state) {
         yardstickSeconds += secondsOf([&] {
             benchmark::DoNotOptimize(readSequentially(made->path));
             decipherAll(opened.wallet().key(), sizes, scratch);
         });
-        const double seconds = secondsOf([&] { benchmark::DoNotOptimize(search.search(text, opened.wallet())); });
-        searchSeconds += seconds;
+        bool done = false;
+        const double seconds = secondsOf([&] { done = operation(opened); });
+        if (!done) return state.SkipWithError("the operation failed"), false;
+        operationSeconds += seconds;
         state.SetIterationTime(seconds);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["MB"] = static_cast<double>(made->bytes) / 1e6;
     state.counters["baseline_ms"] = 1e3 * yardstickSeconds / iterations;
-    state.counters["ratio"] = searchSeconds / yardstickSeconds;
-    state.counters["hits"] = static_cast<double>(search.resultCount());
+    state.counters["ratio"] = operationSeconds / yardstickSeconds;
     state.counters["protected"] = static_cast<double>(sizes.size());
     state.SetLabel("one read+decipher");
+    return true;
+}
+
+// text: found nowhere, so every payload is read, deciphered and scanned to its end (a long
+// and a short text), or found in one card's name.
+void searchWallet(benchmark::State& state, BenchContext& context, const char* text) {
+    forms::CardSearch search;
+    const bool ran = runBesideYardstick(state, context, [&](OpenedWallet& opened) {
+        benchmark::DoNotOptimize(search.search(text, opened.wallet()));
+        return true;
+    });
+    if (ran) state.counters["hits"] = static_cast<double>(search.resultCount());
 }
 
 double peakResidentMegabytes() {
@@ -85,45 +100,24 @@ double peakResidentMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The whole wallet exported into a synced file beside the same yardstick. The export holds
-// one category's card records and one payload at a time, so the peak resident size of the
-// process should not move while it runs ("peak_growth_MB").
+// The whole wallet exported into a synced file. The export holds a small index of the cards,
+// one category's card records and one payload at a time: "peak_growth_MB" is how much the
+// peak resident size of the process grew while it ran.
 void exportWallet(benchmark::State& state, BenchContext& context) {
-    const MadeWallet* made = context.wallets.find(kHalfProtected);
-    if (!made) return state.SkipWithError("the wallet could not be made");
-    OpenedWallet opened(made->path);
-    if (!opened.ok()) return state.SkipWithError("the wallet does not open");
-    const std::vector<std::size_t> sizes = protectedPayloadSizes(opened.wallet());
-    std::vector<std::uint8_t> scratch;
-    decipherAll(opened.wallet().key(), sizes, scratch);
     platform::PosixFileSystem files;
-    forms::FormCatalog forms;
+    const forms::FormCatalog forms;
     const std::string target = context.folder.file("export.txt");
     const auto strings = [](std::uint32_t id) { return "text " + std::to_string(id); };
-    double exportSeconds = 0;
-    double yardstickSeconds = 0;
     const double peakBefore = peakResidentMegabytes();
-    for (auto _ : state) {
-        yardstickSeconds += secondsOf([&] {
-            benchmark::DoNotOptimize(readSequentially(made->path));
-            decipherAll(opened.wallet().key(), sizes, scratch);
-        });
-        interchange::ExportFileResult result{};
-        const double seconds = secondsOf([&] {
-            result = interchange::exportWalletToFile(files, target, opened.wallet(), forms, strings,
-                                                     {"bench", "Friday, 18 December 2026"});
-        });
-        if (result != interchange::ExportFileResult::Written) return state.SkipWithError("the export failed");
-        exportSeconds += seconds;
-        state.SetIterationTime(seconds);
+    const bool ran = runBesideYardstick(state, context, [&](OpenedWallet& opened) {
+        return interchange::exportWalletToFile(files, target, opened.wallet(), forms, strings,
+                                               {"bench", "Friday, 18 December 2026"}) ==
+               interchange::ExportFileResult::Written;
+    });
+    if (ran) {
+        state.counters["export_MB"] = static_cast<double>(fileBytes(target)) / 1e6;
+        state.counters["peak_growth_MB"] = peakResidentMegabytes() - peakBefore;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["MB"] = static_cast<double>(made->bytes) / 1e6;
-    state.counters["export_MB"] = static_cast<double>(fileBytes(target)) / 1e6;
-    state.counters["baseline_ms"] = 1e3 * yardstickSeconds / iterations;
-    state.counters["ratio"] = exportSeconds / yardstickSeconds;
-    state.counters["peak_growth_MB"] = peakResidentMegabytes() - peakBefore;
-    state.SetLabel("one read+decipher");
     removeIfPresent(target);
 }
 
