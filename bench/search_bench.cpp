@@ -108,6 +108,7 @@ void exportWallet(benchmark::State& state, BenchContext& context) {
     const forms::FormCatalog forms;
     const std::string target = context.folder.file("export.txt");
     const auto strings = [](std::uint32_t id) { return "text " + std::to_string(id); };
+    context.wallets.find(kHalfProtected);  // made before the peak is taken
     const double peakBefore = peakResidentMegabytes();
     const bool ran = runBesideYardstick(state, context, [&](OpenedWallet& opened) {
         return interchange::exportWalletToFile(files, target, opened.wallet(), forms, strings,
