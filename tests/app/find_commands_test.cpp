@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "app/inactivity_lock.h"
 #include "app/wallet_views_fixture.h"
 #include "forms/custom_forms_file.h"
 #include "interchange/wallet_export.h"
@@ -35,29 +36,6 @@ QDialog* searchDialog() {
     return dialog && dialog->objectName() == "d518" ? dialog : nullptr;
 }
 
-// Runs act once a modal window that found() takes is up, looking for it as the event loop
-// turns; one that never comes leaves act unrun.
-template <typename Window>
-void whenModalIsUp(std::function<Window*()> found, std::function<void(Window&)> act) {
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, found = std::move(found), act = std::move(act)] {
-        Window* window = found();
-        if (!window && ++*tries < 400) return;
-        poll->stop();
-        poll->deleteLater();
-        if (!window) return;
-        // As a window manager does with a new dialog.
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        act(*window);
-    });
-    poll->start();
-}
-
-void whenSearchDialogIsUp(std::function<void(QDialog&)> act) { whenModalIsUp<QDialog>(searchDialog, std::move(act)); }
-
 template <typename Window>
 Window* activeModal() {
     return qobject_cast<Window*>(QApplication::activeModalWidget());
@@ -74,6 +52,34 @@ class FindCommandsTest : public WalletViewsTest {
 protected:
     std::vector<std::string> listed;  // the rows the dialog showed when it opened
     bool listEnabledAtOpen = false;
+
+    // The polls of this test: one still waiting when the test ends goes with it.
+    QObject polls;
+
+    // Runs act once a modal window that found() takes is up, looking for it as the event loop
+    // turns; one that never comes leaves act unrun.
+    template <typename Window>
+    void whenModalIsUp(std::function<Window*()> found, std::function<void(Window&)> act) {
+        auto* poll = new QTimer(&polls);
+        auto tries = std::make_shared<int>(0);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, found = std::move(found), act = std::move(act)] {
+            Window* window = found();
+            if (!window && ++*tries < 400) return;
+            poll->stop();
+            poll->deleteLater();
+            if (!window) return;
+            // As a window manager does with a new dialog.
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            act(*window);
+        });
+        poll->start();
+    }
+
+    void whenSearchDialogIsUp(std::function<void(QDialog&)> act) {
+        whenModalIsUp<QDialog>(searchDialog, std::move(act));
+    }
 
     void SetUp() override {
         WalletViewsTest::SetUp();
@@ -213,6 +219,34 @@ TEST_F(FindCommandsTest, FindWithoutThePasswordShowsNothing) {
     settle();
     EXPECT_FALSE(shown);
     EXPECT_EQ(passwordPrompts, 2);
+}
+
+TEST_F(FindCommandsTest, TheInactivityLockClosesTheFindDialogWithNoCard) {
+    store::SecuritySettings security{};
+    ASSERT_TRUE(application->wallet().getSettings(&security, nullptr, nullptr));
+    security[store::security::kAutoLockOn] = 1;
+    security[store::security::kAutoLockMinutes] = 1;
+    ASSERT_TRUE(application->wallet().setSettings(&security, nullptr, nullptr));
+    chosenPath = QString::fromStdString(config.file("home.stw"));
+    activate();
+    application->route(c::kOpenWallet);  // the wallet's lock rule is taken up as it opens
+    settle();
+    passwordGiven = true;
+    select(current);
+    bool closedByTheLock = false;
+    whenSearchDialogIsUp([&](QDialog& dialog) {
+        QTest::keyClicks(control<QLineEdit>(&dialog, SearchDialog::kTextBox), "savings");
+        clock.advanceSeconds(61);
+        application->inactivityLock().tick();
+        closedByTheLock = !dialog.isVisible();
+        if (!closedByTheLock) dialog.reject();
+    });
+    activate();
+    application->route(c::kFind);
+    settle();
+    EXPECT_TRUE(closedByTheLock);
+    EXPECT_TRUE(application->wallet().isLocked());
+    EXPECT_EQ(application->search().resultCount(), 0u);
 }
 
 // Custom forms are read from the user's forms folder whenever a wallet is opened.
