@@ -52,7 +52,9 @@ std::vector<std::uint32_t> categorySizes(const WalletShape& shape) {
     return sizes;
 }
 
-bool isProtectedCategory(std::size_t index) { return index % 5 == 4; }
+bool isProtectedCategory(const WalletShape& shape, std::size_t index) {
+    return index % shape.protectedEvery == shape.protectedEvery - 1;
+}
 
 // A card as the program's card view would store it, before the store fills in id, flag,
 // payload length and time.
@@ -81,7 +83,7 @@ std::optional<MadeWallet> makeThroughStore(const WalletShape& shape, const std::
     std::vector<std::uint32_t> categoryIds;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::uint32_t id = records.addCategory(numbered("Category ", static_cast<std::uint32_t>(i)),
-                                                     kForm, isProtectedCategory(i) ? 1 : 0, formIcon());
+                                                     kForm, isProtectedCategory(shape, i) ? 1 : 0, formIcon());
         if (id == 0) return std::nullopt;
         categoryIds.push_back(id);
     }
@@ -144,7 +146,7 @@ std::optional<MadeWallet> writeRecordsDirectly(const WalletShape& shape, const s
         store::CategoryRecord category;
         category.setId(++lastId);
         category.setWrittenAt(now);
-        category.setProtected(isProtectedCategory(i) ? 1 : 0);
+        category.setProtected(isProtectedCategory(shape, i) ? 1 : 0);
         category.setDefaultForm(kForm);
         category.setIcon(formIcon());
         category.setName(store::utf8ToUtf16(numbered("Category ", static_cast<std::uint32_t>(i))));
@@ -154,7 +156,7 @@ std::optional<MadeWallet> writeRecordsDirectly(const WalletShape& shape, const s
     MadeWallet made{path, 0, firstCategoryId, lastId + 1, 0};
     std::uint32_t index = 0;
     for (std::size_t c = 0; c < sizes.size(); ++c) {
-        const bool encipher = isProtectedCategory(c);
+        const bool encipher = isProtectedCategory(shape, c);
         for (std::uint32_t k = 0; k < sizes[c]; ++k, ++index) {
             store::CardRecord record = cardRecord(firstCategoryId + static_cast<std::uint32_t>(c), index);
             std::vector<std::uint8_t> payload = cardPayload(index, shape.notesUnits);

@@ -2,8 +2,8 @@
 // The wallets the benchmarks run on: real files made once per shape and kept for the run.
 //
 // Layout of a made wallet: the header, every category record, then the cards grouped by
-// category in category order. Every fifth category is protected, so about a fifth of the
-// cards are enciphered; the first category never is. Each card carries four text fields of
+// category in category order. Every fifth category is protected (or every Nth, as the shape
+// says), so about a fifth of the cards are enciphered; the first category never is. Each card carries four text fields of
 // form 502 and notes, about 300 payload bytes in all.
 //
 // Wallets of up to kMadeThroughStore cards are made through WalletRecords (addCategory, then
@@ -37,6 +37,7 @@ struct WalletShape {
     std::uint32_t firstCategoryCards;  // 0: the first category is like the others
     std::uint32_t cardsPerCategory = 50;
     std::size_t notesUnits = 55;       // with the fields, a payload of about 300 bytes
+    std::uint32_t protectedEvery = 5;  // every Nth category is protected; 2: every second one
 };
 
 struct MadeWallet {

@@ -12,5 +12,6 @@ qt_add_resources(stashfolioprores "dialogs"
     dialogs/572.ui
     dialogs/578.ui
     dialogs/519.ui
+    dialogs/518.ui
 )
 target_link_libraries(stashfolioprores PRIVATE Qt6::Core)

@@ -24,6 +24,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/category.inc"
 #include "strings/clipboard.inc"
 #include "strings/media.inc"
+#include "strings/find_export.inc"
 };
 #undef STR
 

@@ -27,6 +27,7 @@
 #include "platform/secret_seal.h"
 #include "platform/wallet_path_probe.h"
 #include "sync/wallet_file_dialog.h"
+#include "forms/forms_folder.h"
 #include "interchange/card_clipboard.h"
 #include "interchange/desktop_launcher.h"
 #include "interchange/clipboard_expiry.h"
@@ -100,10 +101,8 @@ bool Application::start(const QString& commandLine) {
     host_ = std::make_unique<MessageWalletHost>(*messages_, *library_);
     launcher_ = std::make_unique<interchange::DesktopLauncher>(
         [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
-    interchange::UrlOpener opener = seams_.openUrl;
-    if (!opener) opener = [this](const QUrl& url) { return launcher_->open(url); };
     viewers_ = std::make_unique<interchange::ExternalViewers>(
-        std::move(opener), [this](const QUrl& url) { addressNotTaken(url); });
+        urlOpener(), [this](const QUrl& url) { addressNotTaken(url); });
     wallet_ = std::make_unique<store::WalletFile>(
         store::WalletServices{files_, clock_, *host_, &companion_});
 
@@ -150,6 +149,13 @@ void Application::createWalletAccess() {
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
         [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
+    // Documents go to the desktop as addresses do, watched, so that no program for them is said.
+    FindDialogs findDialogs = seams_.findDialogs;
+    if (!findDialogs.opener) findDialogs.opener = urlOpener();
+    find_ = std::make_unique<FindCommands>(FindCommandServices{
+        *frame_, *wallet_, files_, clock_, forms_, *messages_, *library_, *fonts_, media_->artwork().smallIcons(),
+        *views_, *settings_, forms::customFormsFolder(seams_.environment->dataHome, seams_.environment->home),
+        [this] { return confirmPassword(); }, registration(), std::move(findDialogs)});
     lock_->start();
     lock_->recordActivity();
 }
@@ -241,6 +247,7 @@ void Application::walletOpened() {
     const bool cache = !wallet_->isLocked() && settings_->passwordCaching();
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
+    find_->walletOpened();
     views_->fill();
     frame_->tree()->setFocus();
     recordActivity();
@@ -265,7 +272,14 @@ bool Application::walletCommand(int command) {
         viewers_->openWebAddress(QString::fromStdString(address));
         return true;
     }
-    return walletCommands_->carryOut(command) || views_->cardCommand(command);
+    return walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
+}
+
+// What hands web, e-mail and file addresses to the desktop: the watched launcher, unless the
+// seams give another.
+interchange::UrlOpener Application::urlOpener() {
+    if (seams_.openUrl) return seams_.openUrl;
+    return [this](const QUrl& url) { return launcher_->open(url); };
 }
 
 // Nothing on the machine took an address the user asked to open: say so, rather than nothing.
@@ -475,6 +489,7 @@ void Application::shutDown() {
     if (!frame_) return;
     storeAndSave();
     walletCommands_.reset();
+    find_.reset();
     idle_.reset();
     commands_.reset();
     cardMenu_.reset();  // children of the window: they go first

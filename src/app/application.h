@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/file_dialog_folder.h"
+#include "app/find_commands.h"
 #include "app/modal_dialog.h"
 #include "app/shell_state.h"
 #include "app/wallet_access.h"
@@ -85,6 +86,8 @@ struct ApplicationSeams {
     QString addressOpener = {};
     // Hands web and e-mail addresses to the desktop in place of the opener above, for tests.
     interchange::UrlOpener openUrl = {};
+    // The find dialog, the export's save dialog and the desktop's opener; by default the real ones.
+    FindDialogs findDialogs = {};
 };
 
 class Application {
@@ -111,6 +114,8 @@ public:
     void route(int command);
     InactivityLock& inactivityLock() { return *lock_; }
     MruList& recentWallets() { return *recent_; }
+    const forms::CardSearch& search() const { return find_->search(); }
+    const forms::FormCatalog& forms() const { return forms_; }
 
 private:
     void loadSettings();
@@ -136,6 +141,7 @@ private:
     void rebuildWallet();
     void storeAndSave();
     void requestIdleUpdate();
+    interchange::UrlOpener urlOpener();
     void addressNotTaken(const QUrl& url);
     QString text(int id) const;
 
@@ -176,6 +182,7 @@ private:
     std::unique_ptr<interchange::ClipboardExpiry> clipboardExpiry_;
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
+    std::unique_ptr<FindCommands> find_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;
     std::unique_ptr<MruList> recent_;

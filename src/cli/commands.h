@@ -172,8 +172,35 @@ class FormsCommand final : public Command {
 public:
     bool makesChanges() const override { return false; }
     std::string_view name() const override { return "forms"; }
-    std::string_view synopsis() const override { return "[--json]"; }
-    std::string_view summary() const override { return "List the built-in card forms and their fields."; }
+    std::string_view synopsis() const override { return "[--file FORMS.ccd] [--json]"; }
+    std::string_view summary() const override {
+        return "List the built-in card forms, or check a custom forms file and list its forms.";
+    }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
+class SearchCommand final : public Command {
+public:
+    std::string_view name() const override { return "search"; }
+    std::string_view synopsis() const override { return "WALLET TEXT [--json]"; }
+    std::string_view summary() const override { return "Find the cards that contain a text."; }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
+class ExportCommand final : public Command {
+public:
+    std::string_view name() const override { return "export"; }
+    std::string_view synopsis() const override { return "WALLET FILE"; }
+    std::string_view summary() const override { return "Write the whole wallet as plain text (\"-\": standard output)."; }
+    std::string_view details() const override;
     ArgSpec arguments() const override;
 
 protected:

@@ -7,6 +7,7 @@
 #include "cli/password.h"
 #include "cli/session.h"
 #include "cli/texts.h"
+#include "forms/forms_folder.h"
 #include "store/settings_blocks.h"
 #include "store/text.h"
 
@@ -45,26 +46,13 @@ std::optional<store::DateTime> lastLockoutStart(const store::SecuritySettings& s
     return start;
 }
 
-// Words 1-130 hold the file name as UTF-16, two units a word, 0-terminated.
-std::string customFormsFile(const store::CustomFormsSetting& setting) {
-    std::u16string name;
-    for (std::size_t word = 1; word < setting.size(); ++word) {
-        for (const unsigned shift : {0u, 16u}) {
-            const auto unit = static_cast<char16_t>((setting[word] >> shift) & 0xFFFF);
-            if (unit == 0) return store::utf16ToUtf8(name);
-            name += unit;
-        }
-    }
-    return store::utf16ToUtf8(name);
-}
-
 const char* onOff(std::uint32_t value) { return value != 0 ? "on" : "off"; }
 
 void writeText(std::ostream& out, const WalletInfo& info) {
     const auto& s = info.security;
     const auto start = lastLockoutStart(s);
     const auto& v = info.view;
-    const std::string formsFile = customFormsFile(info.customForms);
+    const std::string formsFile = forms::customFormsFileName(info.customForms);
     out << "Wallet:      " << printable(info.path) << '\n'
         << "File size:   " << info.fileSize << " bytes\n"
         << "Categories:  " << info.counts.categories << '\n'
@@ -120,7 +108,7 @@ void writeJson(std::ostream& out, const WalletInfo& info) {
     defaults.set("fieldLayout", fieldLayout(v));
     Json& custom = root.set("customForms", Json::object());
     custom.set("use", info.customForms[store::customforms::kUse] != 0);
-    custom.set("file", customFormsFile(info.customForms));
+    custom.set("file", forms::customFormsFileName(info.customForms));
     root.write(out);
 }
 

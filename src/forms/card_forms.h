@@ -30,7 +30,7 @@ inline constexpr std::uint32_t kCustomFormIcon = 118;
 struct FormField {
     std::uint32_t id = 0;          // payload item id of the field's value
     std::uint32_t labelString = 0; // built-in forms: string id of the label; 0 for custom forms
-    std::string label;             // custom forms: the label text (UTF-8, at most 63 bytes)
+    std::string label;             // custom forms: the label text (UTF-8, at most 63 UTF-16 units)
     FieldKind kind = FieldKind::Text;
     bool hidden = false;
 };

@@ -1,0 +1,87 @@
+#include <ctime>
+#include <filesystem>
+#include <locale>
+#include <sstream>
+
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/texts.h"
+#include "cli/wallet_forms.h"
+#include "interchange/wallet_export.h"
+
+namespace stashfolio::cli {
+namespace {
+
+constexpr std::string_view kStandardOutput = "-";
+
+// Today in the user's locale, weekday, day, month and year written out.
+std::string longDate(const store::DateTime& now) {
+    std::tm tm{};
+    tm.tm_year = now.year - 1900;
+    tm.tm_mon = now.month - 1;
+    tm.tm_mday = now.day;
+    tm.tm_wday = now.dayOfWeek;
+    std::ostringstream text;
+    try {
+        text.imbue(std::locale(""));
+    } catch (const std::runtime_error&) {
+        // An unknown locale in the environment: the classic one.
+    }
+    text << std::put_time(&tm, "%A, %e %B %Y");
+    return text.str();
+}
+
+interchange::ExportHeading headingFor(Context& context, const std::string& walletPath) {
+    return {std::filesystem::path(walletPath).stem().string(), longDate(context.clock.localNow())};
+}
+
+Failure exportFailure(interchange::ExportFileResult result, const std::string& target) {
+    using R = interchange::ExportFileResult;
+    switch (result) {
+    case R::NoCategory:
+        return fail(ExitCode::Failure, "the wallet has no categories: nothing was exported");
+    case R::CannotCreate:
+        return fail(ExitCode::Io, "cannot create a file beside " + target);
+    case R::CannotReplace:
+        return fail(ExitCode::Io, "cannot put the export in the place of " + target + "; it is unchanged");
+    default:
+        return fail(ExitCode::Io, "writing the export failed; " + target + " is unchanged");
+    }
+}
+
+}  // namespace
+
+std::string_view ExportCommand::details() const {
+    return "Writes every category and card, by name, with their field values and notes as plain\n"
+           "text: passwords and PINs included, in the clear. FILE is written whole or not at all\n"
+           "and can be read by you alone; \"-\" writes to standard output. The password is asked\n"
+           "when the wallet is locked.";
+}
+
+ArgSpec ExportCommand::arguments() const { return {{}, 2, 2}; }
+
+Status ExportCommand::run(Context& context, const ParsedArgs& args) {
+    auto session = openWallet(context, args.positionals()[0]);
+    if (!session.ok()) return session.failure();
+    WalletSession& opened = *session.value();
+    if (Status unlocked = opened.unlock(); !unlocked.ok()) return unlocked;
+    const forms::FormCatalog forms = walletForms(context, opened);
+    const auto heading = headingFor(context, opened.path());
+    const std::string& target = args.positionals()[1];
+    if (target == kStandardOutput) {
+        const auto result = interchange::exportWallet(opened.wallet(), forms, resourceText, heading,
+                                                      [&](std::string_view bytes) {
+                                                          return static_cast<bool>(context.out << bytes);
+                                                      });
+        if (result == interchange::ExportResult::Written) return {};
+        return exportFailure(result == interchange::ExportResult::NoCategory ? interchange::ExportFileResult::NoCategory
+                                                                             : interchange::ExportFileResult::WriteFailed,
+                             "standard output");
+    }
+    const auto result =
+        interchange::exportWalletToFile(context.files, target, opened.wallet(), forms, resourceText, heading);
+    if (result != interchange::ExportFileResult::Written) return exportFailure(result, target);
+    return {};
+}
+
+}  // namespace stashfolio::cli

@@ -1,0 +1,72 @@
+#include <map>
+
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "cli/texts.h"
+#include "cli/wallet_forms.h"
+#include "forms/card_search.h"
+
+namespace stashfolio::cli {
+namespace {
+
+constexpr std::string_view kJson = "--json";
+
+// The protected categories' cards are enciphered: searching their payloads needs the key.
+Status unlockIfAnyProtected(WalletSession& session) {
+    for (const auto& category : session.records().listCategories()) {
+        if (category.isProtected()) return session.unlock();
+    }
+    return {};
+}
+
+std::map<std::uint32_t, std::string> categoryNames(WalletSession& session) {
+    std::map<std::uint32_t, std::string> names;
+    for (const auto& category : session.records().listCategories()) names.emplace(category.id(), nameOf(category));
+    return names;
+}
+
+}  // namespace
+
+std::string_view SearchCommand::details() const {
+    return "Looks for TEXT, without regard to letter case, in every card's name, field values,\n"
+           "notes and file names, protected categories included (the password is asked when\n"
+           "the wallet has any). One trailing space of TEXT is dropped. Hits are listed in the\n"
+           "order of the categories and cards in the file, with their category and form.";
+}
+
+ArgSpec SearchCommand::arguments() const { return {{{kJson, "", false, "write JSON"}}, 2, 2}; }
+
+Status SearchCommand::run(Context& context, const ParsedArgs& args) {
+    auto session = openWallet(context, args.positionals()[0]);
+    if (!session.ok()) return session.failure();
+    WalletSession& opened = *session.value();
+    if (Status unlocked = unlockIfAnyProtected(opened); !unlocked.ok()) return unlocked;
+    const forms::FormCatalog forms = walletForms(context, opened);
+    forms::CardSearch search;
+    search.search(args.positionals()[1], opened.wallet());
+    const auto categories = categoryNames(opened);
+    Json list = Json::array();
+    for (std::size_t i = 0; i < search.resultCount(); ++i) {
+        const forms::SearchResult& hit = *search.resultAt(i);
+        const std::string& category = categories.at(hit.categoryId);
+        const std::string form = searchFormName(forms, hit.formId);
+        if (!args.has(kJson)) {
+            context.out << printable(category) << "  /  " << printable(hit.name) << "  [" << hit.cardId << "]  "
+                        << printable(form) << '\n';
+            continue;
+        }
+        Json& item = list.push(Json::object());
+        item.set("id", hit.cardId);
+        item.set("name", hit.name);
+        item.set("category", hit.categoryId);
+        item.set("categoryName", category);
+        item.set("form", hit.formId);
+        item.set("formName", form);
+        item.set("icon", hit.icon);
+    }
+    if (args.has(kJson)) list.write(context.out);
+    return {};
+}
+
+}  // namespace stashfolio::cli

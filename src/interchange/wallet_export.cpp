@@ -1,0 +1,211 @@
+#include "interchange/wallet_export.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "store/payload_buffer.h"
+#include "store/record_walk.h"
+#include "store/text.h"
+#include "store/wallet_host.h"
+#include "store/wallet_key.h"
+#include "store/wallet_records.h"
+#include "store/wallet_rewrite.h"
+#include "store/wipe.h"
+
+namespace stashfolio::interchange {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+const std::string kSeparator(40, '-');
+
+struct CardSpot {
+    std::uint32_t category;
+    std::uint64_t offset;  // of the card's record
+};
+
+struct PlacedCard {
+    store::CardRecord record;
+    std::uint64_t offset;
+};
+
+struct WalletIndex {
+    std::vector<store::CategoryRecord> categories;  // in file order
+    std::vector<CardSpot> cards;                    // grouped by category id, file order within
+};
+
+WalletIndex indexOf(store::File& file) {
+    WalletIndex index;
+    store::RecordWalker walker(file);
+    while (const auto record = walker.next()) {
+        if (record->kind == store::RecordKind::Category) {
+            index.categories.push_back(record->category());
+        } else {
+            index.cards.push_back({record->cardCategory(), record->offset});
+        }
+    }
+    std::stable_sort(index.cards.begin(), index.cards.end(),
+                     [](const CardSpot& a, const CardSpot& b) { return a.category < b.category; });
+    return index;
+}
+
+class Exporter {
+public:
+    Exporter(store::WalletFile& wallet, const forms::FormCatalog& forms, const ExportStrings& strings,
+             const ExportSink& sink)
+        : wallet_(wallet), forms_(forms), strings_(strings), sink_(sink) {}
+
+    bool category(const store::CategoryRecord& category, std::span<const CardSpot> spots) {
+        std::vector<PlacedCard> cards;
+        cards.reserve(spots.size());
+        for (const CardSpot& spot : spots) {
+            PlacedCard& card = cards.emplace_back(PlacedCard{{}, spot.offset});
+            const auto got = wallet_.file()->readAt(spot.offset, card.record.bytes());
+            if (!got || *got != store::format::kRecordSize) cards.pop_back();
+        }
+        std::stable_sort(cards.begin(), cards.end(), [](const PlacedCard& a, const PlacedCard& b) {
+            return store::WalletRecords::compareCardNames(a.record, b.record) < 0;
+        });
+        const std::string heading = store::fillFormat(
+            strings_(export_text::kCategoryHeading),
+            {store::utf16ToUtf8(category.name()), static_cast<std::uint32_t>(cards.size())});
+        if (!line(kSeparator) || !line(heading) || !line(kSeparator, true)) return false;
+        for (const PlacedCard& card : cards) {
+            if (!this->card(card)) return false;
+        }
+        return true;
+    }
+
+private:
+    bool line(std::string_view text, bool blank = false) { return writeLine(sink_, text, blank); }
+
+    // The payload, deciphered; none when it cannot be read.
+    std::optional<std::vector<std::uint8_t>> payloadOf(const PlacedCard& card) {
+        const bool enciphered = card.record.enciphered() == 1;
+        if (enciphered && !wallet_.holdsKey()) return std::nullopt;
+        std::vector<std::uint8_t> payload(card.record.payloadLength());
+        const auto got = wallet_.file()->readAt(card.offset + store::format::kRecordSize, payload);
+        if (!got || *got != payload.size()) return std::nullopt;
+        if (enciphered) store::applyWalletCipher(wallet_.key(), payload.data(), payload.size());
+        return payload;
+    }
+
+    bool card(const PlacedCard& card) {
+        if (!line("[" + store::utf16ToUtf8(card.record.name()) + "]")) return false;
+        auto payload = payloadOf(card);
+        if (!payload) return true;
+        const bool written = payload->empty() ? line(strings_(export_text::kCardWithoutValues), true)
+                                              : valueLines(card.record, *payload);
+        store::secureWipe(payload->data(), payload->size());
+        return written && line("", true);
+    }
+
+    bool valueLines(const store::CardRecord& record, const std::vector<std::uint8_t>& bytes) {
+        const forms::CardForm* form = forms_.findForm(record.form());
+        if (!form) return true;
+        store::PayloadBuffer payload;
+        payload.attachForReading(bytes.data(), bytes.size());
+        for (const forms::FormField& field : form->fields) {
+            std::string value = payload.getText(field.id);
+            if (value.empty()) continue;
+            const std::string label = field.labelString != 0 ? strings_(field.labelString) : field.label;
+            const bool written = line(label + ": " + value);
+            store::wipeString(value);
+            if (!written) return false;
+        }
+        auto notes = payload.getTextCopy(store::item_id::kNotes);
+        if (!notes) return true;
+        const bool written = line(strings_(export_text::kNotesHeading) + ":") && line(*notes);
+        store::wipeString(*notes);
+        return written;
+    }
+
+    store::WalletFile& wallet_;
+    const forms::FormCatalog& forms_;
+    const ExportStrings& strings_;
+    const ExportSink& sink_;
+};
+
+// Collects the export in blocks and writes each at the end of the file.
+class FileSink {
+public:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    explicit FileSink(store::File& file) : file_(file) { block_.reserve(kBlock); }
+    ~FileSink() { store::wipeString(block_); }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    bool take(std::string_view bytes) {
+        block_.append(bytes);
+        return block_.size() < kBlock || flush();
+    }
+    bool flush() {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(block_.data());
+        if (!file_.writeAt(offset_, {data, block_.size()})) return false;
+        offset_ += block_.size();
+        store::secureWipe(block_.data(), block_.size());
+        block_.clear();
+        return true;
+    }
+
+private:
+    store::File& file_;
+    std::string block_;
+    std::uint64_t offset_ = 0;
+};
+
+}  // namespace
+
+bool writeLine(const ExportSink& sink, std::string_view text, bool blankLine) {
+    if (!text.empty() && !(sink(text) && sink(kLineEnd))) return false;
+    return !blankLine || sink(kLineEnd);
+}
+
+ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& forms,
+                          const ExportStrings& strings, const ExportHeading& heading, const ExportSink& sink) {
+    if (!wallet.file()) return ExportResult::NoCategory;
+    WalletIndex index = indexOf(*wallet.file());
+    if (index.categories.empty()) return ExportResult::NoCategory;
+    std::stable_sort(index.categories.begin(), index.categories.end(),
+                     [](const store::CategoryRecord& a, const store::CategoryRecord& b) {
+                         return store::WalletRecords::compareCategoryNames(a, b) < 0;
+                     });
+    if (!writeLine(sink, store::fillFormat(strings(export_text::kTitle), {heading.title}), false) ||
+        !writeLine(sink, heading.date, true)) {
+        return ExportResult::WriteFailed;
+    }
+    Exporter exporter(wallet, forms, strings, sink);
+    for (const store::CategoryRecord& category : index.categories) {
+        const auto [first, last] = std::equal_range(
+            index.cards.begin(), index.cards.end(), CardSpot{category.id(), 0},
+            [](const CardSpot& a, const CardSpot& b) { return a.category < b.category; });
+        if (!exporter.category(category, {first, last})) return ExportResult::WriteFailed;
+    }
+    return ExportResult::Written;
+}
+
+ExportFileResult exportWalletToFile(store::FileSystem& files, const std::string& target, store::WalletFile& wallet,
+                                    const forms::FormCatalog& forms, const ExportStrings& strings,
+                                    const ExportHeading& heading) {
+    const std::string place = files.resolvedPath(target);
+    std::string temporary;
+    auto file = store::createBeside(files, place, temporary);
+    if (!file) return ExportFileResult::CannotCreate;
+    FileSink sink(*file);
+    const ExportResult result =
+        exportWallet(wallet, forms, strings, heading, [&](std::string_view bytes) { return sink.take(bytes); });
+    ExportFileResult outcome = ExportFileResult::Written;
+    if (result == ExportResult::NoCategory) {
+        outcome = ExportFileResult::NoCategory;
+    } else if (result != ExportResult::Written || !sink.flush() || !file->sync()) {
+        outcome = ExportFileResult::WriteFailed;
+    }
+    file.reset();
+    if (outcome == ExportFileResult::Written && !files.rename(temporary, place)) {
+        outcome = ExportFileResult::CannotReplace;
+    }
+    if (outcome != ExportFileResult::Written) files.remove(temporary);
+    return outcome;
+}
+
+}  // namespace stashfolio::interchange

@@ -1,0 +1,164 @@
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "cli/texts.h"
+#include "cli_fixture.h"
+#include "forms/custom_forms_file.h"
+#include "interchange/wallet_export.h"
+#include "store/payload_buffer.h"
+#include "store/text.h"
+#include "support/custom_forms_setting.h"
+
+namespace stashfolio::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string kClubForms = std::string(forms::kCustomFormsMagic) +
+                               "\r\n<MyForm>\r\nClub card\r\n1000\r\n0\r\n1001 SFF_DEFAULT Member\r\n"
+                               "1002 SFF_PIN Door code\r\n<EndForm>\r\n";
+
+class CliSearchExportTest : public CliTest {
+protected:
+    std::string dataHome = folder.file("data");
+    std::string formsFolder = dataHome + "/stashfolio/forms";
+    std::string savedDataHome;
+
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) savedDataHome = old;
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        std::filesystem::create_directories(formsFolder);
+        createWallet();
+        addCategory("Bank", true);
+        addCategory("Plain");
+        addCard("Bank", "500", "VISA", {"--notes", "my card"});
+        addCard("Plain", "512", "Shop", {"--field", "513=visa debit", "--notes", "two  spaces"});
+        addCard("Plain", "512", "Empty");
+    }
+    void TearDown() override {
+        if (savedDataHome.empty()) {
+            ::unsetenv("XDG_DATA_HOME");
+        } else {
+            ::setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+        }
+    }
+
+    // The wallet names Club.ccd and holds a card of its form in Plain.
+    void useClubForms() {
+        std::ofstream(formsFolder + "/Club.ccd", std::ios::binary) << kClubForms;
+        auto direct = openDirect();
+        const store::CustomFormsSetting custom = customFormsNaming(u"Club.ccd");
+        ASSERT_TRUE(direct->file.setSettings(nullptr, nullptr, &custom));
+        store::PayloadBuffer payload;
+        payload.addText(1001, "M-7");
+        payload.addText(1002, "4711");
+        store::CardRecord record;
+        record.setCategory(53250);
+        record.setForm(1000);
+        record.setName(u"Golf");
+        const auto data = payload.data();
+        ASSERT_NE(direct->records.writeCard(record, {data.begin(), data.end()}), 0u);
+    }
+};
+
+TEST_F(CliSearchExportTest, SearchListsHitsWithCategoryAndFormAfterThePassword) {
+    struct Case {
+        std::string text;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"visa", "Bank  /  VISA  [53251]  Credit card\nPlain  /  Shop  [53252]  Note\n"},
+        {"MY CARD", "Bank  /  VISA  [53251]  Credit card\n"},
+        {"two ", "Plain  /  Shop  [53252]  Note\n"},
+        {"spaces  ", ""},
+    };
+    for (const auto& c : cases) {
+        const RunResult found = runWithPassword({"search", wallet, c.text});
+        EXPECT_EQ(found.code, 0) << found.err;
+        EXPECT_EQ(found.out, c.out) << c.text;
+    }
+    EXPECT_EQ(runWithPassword({"search", wallet, "visa"}, "wrong").code, 4);
+
+    const RunResult json = runWithPassword({"search", wallet, "card", "--json"});
+    EXPECT_THAT(json.out, HasSubstr("\"name\": \"VISA\""));
+    EXPECT_THAT(json.out, HasSubstr("\"categoryName\": \"Bank\""));
+    EXPECT_THAT(json.out, HasSubstr("\"formName\": \"Credit card\""));
+}
+
+TEST_F(CliSearchExportTest, CustomFormsComeFromTheFormsFolder) {
+    useClubForms();
+    EXPECT_EQ(runWithPassword({"search", wallet, "golf"}).out, "Plain  /  Golf  [53254]  Club card\n");
+    const RunResult exported = runWithPassword({"export", wallet, "-"});
+    EXPECT_THAT(exported.out, HasSubstr("[Golf]\r\nMember: M-7\r\nDoor code: 4711\r\n\r\n"));
+
+    std::filesystem::remove(formsFolder + "/Club.ccd");
+    const RunResult unknown = runWithPassword({"search", wallet, "golf"});
+    EXPECT_EQ(unknown.out, "Plain  /  Golf  [53254]  Unknown custom card\n");
+    EXPECT_THAT(unknown.err, HasSubstr("The custom forms file " + formsFolder + "/Club.ccd could not be read."));
+    EXPECT_THAT(runWithPassword({"export", wallet, "-"}).out, HasSubstr("[Golf]\r\n\r\n"));
+}
+
+TEST_F(CliSearchExportTest, ExportWritesWhatTheProgramWritesIntoAPrivateFile) {
+    const RunResult streamed = runWithPassword({"export", wallet, "-"});
+    ASSERT_EQ(streamed.code, 0) << streamed.err;
+    const auto dateEnd = streamed.out.find("\r\n", streamed.out.find("\r\n") + 2);
+    const std::string date = streamed.out.substr(streamed.out.find("\r\n") + 2, dateEnd - streamed.out.find("\r\n") - 2);
+    std::string expected;
+    {
+        auto direct = openDirect();
+        interchange::exportWallet(direct->file, direct->forms, cli::resourceText, {"home", date},
+                                  [&](std::string_view bytes) { return expected.append(bytes), true; });
+    }
+    EXPECT_EQ(streamed.out, expected);
+    EXPECT_THAT(expected, HasSubstr("Stashfolio Pro wallet: home\r\n"));
+    EXPECT_THAT(expected, HasSubstr("[VISA]\r\nNotes:\r\nmy card\r\n\r\n"));
+
+    const std::string target = folder.file("export.txt");
+    writeFile(target, {'o', 'l', 'd'});
+    const RunResult written = runWithPassword({"export", wallet, target});
+    ASSERT_EQ(written.code, 0) << written.err;
+    EXPECT_EQ(fileBytes(target), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);  // wallet, data, export
+
+    const RunResult nowhere = runWithPassword({"export", wallet, folder.file("no/such/folder.txt")});
+    EXPECT_EQ(nowhere.code, 6);
+}
+
+TEST_F(CliSearchExportTest, FormsChecksAFormsFile) {
+    const std::string good = folder.file("club.ccd");
+    std::ofstream(good, std::ios::binary) << kClubForms;
+    const RunResult listed = run({"forms", "--file", good});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "result 0: 1 form(s) accepted\n"
+              "1000  Club card\n"
+              "    1001  Member     text\n"
+              "    1002  Door code  text, hidden\n");
+    EXPECT_THAT(run({"forms", "--file", good, "--json"}).out, HasSubstr("\"name\": \"Club card\""));
+
+    const std::string noMagic = folder.file("plain.ccd");
+    std::ofstream(noMagic, std::ios::binary) << "<MyForm>\r\n";
+    const std::string broken = folder.file("broken.ccd");
+    std::ofstream(broken, std::ios::binary) << kClubForms << "<MyForm>\r\nX\r\n1001\r\n0\r\nno keyword\r\n<EndForm>\r\n";
+    struct Case {
+        std::string path;
+        int code;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{{folder.file("missing.ccd"), 6, "result 1"},
+                                           {noMagic, 5, "result 2"},
+                                           {broken, 5, "result 3"}}) {
+        const RunResult checked = run({"forms", "--file", c.path});
+        EXPECT_EQ(checked.code, c.code) << c.path;
+        EXPECT_THAT(checked.err, HasSubstr(c.message));
+        EXPECT_EQ(checked.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace stashfolio::testing

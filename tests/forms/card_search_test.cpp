@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "forms/card_search.h"
+#include "store/payload_buffer.h"
+#include "store/text.h"
+#include "store/wallet_records.h"
+#include "store/wallet_fixture.h"
+
+namespace stashfolio::forms {
+namespace {
+
+class CardSearchTest : public testing::WalletTest {
+protected:
+    FormCatalog catalog;
+    CardSearch search;
+    std::uint32_t plainCategory = 0;
+    std::uint32_t secretCategory = 0;
+
+    void SetUp() override {
+        WalletTest::SetUp();
+        createWallet();
+        store::WalletRecords records(*wallet, catalog);
+        plainCategory = records.addCategory("Cards", 500, 0, 1);
+        secretCategory = records.addCategory("Vault", 500, 1, 2);
+    }
+
+    std::uint32_t addCard(std::uint32_t category, const std::string& name, const std::string& number,
+                          const std::string& notes, std::uint32_t form = 500) {
+        store::PayloadBuffer payload;
+        payload.addText(5001, number);
+        payload.addLongText(store::item_id::kNotes, notes);
+        store::CardRecord record;
+        record.setCategory(category);
+        record.setForm(form);
+        record.setIcon(7);
+        record.setName(store::utf8ToUtf16(name));
+        store::WalletRecords records(*wallet, catalog);
+        const auto data = payload.data();
+        return records.writeCard(record, {data.begin(), data.end()});
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> list;
+        for (std::size_t i = 0; i < search.resultCount(); ++i) list.push_back(search.resultAt(i)->name);
+        return list;
+    }
+
+    void reopen(std::string_view password) {
+        wallet->close();
+        wallet = makeWallet();
+        wallet->open(kPath, password);
+    }
+};
+
+TEST_F(CardSearchTest, FindsTextInNamesAndPayloadsWithoutRegardToCase) {
+    addCard(plainCategory, "VISA", "4111", "");
+    addCard(plainCategory, "Bank", "0042", "the Visa card");
+    addCard(plainCategory, "Library", "visit", "a vis a");
+    addCard(plainCategory, "Gr\xC3\x9C" "N", "", "");
+    addCard(plainCategory, "Empty", "", "");
+    addCard(plainCategory, "\xD0\x9F\xD0\x90\xD0\xA0\xD0\x9E\xD0\x9B\xD0\xAC", "", "");  // Cyrillic capitals
+    struct Case {
+        const char* text;
+        std::vector<std::string> hits;
+    };
+    const std::vector<Case> cases = {
+        {"visa", {"VISA", "Bank"}},
+        {"visa ", {"VISA", "Bank"}},        // one trailing space is dropped
+        {"visa  ", {"Bank"}},               // of two, one stays
+        {"VisA card", {"Bank"}},
+        {"0042", {"Bank"}},                 // a field value
+        {"gr\xC3\xBCn", {"Gr\xC3\x9C" "N"}},  // letters beyond ASCII
+        {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", {"\xD0\x9F\xD0\x90\xD0\xA0\xD0\x9E\xD0\x9B\xD0\xAC"}},
+        {"nowhere", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        EXPECT_EQ(search.search(c.text, *wallet), c.hits.size());
+        EXPECT_EQ(names(), c.hits);
+    }
+}
+
+TEST_F(CardSearchTest, HitsComeCategoryByCategoryAndCarryTheirCard) {
+    const std::uint32_t vaultCard = addCard(secretCategory, "Safe", "", "key");
+    const std::uint32_t plainCard = addCard(plainCategory, "Door", "", "key");
+    addCard(plainCategory, "Car", "", "", 1234);
+    ASSERT_EQ(search.search("key", *wallet), 2u);
+    const SearchResult* first = search.resultAt(0);
+    EXPECT_EQ(first->cardId, plainCard);
+    EXPECT_EQ(first->categoryId, plainCategory);
+    EXPECT_EQ(first->formId, 500u);
+    EXPECT_EQ(first->icon, 7u);
+    EXPECT_EQ(search.resultAt(1)->cardId, vaultCard);
+    EXPECT_EQ(search.resultAt(2), nullptr);
+    EXPECT_EQ(search.walletPath(), kPath);
+    // A card of a form that is known nowhere is found all the same.
+    ASSERT_EQ(search.search("car", *wallet), 1u);
+    EXPECT_EQ(search.resultAt(0)->formId, 1234u);
+}
+
+TEST_F(CardSearchTest, ProtectedPayloadsAreSearchedOnceThePasswordIsGiven) {
+    addCard(secretCategory, "Safe", "", "combination 1234");
+    reopen("");
+    ASSERT_TRUE(wallet->isLocked());
+    EXPECT_EQ(search.search("combination", *wallet), 0u);
+    EXPECT_EQ(search.search("SAFE", *wallet), 1u);  // names are never enciphered
+    ASSERT_TRUE(wallet->checkPassword(kPassword, true));
+    EXPECT_EQ(search.search("combination", *wallet), 1u);
+    EXPECT_EQ(names(), std::vector<std::string>{"Safe"});
+}
+
+TEST_F(CardSearchTest, NextResultCyclesFromTheSecondHit) {
+    EXPECT_EQ(search.nextResult(), nullptr);
+    addCard(plainCategory, "One", "", "");
+    addCard(plainCategory, "Two", "", "");
+    addCard(plainCategory, "Three", "", "");
+    ASSERT_EQ(search.search("o", *wallet), 2u);  // One, Two
+    std::vector<std::string> stepped;
+    for (int i = 0; i < 4; ++i) stepped.push_back(search.nextResult()->name);
+    EXPECT_EQ(stepped, (std::vector<std::string>{"Two", "One", "Two", "One"}));
+
+    ASSERT_EQ(search.search("three", *wallet), 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(search.nextResult()->name, "Three");
+
+    // Changes leave the hits alone; clearing empties them.
+    addCard(plainCategory, "Three more", "", "");
+    EXPECT_EQ(search.resultCount(), 1u);
+    search.clearResults();
+    EXPECT_EQ(search.resultCount(), 0u);
+    EXPECT_EQ(search.nextResult(), nullptr);
+}
+
+}  // namespace
+}  // namespace stashfolio::forms

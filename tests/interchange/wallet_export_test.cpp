@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "forms/card_forms.h"
+#include "interchange/wallet_export.h"
+#include "store/payload_buffer.h"
+#include "store/text.h"
+#include "store/wallet_fixture.h"
+#include "store/wallet_records.h"
+#include "support/resource_texts.h"
+
+namespace stashfolio::interchange {
+namespace {
+
+std::string tableText(std::uint32_t id) { return testing::resourceText(id); }
+
+TEST(WriteLine, EndsLinesAndBlankLines) {
+    struct Case {
+        std::string text;
+        bool blank;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"abc", false, "abc\r\n"}, {"abc", true, "abc\r\n\r\n"}, {"", true, "\r\n"}, {"", false, ""}};
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_TRUE(writeLine([&](std::string_view bytes) { return out.append(bytes), true; }, c.text, c.blank));
+        EXPECT_EQ(out, c.written) << c.text << c.blank;
+    }
+    EXPECT_FALSE(writeLine([](std::string_view) { return false; }, "abc", true));
+}
+
+class WalletExportTest : public testing::WalletTest {
+protected:
+    forms::FormCatalog catalog;
+    const std::string dashes = std::string(40, '-') + "\r\n";
+
+    void SetUp() override {
+        WalletTest::SetUp();
+        createWallet();
+        forms::CardForm custom;
+        custom.id = 1000;
+        custom.name = "Club";
+        custom.icon = forms::kCustomFormIcon;
+        custom.fields = {{7, 0, "Member", forms::FieldKind::Text, false}, {8, 0, "Code", forms::FieldKind::Text, true}};
+        catalog.setCustomForms({custom});
+    }
+
+    std::uint32_t category(const std::string& name, bool isProtected = false) {
+        store::WalletRecords records(*wallet, catalog);
+        return records.addCategory(name, 512, isProtected ? 1 : 0, 1);
+    }
+
+    void card(std::uint32_t category, const std::string& name, std::uint32_t form,
+              const std::vector<std::pair<std::uint32_t, std::string>>& values, const std::string& notes = "") {
+        store::PayloadBuffer payload;
+        for (const auto& [id, value] : values) payload.addText(id, value);
+        payload.addLongText(store::item_id::kNotes, notes);
+        store::CardRecord record;
+        record.setCategory(category);
+        record.setForm(form);
+        record.setName(store::utf8ToUtf16(name));
+        const auto data = payload.data();
+        store::WalletRecords records(*wallet, catalog);
+        ASSERT_NE(records.writeCard(record, {data.begin(), data.end()}), 0u);
+    }
+
+    std::string exported(ExportResult expected = ExportResult::Written) {
+        std::string out;
+        const auto result = exportWallet(*wallet, catalog, tableText, {"home", "Friday, 18 December 2026"},
+                                         [&](std::string_view bytes) { return out.append(bytes), true; });
+        EXPECT_EQ(result, expected);
+        return out;
+    }
+
+    std::string heading() const { return "Stashfolio Pro wallet: home\r\nFriday, 18 December 2026\r\n\r\n"; }
+};
+
+TEST_F(WalletExportTest, AnEmptyCategoryGivesItsHeadingOnly) {
+    EXPECT_EQ(exported(ExportResult::NoCategory), "");
+    category("Empty");
+    EXPECT_EQ(exported(), heading() + dashes + "Empty (0 cards)\r\n" + dashes + "\r\n");
+}
+
+TEST_F(WalletExportTest, CategoriesAndCardsByNameWithTheirLines) {
+    const std::uint32_t vault = category("vault", true);
+    const std::uint32_t notes = category("Notes");
+    card(vault, "Safe", 1000, {{8, "4711"}, {7, "M-1"}});
+    card(notes, "zebra", 512, {{513, "Stripes"}, {515, "animals"}}, std::string(5000, 'n') + "\r\nend");
+    card(notes, "Apple", 512, {});
+    card(notes, "Mango", 4321, {{1, "lost form"}});
+    const std::string expected =
+        heading() + dashes + "Notes (3 cards)\r\n" + dashes + "\r\n" +
+        "[Apple]\r\n(This card holds no values.)\r\n\r\n\r\n" +
+        "[Mango]\r\n\r\n" +
+        "[zebra]\r\nSubject: Stripes\r\nKeywords: animals\r\nNotes:\r\n" + std::string(5000, 'n') + "\r\nend\r\n\r\n" +
+        dashes + "vault (1 cards)\r\n" + dashes + "\r\n" + "[Safe]\r\nMember: M-1\r\nCode: 4711\r\n\r\n";
+    EXPECT_EQ(exported(), expected);
+}
+
+TEST_F(WalletExportTest, ProtectedCardsWithoutTheKeyGiveTheirNamesOnly) {
+    const std::uint32_t vault = category("Vault", true);
+    card(vault, "Safe", 1000, {{8, "4711"}});
+    wallet->close();
+    wallet = makeWallet();
+    wallet->open(kPath, "");
+    ASSERT_TRUE(wallet->isLocked());
+    EXPECT_EQ(exported(), heading() + dashes + "Vault (1 cards)\r\n" + dashes + "\r\n[Safe]\r\n");
+}
+
+TEST_F(WalletExportTest, AFailedWriteStopsTheExport) {
+    card(category("Notes"), "Apple", 512, {});
+    int writes = 0;
+    const auto result = exportWallet(*wallet, catalog, tableText, {"home", "today"},
+                                     [&](std::string_view) { return ++writes < 5; });
+    EXPECT_EQ(result, ExportResult::WriteFailed);
+    EXPECT_EQ(writes, 5);
+}
+
+// The export file takes the target's place whole, or the target stays as it was.
+TEST_F(WalletExportTest, TheFileReplacesTheTargetOnlyWhenAllIsOnDisk) {
+    card(category("Notes"), "Apple", 512, {{513, "red"}});
+    const std::string target = "/out/export.txt";
+    const auto exportToTarget = [&] {
+        return exportWalletToFile(files, target, *wallet, catalog, tableText, {"home", "Friday, 18 December 2026"});
+    };
+    for (int failing = 1; failing <= 3; ++failing) {  // the write, the sync, the rename
+        SCOPED_TRACE(failing);
+        files.setBytes(target, testing::bytesOf("old"));
+        files.clearFaults();
+        files.failAtMutation(failing);
+        EXPECT_NE(exportToTarget(), ExportFileResult::Written);
+        EXPECT_EQ(files.bytes(target), testing::bytesOf("old"));
+    }
+    files.clearFaults();
+    ASSERT_EQ(exportToTarget(), ExportFileResult::Written);
+    EXPECT_EQ(files.mutationCount(), 3);
+    const std::string text = exported();
+    EXPECT_EQ(files.bytes(target), std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace
+}  // namespace stashfolio::interchange
