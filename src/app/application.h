@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/file_dialog_folder.h"
+#include "ui/file_dialog_folder.h"
 #include "app/find_commands.h"
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 #include "app/shell_state.h"
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
