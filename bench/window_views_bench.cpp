@@ -24,7 +24,7 @@
 
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "app/shell_state.h"
 #include "app/wallet_views.h"

@@ -10,8 +10,8 @@
 #include <QListView>
 #include <QTreeView>
 
-#include "app/commands/command_ids.h"
-#include "app/commands/command_tables.h"
+#include "ui/commands/command_ids.h"
+#include "ui/commands/command_tables.h"
 #include "app/idle_update.h"
 #include "app/inactivity_lock.h"
 #include "app/mru_list.h"
@@ -35,8 +35,8 @@
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
-#include "app/message_layer.h"
-#include "app/resource_library.h"
+#include "ui/message_layer.h"
+#include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "app/shell_commands.h"
 #include "app/status_bar.h"

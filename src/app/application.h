@@ -1,4 +1,5 @@
 #pragma once
+// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The application object: it owns every long-lived piece of the program — the resource
 // library, the settings, the fonts, the pictures and sounds, the one open-wallet object, the
 // command actions and the main window — and runs start-up, the event loop and shutdown.
@@ -10,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/file_dialog_folder.h"
+#include "ui/file_dialog_folder.h"
 #include "app/find_commands.h"
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 #include "app/shell_state.h"
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"

@@ -8,13 +8,13 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "app/commands/command_ids.h"
-#include "app/file_dialog_filter.h"
+#include "ui/commands/command_ids.h"
+#include "ui/file_dialog_filter.h"
 #include "app/focus_keeper.h"
 #include "app/guide_location.h"
 #include "app/main_frame.h"
-#include "app/message_layer.h"
-#include "app/resource_library.h"
+#include "ui/message_layer.h"
+#include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "app/wallet_views.h"
 #include "forms/custom_forms_file.h"

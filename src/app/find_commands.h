@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 #include "forms/card_search.h"
 #include "interchange/external_viewers.h"
 

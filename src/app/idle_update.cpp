@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QToolButton>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
 #include "app/shell_commands.h"

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "app/application.h"
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "platform/process_hardening.h"
 
 #include <cstdio>

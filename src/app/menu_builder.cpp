@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#include "app/commands/command_tables.h"
+#include "ui/commands/command_tables.h"
 
 namespace stashfolio::app {
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "app/focus_keeper.h"
-#include "app/message_layer.h"
-#include "app/resource_library.h"
+#include "ui/message_layer.h"
+#include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "store/lockout.h"
 #include "store/wallet_file.h"

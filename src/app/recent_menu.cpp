@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/menu_builder.h"
 #include "app/mru_list.h"
 

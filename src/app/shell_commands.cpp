@@ -9,12 +9,12 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/commands/command_ids.h"
-#include "app/commands/command_tables.h"
+#include "ui/commands/command_ids.h"
+#include "ui/commands/command_tables.h"
 #include "app/layout_rules.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
-#include "app/text_commands.h"
+#include "ui/text_commands.h"
 #include "store/wallet_file.h"
 
 namespace stashfolio::app {

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "options/start_choice.h"
 #include "store/wallet_file.h"
 #include "store/wipe.h"

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/focus_keeper.h"
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "app/mru_list.h"
 #include "app/shell_state.h"
 #include "app/wallet_views.h"

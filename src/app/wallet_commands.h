@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "app/wallet_access.h"
 #include "views/item_ref.h"
 

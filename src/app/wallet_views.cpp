@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/menu_builder.h"
 #include "app/status_bar.h"
 #include "interchange/external_viewers.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Layer: on top beside app, over store, forms, platform and the export (scripts/check-layers).
 // The front of stashfolio-cli: the options before the command, the tool's help, and the
 // dispatch to the subcommand.
 

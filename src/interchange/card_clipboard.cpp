@@ -44,7 +44,7 @@ void setCardBlock(QMimeData& data, const store::CardContent& card) {
 
 }  // namespace
 
-CardClipboard::CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, views::StringLookup strings)
+CardClipboard::CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, app::StringLookup strings)
     : clipboard_(clipboard), forms_(forms), strings_(std::move(strings)) {}
 
 bool CardClipboard::hasCardOnClipboard() const {

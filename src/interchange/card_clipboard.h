@@ -18,7 +18,7 @@
 
 #include "forms/card_forms.h"
 #include "store/wallet_records.h"
-#include "views/card_rows.h"
+#include "ui/string_lookup.h"
 
 class QClipboard;
 class QMimeData;
@@ -44,7 +44,7 @@ enum class TextPrivacy { Ordinary, Secret };
 class CardClipboard {
 public:
     // strings gives the form names and field labels of a card's text.
-    CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, views::StringLookup strings);
+    CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, app::StringLookup strings);
 
     // True when the clipboard holds data in the private format, from any copy of the program.
     bool hasCardOnClipboard() const;
@@ -78,7 +78,7 @@ private:
 
     QClipboard& clipboard_;
     const forms::FormCatalog& forms_;
-    views::StringLookup strings_;
+    app::StringLookup strings_;
     ClipboardExpiry* expiry_ = nullptr;
 };
 

@@ -7,11 +7,11 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string formName(const forms::CardForm& form, const views::StringLookup& strings) {
+std::string formName(const forms::CardForm& form, const app::StringLookup& strings) {
     return form.nameString != 0 ? strings(form.nameString) : form.name;
 }
 
-std::string labelOf(const forms::FormField& field, const views::StringLookup& strings) {
+std::string labelOf(const forms::FormField& field, const app::StringLookup& strings) {
     return field.labelString != 0 ? strings(field.labelString) : field.label;
 }
 
@@ -22,7 +22,7 @@ void appendLine(std::string& text, std::string_view heading, std::string_view re
 }  // namespace
 
 std::string cardText(const store::CardRecord& record, const forms::CardForm& form,
-                     const store::PayloadBuffer& payload, const views::StringLookup& strings) {
+                     const store::PayloadBuffer& payload, const app::StringLookup& strings) {
     std::string text;
     const std::string name = store::utf16ToUtf8(record.name());
     appendLine(text, strings(clipboard_text::kCardHeading), name + " (" + formName(form, strings) + ")");

@@ -15,7 +15,7 @@
 #include "forms/card_forms.h"
 #include "store/payload_buffer.h"
 #include "store/records.h"
-#include "views/card_rows.h"
+#include "ui/string_lookup.h"
 
 namespace stashfolio::interchange {
 
@@ -26,6 +26,6 @@ inline constexpr std::uint32_t kNotesHeading = 999;
 
 // UTF-8; payload is the card's plain payload.
 std::string cardText(const store::CardRecord& record, const forms::CardForm& form,
-                     const store::PayloadBuffer& payload, const views::StringLookup& strings);
+                     const store::PayloadBuffer& payload, const app::StringLookup& strings);
 
 }  // namespace stashfolio::interchange

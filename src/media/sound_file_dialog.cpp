@@ -1,7 +1,7 @@
 #include "media/sound_file_dialog.h"
 
-#include "app/file_dialog_filter.h"
-#include "app/resource_library.h"
+#include "ui/file_dialog_filter.h"
+#include "ui/resource_library.h"
 
 namespace stashfolio::media {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/file_dialog_folder.h"
-#include "app/modal_dialog.h"
+#include "ui/file_dialog_folder.h"
+#include "ui/modal_dialog.h"
 
 namespace stashfolio::app {
 class ResourceLibrary;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "interchange/external_viewers.h"
 #include "options/dialog_support.h"
 #include "options/font_set.h"

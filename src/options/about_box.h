@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 
 namespace stashfolio::app {
 class ResourceLibrary;

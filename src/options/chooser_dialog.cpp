@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "media/artwork.h"
 #include "options/dialog_support.h"
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPalette>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "options/font_set.h"
 
 namespace stashfolio::options {

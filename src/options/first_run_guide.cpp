@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "options/dialog_support.h"
 #include "store/wallet_host.h"
 

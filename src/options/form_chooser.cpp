@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "forms/card_forms.h"
 #include "media/image_list.h"
 #include "options/chooser_dialog.h"

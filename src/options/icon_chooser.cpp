@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "media/image_list.h"
 #include "options/chooser_dialog.h"
 #include "options/dialog_support.h"

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include "app/message_layer.h"
-#include "app/resource_library.h"
+#include "ui/message_layer.h"
+#include "ui/resource_library.h"
 #include "options/dialog_support.h"
 #include "store/wipe.h"
 

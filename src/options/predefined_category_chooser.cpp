@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "forms/predefined_categories.h"
 #include "media/image_list.h"
 #include "options/chooser_dialog.h"

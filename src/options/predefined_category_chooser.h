@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 
 class QCheckBox;
 

@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/message_layer.h"
-#include "app/resource_library.h"
+#include "ui/message_layer.h"
+#include "ui/resource_library.h"
 #include "forms/card_forms.h"
 #include "forms/card_search.h"
 #include "media/artwork.h"

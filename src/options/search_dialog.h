@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "options/dialog_support.h"
 
 namespace stashfolio::options {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/file_dialog_filter.h"
-#include "app/message_layer.h"
-#include "app/resource_library.h"
+#include "ui/file_dialog_filter.h"
+#include "ui/message_layer.h"
+#include "ui/resource_library.h"
 
 namespace stashfolio::sync {
 namespace {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/string_lookup.h"
 #include "views/open_card.h"
 
 namespace stashfolio::views {
@@ -54,9 +55,7 @@ struct CardRow {
     bool operator==(const CardRow&) const = default;
 };
 
-// The text of a string-table id, empty when the table has none; the program passes the lookup
-// of the resource library it loaded.
-using StringLookup = std::function<std::string(std::uint32_t id)>;
+using app::StringLookup;
 
 std::string fieldLabel(const CardFieldValue& field, const StringLookup& strings);
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/message_layer.h"
-#include "app/resource_library.h"
+#include "ui/message_layer.h"
+#include "ui/resource_library.h"
 #include "forms/card_forms.h"
 #include "media/image_list.h"
 #include "options/dialog_support.h"

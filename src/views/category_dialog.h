@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/commands/command_ids.h"
-#include "app/commands/command_tables.h"
-#include "app/text_commands.h"
+#include "ui/commands/command_ids.h"
+#include "ui/commands/command_tables.h"
+#include "ui/text_commands.h"
 #include "options/font_set.h"
 
 namespace stashfolio::views {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "app/wallet_views_fixture.h"
 #include "options/about_box.h"
 #include "store/format.h"

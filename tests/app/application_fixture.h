@@ -11,9 +11,9 @@
 
 #include "app/application.h"
 #include "app/wallet_commands.h"
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "support/recording_message_layer.h"
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "forms/card_forms.h"
 #include "options/start_choice.h"
 #include "store/payload_buffer.h"

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/main_frame.h"
 #include "app/inactivity_lock.h"
 #include "app/mru_list.h"
 #include "store/settings_blocks.h"
-#include "app/message_layer.h"
-#include "app/resource_library.h"
+#include "ui/message_layer.h"
+#include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "store/wallet_file.h"
 #include "store/wallet_records.h"

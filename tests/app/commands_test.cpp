@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/commands/availability.h"
-#include "app/commands/command_ids.h"
-#include "app/commands/command_tables.h"
+#include "ui/commands/command_ids.h"
+#include "ui/commands/command_tables.h"
 #include "app/commands/menu_file.h"
 
 namespace stashfolio::app::commands {

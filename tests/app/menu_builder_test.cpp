@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commands/command_ids.h"
-#include "app/commands/command_tables.h"
+#include "ui/commands/command_ids.h"
+#include "ui/commands/command_tables.h"
 #include "app/menu_builder.h"
 #include "support/resource_texts.h"
 

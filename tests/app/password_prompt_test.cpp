@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/inactivity_lock.h"
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "support/recording_message_layer.h"
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "platform/registry_store.h"
 #include "store/lockout.h"

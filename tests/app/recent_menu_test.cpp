@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/menu_builder.h"
 #include "support/resource_texts.h"
 

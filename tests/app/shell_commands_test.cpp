@@ -12,7 +12,7 @@
 #include <QTreeView>
 #include <memory>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"

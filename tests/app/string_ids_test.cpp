@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/command_tables.h"
+#include "ui/commands/command_tables.h"
 #include "forms/predefined_categories.h"
 #include "support/resource_texts.h"
 

@@ -8,9 +8,9 @@
 #include <deque>
 #include <memory>
 
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "support/recording_message_layer.h"
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "options/start_choice.h"
 #include "store/lockout.h"
 #include "store/settings_blocks.h"

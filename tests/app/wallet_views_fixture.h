@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 #include "app/application_fixture.h"
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/main_frame.h"
 #include "app/wallet_views.h"
 #include "media/wave_fixture.h"

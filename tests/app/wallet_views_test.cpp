@@ -16,7 +16,7 @@
 
 
 #include "app/wallet_views_fixture.h"
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "app/main_frame.h"
 #include "app/menu_builder.h"
 #include "app/status_bar.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "support/temp_folder.h"
 
 namespace stashfolio::media {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "dialog_driver.h"
 #include "interchange/external_viewers.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "dialog_driver.h"
 #include "forms/card_forms.h"
 #include "forms/predefined_categories.h"

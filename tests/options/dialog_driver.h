@@ -12,7 +12,7 @@
 #include <ostream>
 #include <utility>
 
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';

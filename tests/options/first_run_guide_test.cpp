@@ -13,7 +13,7 @@
 #include <ostream>
 #include <set>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';

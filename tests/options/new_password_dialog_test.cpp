@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "support/recording_message_layer.h"
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "dialog_driver.h"
 #include "options/font_set.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "dialog_driver.h"
 
 namespace stashfolio::options {

@@ -12,7 +12,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 
 namespace stashfolio::app {
 

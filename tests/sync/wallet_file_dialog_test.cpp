@@ -16,9 +16,9 @@
 #include <optional>
 #include <ostream>
 
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "support/recording_message_layer.h"
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "support/temp_folder.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -24,9 +24,9 @@
 #include <optional>
 
 #include "app/inactivity_lock.h"
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "support/recording_message_layer.h"
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 #include "forms/card_forms.h"
 #include "media/artwork.h"
 #include "options/font_set.h"

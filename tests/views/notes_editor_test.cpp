@@ -14,7 +14,7 @@
 #include <memory>
 #include <ostream>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 #include "options/font_set.h"
 #include "views/notes_editor.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 
 namespace stashfolio::app::commands {
 namespace {

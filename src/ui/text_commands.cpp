@@ -1,4 +1,4 @@
-#include "app/text_commands.h"
+#include "ui/text_commands.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 
-#include "app/commands/command_ids.h"
-#include "app/commands/command_tables.h"
+#include "ui/commands/command_ids.h"
+#include "ui/commands/command_tables.h"
 
 namespace stashfolio::app {
 namespace {

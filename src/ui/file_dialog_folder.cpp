@@ -1,4 +1,4 @@
-#include "app/file_dialog_folder.h"
+#include "ui/file_dialog_folder.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

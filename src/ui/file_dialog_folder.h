@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/modal_dialog.h"
+#include "ui/modal_dialog.h"
 
 class QFileDialog;
 

@@ -1,9 +1,9 @@
-#include "app/file_dialog_filter.h"
+#include "ui/file_dialog_filter.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 
 namespace stashfolio::app {
 

@@ -1,10 +1,10 @@
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 
 #include <QMessageBox>
 
 #include <utility>
 
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 
 namespace stashfolio::app {
 namespace {

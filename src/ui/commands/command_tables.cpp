@@ -1,9 +1,9 @@
-#include "app/commands/command_tables.h"
+#include "ui/commands/command_tables.h"
 
 #include <algorithm>
 #include <array>
 
-#include "app/commands/command_ids.h"
+#include "ui/commands/command_ids.h"
 
 namespace stashfolio::app::commands {
 namespace {

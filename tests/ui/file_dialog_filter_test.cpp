@@ -1,4 +1,4 @@
-#include "app/file_dialog_filter.h"
+#include "ui/file_dialog_filter.h"
 
 #include <gtest/gtest.h>
 

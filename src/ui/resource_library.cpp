@@ -1,4 +1,4 @@
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "platform/resource_strings.h"
 
 namespace stashfolio::app {

@@ -1,4 +1,4 @@
-#include "app/resource_library.h"
+#include "ui/resource_library.h"
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/message_layer.h"
+#include "ui/message_layer.h"
 #include "support/recording_message_layer.h"
 
 // Readable QStrings in failure messages.
