@@ -14,7 +14,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
 # A clean environment: only what a desktop session would give.
 user_env=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-  XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}")
+  XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}"
+  # A sanitizer build's settings, which no desktop session gives but its binaries need.
+  ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS}
+  ${LSAN_OPTIONS:+LSAN_OPTIONS=$LSAN_OPTIONS})
 mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
 cd /
