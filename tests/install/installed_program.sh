@@ -44,7 +44,8 @@ answer() {
     kill -0 "$program" 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended before \"$title\""; }
     [ $((tries += 1)) -le 300 ] || { kill "$program"; fail "no window \"$title\" appeared"; }
     sleep 0.1
-    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1) || true
+    # Only a mapped window takes the focus.
+    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) || true
   done
   xdotool windowfocus --sync "$window" "$@"
 }
