@@ -41,7 +41,7 @@ class LsCommand final : public Command {
 public:
     bool makesChanges() const override { return false; }
     std::string_view name() const override { return "ls"; }
-    std::string_view synopsis() const override { return "WALLET [--json]"; }
+    std::string_view synopsis() const override { return "WALLET [--category CAT] [--json]"; }
     std::string_view summary() const override {
         return "List the categories and their cards by name, with ids and forms.";
     }

@@ -71,6 +71,28 @@ TEST_F(CliCommandsTest, LsSortsCardsByNameIgnoringCaseWithTheirForms) {
               "  visa  [" + std::to_string(cards + 2) + "]  Credit card\n");
 }
 
+// One category alone, named as any command names it; equal names keep their file order.
+TEST_F(CliCommandsTest, LsOfOneCategory) {
+    createWallet();
+    const std::uint32_t cards = addCategory("Cards");
+    addCategory("Accounts");
+    const std::uint32_t first = addCard("Cards", "512", "same");
+    const std::uint32_t second = addCard("Cards", "512", "SAME");
+    addCard("Accounts", "512", "Elsewhere");
+    const std::string expected = "Cards  [" + std::to_string(cards) + "]\n"
+                                 "  same  [" + std::to_string(first) + "]  Note\n"
+                                 "  SAME  [" + std::to_string(second) + "]  Note\n";
+    for (const std::string& given : {std::string("cards"), std::to_string(cards)}) {
+        const RunResult listed = run({"ls", wallet, "--category", given});
+        EXPECT_EQ(listed.code, 0) << listed.err;
+        EXPECT_EQ(listed.out, expected) << given;
+    }
+    const RunResult missing = run({"ls", wallet, "--category", "Nowhere"});
+    EXPECT_EQ(missing.code, 3);
+    EXPECT_EQ(missing.err, "stashfolio-cli: no category 'Nowhere'\n");
+    EXPECT_EQ(missing.out, "");
+}
+
 TEST_F(CliCommandsTest, LsJsonNamesEveryCategoryAndCard) {
     createWallet();
     addCategory("Vault", true);
