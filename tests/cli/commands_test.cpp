@@ -93,6 +93,30 @@ TEST_F(CliCommandsTest, LsOfOneCategory) {
     EXPECT_EQ(missing.out, "");
 }
 
+// The card a name picks is the one whose values are shown: an id first, then the exact
+// name, then the one name that differs only in case.
+TEST_F(CliCommandsTest, ShowReadsTheCardItsNamePicks) {
+    createWallet();
+    addCategory("Cards");
+    addCard("Cards", "512", "Visa", {"--notes", "upper"});
+    const std::uint32_t lower = addCard("Cards", "512", "visa", {"--notes", "lower"});
+    addCard("Cards", "512", "Amex", {"--notes", "amex"});
+    addCard("Cards", "512", std::to_string(lower), {"--notes", "named like an id"});
+    const struct {
+        std::string given;
+        int code;
+        std::string notes;
+    } cases[] = {{"Visa", 0, "upper"}, {"visa", 0, "lower"}, {std::to_string(lower), 0, "lower"},
+                 {"AMEX", 0, "amex"}, {"VISA", 1, ""}};
+    for (const auto& c : cases) {
+        const RunResult shown = run({"show", wallet, c.given, "--json"});
+        EXPECT_EQ(shown.code, c.code) << c.given << ": " << shown.err;
+        if (c.code == 0) {
+            EXPECT_THAT(shown.out, HasSubstr("\"notes\": \"" + c.notes + "\"")) << c.given;
+        }
+    }
+}
+
 TEST_F(CliCommandsTest, LsJsonNamesEveryCategoryAndCard) {
     createWallet();
     addCategory("Vault", true);
