@@ -5,6 +5,7 @@
 #include "cli/lookup.h"
 #include "cli/texts.h"
 #include "store/format.h"
+#include "store/settings_blocks.h"
 #include "store/text.h"
 #include "store/wipe.h"
 
@@ -94,6 +95,25 @@ Result<store::CardContent> readCardContent(WalletSession& session, NamedCard& ca
                                       session.path());
     }
     return std::move(*content);
+}
+
+store::CardRecord newCardRecord(const forms::CardForm& form, std::uint32_t categoryId, std::string_view name,
+                                const store::CardViewDefaults& defaults) {
+    namespace c = store::format::card;
+    namespace v = store::cardview;
+    store::CardRecord record;
+    record.setCategory(categoryId);
+    record.setForm(form.id);
+    record.setIcon(form.icon);
+    record.setName(store::utf8ToUtf16(name));
+    record.setU32(c::kTextColour, defaults[v::kTextColour]);
+    record.setU32(c::kNotesTextColour, defaults[v::kNotesTextColour]);
+    record.setU32(c::kBackColour, defaults[v::kBackColour]);
+    record.setU32(c::kNotesBackColour, defaults[v::kNotesBackColour]);
+    record.setU16(c::kZoomChoice, 5);
+    record.setU16(c::kZoomInUse, 1);
+    record.setU16(c::kFieldLayout, static_cast<std::uint16_t>(defaults[v::kFieldLayoutWord] & 0xFFFF));
+    return record;
 }
 
 Status checkNewName(Context& context, std::string_view name) {

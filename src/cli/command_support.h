@@ -12,6 +12,7 @@
 #include "cli/status.h"
 #include "forms/card_forms.h"
 #include "store/records.h"
+#include "store/settings_blocks.h"
 #include "store/wallet_records.h"
 
 namespace stashfolio::cli {
@@ -33,6 +34,11 @@ Status unlockForCard(WalletSession& session, const NamedCard& card);
 // The card and its plain payload (taken from the named card); asks for the password first
 // when needed.
 Result<store::CardContent> readCardContent(WalletSession& session, NamedCard& card);
+
+// A new card's record as the program makes one: the form's icon, the wallet's card-view
+// defaults for colours and field layout, the notes zoom left to the one in use.
+store::CardRecord newCardRecord(const forms::CardForm& form, std::uint32_t categoryId, std::string_view name,
+                                const store::CardViewDefaults& defaults);
 
 // A name for a category or card must not be empty; one longer than a wallet keeps (63 UTF-16
 // units) is cut by the store, which the user is told.

@@ -207,6 +207,20 @@ protected:
     Status run(Context& context, const ParsedArgs& args) override;
 };
 
+class ImportCommand final : public Command {
+public:
+    std::string_view name() const override { return "import"; }
+    std::string_view synopsis() const override { return "WALLET FILE [--protect GROUP]..."; }
+    std::string_view summary() const override {
+        return "Add the groups and entries of a KeePassXC export (XML or CSV) as categories and cards.";
+    }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
 // Every subcommand, in the order the help lists them.
 std::vector<std::unique_ptr<Command>> makeCommands();
 
