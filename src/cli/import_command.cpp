@@ -26,6 +26,7 @@ constexpr std::size_t kAddressField = 0;
 constexpr std::size_t kUserField = 1;
 constexpr std::size_t kPasswordField = 2;
 constexpr std::string_view kUntitled = "(untitled)";
+constexpr std::string_view kNoGroup = "(no group)";
 
 // What the user is told besides the count: names cut, values moved, things left out.
 struct Summary {
@@ -74,7 +75,7 @@ struct TargetCategory {
 class ImportPlan {
 public:
     ImportPlan(WalletSession& session, const store::CardViewDefaults& defaults, std::uint32_t lastId)
-        : session_(session), defaults_(defaults), lastId_(lastId) {}
+        : session_(session), defaults_(defaults), lastId_(lastId), now_(session.wallet().services().clock.localNow()) {}
 
     void addCategories(const ForeignExport& source, const std::vector<std::string>& protectedGroups) {
         std::map<std::u16string, TargetCategory> existing;
@@ -83,14 +84,14 @@ public:
         }
         for (const std::string& group : groupsOf(source)) {
             if (targets_.count(group)) continue;
-            const std::u16string name = storedName("category", group, summary_);
+            const std::u16string name = storedName("category", group.empty() ? kNoGroup : group, summary_);
             if (const auto found = existing.find(name); found != existing.end()) {
                 targets_.emplace(group, found->second);
                 continue;
             }
             store::CategoryRecord record;
             record.setId(++lastId_);
-            record.setWrittenAt(session_.wallet().services().clock.localNow());
+            record.setWrittenAt(now_);
             record.setProtected(isProtectedGroup(group, protectedGroups) ? 1 : 0);
             record.setDefaultForm(kLoginForm);
             record.setIcon(loginForm().icon);
@@ -165,7 +166,7 @@ private:
         record.setId(++lastId_);
         record.setEnciphered(encipher ? 1 : 0);
         record.setPayloadLength(static_cast<std::uint32_t>(payload.size()));
-        record.setWrittenAt(session_.wallet().services().clock.localNow());
+        record.setWrittenAt(now_);
         if (encipher) store::applyWalletCipher(session_.wallet().key(), payload.data(), payload.size());
         bytes_.insert(bytes_.end(), record.bytes().begin(), record.bytes().end());
         bytes_.insert(bytes_.end(), payload.begin(), payload.end());
@@ -176,6 +177,7 @@ private:
     WalletSession& session_;
     const store::CardViewDefaults& defaults_;
     std::uint32_t lastId_;
+    const store::DateTime now_;  // every record is written at the same moment
     std::map<std::string, TargetCategory> targets_;
     std::vector<std::uint8_t> bytes_;
     std::uint32_t newCategories_ = 0;

@@ -9,6 +9,24 @@ namespace {
 
 std::string utf8(QStringView text) { return text.toString().toStdString(); }
 
+// The elements whose place or text matters; any other is Other.
+enum class Element { Other, Root, Meta, Group, Entry, String, Binary, Key, Value, Name, Uuid, History,
+                     Skipped, RecycleBinUuid, RecycleBinEnabled };
+
+Element elementOf(QStringView name) {
+    static constexpr std::pair<const char16_t*, Element> kNames[] = {
+        {u"KeePassFile", Element::Root}, {u"Meta", Element::Meta}, {u"Group", Element::Group},
+        {u"Entry", Element::Entry}, {u"String", Element::String}, {u"Binary", Element::Binary},
+        {u"Key", Element::Key}, {u"Value", Element::Value}, {u"Name", Element::Name},
+        {u"UUID", Element::Uuid}, {u"History", Element::History}, {u"Binaries", Element::Skipped},
+        {u"CustomIcons", Element::Skipped}, {u"RecycleBinUUID", Element::RecycleBinUuid},
+        {u"RecycleBinEnabled", Element::RecycleBinEnabled}};
+    for (const auto& [text, element] : kNames) {
+        if (name == QStringView(text)) return element;
+    }
+    return Element::Other;
+}
+
 // One pass over the tokens, keeping the open elements' names: where an element lies decides
 // what its text means, as the same names (Key, Value, Name) occur in many places.
 class KeePassXml {
@@ -32,9 +50,7 @@ private:
                                            std::to_string(xml_.lineNumber()) + ")");
     }
 
-    bool inside(QStringView name, std::size_t up = 1) const {
-        return open_.size() > up && open_[open_.size() - 1 - up] == name;
-    }
+    bool inside(Element element) const { return open_.size() > 1 && open_[open_.size() - 2] == element; }
 
     Status onToken(QXmlStreamReader::TokenType token) {
         switch (token) {
@@ -45,8 +61,11 @@ private:
             case QXmlStreamReader::StartElement:
                 return onStart();
             case QXmlStreamReader::Characters:
-                text_ += xml_.text().toUtf8().toStdString();
-                if (text_.size() > kMaxTextBytes) return refuse("a text is longer than 16 MiB");
+                // Held as UTF-16: two bytes a unit.
+                text_ += xml_.text();
+                if (static_cast<std::size_t>(text_.size()) > kMaxTextBytes / 2) {
+                    return refuse("a text is longer than 16 MiB");
+                }
                 return {};
             case QXmlStreamReader::EndElement:
                 onEnd();
@@ -58,57 +77,59 @@ private:
     }
 
     Status onStart() {
-        const QString name = xml_.name().toString();
-        if (open_.empty() && name != u"KeePassFile") return refuse("it is not a KeePass XML export");
+        const Element name = elementOf(xml_.name());
+        if (open_.empty() && name != Element::Root) return refuse("it is not a KeePass XML export");
         sawRoot_ = true;
         open_.push_back(name);
-        text_.clear();
+        text_.resize(0);
         if (open_.size() > kMaxDepth) return refuse("its elements are nested too deeply");
-        if ((name == u"History" && inside(u"Entry")) || name == u"Binaries" || name == u"CustomIcons") {
+        if ((name == Element::History && inside(Element::Entry)) || name == Element::Skipped) {
             xml_.skipCurrentElement();  // old versions of entries, and file and icon data
             open_.pop_back();
             return {};
         }
-        if (name == u"Value" && inside(u"String") &&
+        if (name == Element::Value && inside(Element::String) &&
             xml_.attributes().value(QLatin1String("Protected")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
             return refuse("its values are enciphered; export the database as XML with the program that made it");
         }
-        if (name == u"Group") groups_.push_back({});
-        if (name == u"Entry" && !groups_.empty()) entry_.emplace();
+        if (name == Element::Group) groups_.push_back({});
+        if (name == Element::Entry && !groups_.empty()) entry_.emplace();
         return {};
     }
 
     void onEnd() {
-        const QStringView name = open_.back();
-        if (name == u"Name" && inside(u"Group")) {
-            groups_.back() = text_;
+        const Element name = open_.back();
+        if (name == Element::Name && inside(Element::Group)) {
+            groups_.back() = text();
             if (groups_.size() > 1) out_.groups.push_back(groupPath());
-        } else if (name == u"UUID" && inside(u"Group") && recycleBinOn_ && text_ == recycleBin_) {
+        } else if (name == Element::Uuid && inside(Element::Group) && recycleBinOn_ && text() == recycleBin_) {
             xml_.skipCurrentElement();
             out_.recycleBinLeftOut = true;
             open_.pop_back();  // the group's end was read with the skip
             groups_.pop_back();
-        } else if (name == u"RecycleBinUUID" && inside(u"Meta")) {
-            recycleBin_ = text_;
-        } else if (name == u"RecycleBinEnabled" && inside(u"Meta")) {
-            recycleBinOn_ = text_ == "True";
-        } else if (name == u"Key" && (inside(u"String") || inside(u"Binary"))) {
-            key_ = text_;
-        } else if (name == u"Value" && inside(u"String")) {
-            value_ = text_;
-        } else if (name == u"String" && entry_ && inside(u"Entry")) {
+        } else if (name == Element::RecycleBinUuid && inside(Element::Meta)) {
+            recycleBin_ = text();
+        } else if (name == Element::RecycleBinEnabled && inside(Element::Meta)) {
+            recycleBinOn_ = text() == "True";
+        } else if (name == Element::Key && (inside(Element::String) || inside(Element::Binary))) {
+            key_ = text();
+        } else if (name == Element::Value && inside(Element::String)) {
+            value_ = text();
+        } else if (name == Element::String && entry_ && inside(Element::Entry)) {
             takeString();
-        } else if (name == u"Binary" && entry_ && inside(u"Entry")) {
+        } else if (name == Element::Binary && entry_ && inside(Element::Entry)) {
             entry_->attachments.push_back(key_);
-        } else if (name == u"Entry" && entry_) {
+        } else if (name == Element::Entry && entry_) {
             entry_->group = groupPath();
             out_.entries.push_back(std::move(*entry_));
             entry_.reset();
-        } else if (name == u"Group" && !groups_.empty()) {
+        } else if (name == Element::Group && !groups_.empty()) {
             groups_.pop_back();
         }
-        text_.clear();
+        text_.resize(0);
     }
+
+    std::string text() const { return text_.toStdString(); }
 
     void takeString() {
         ForeignEntry& entry = *entry_;
@@ -132,8 +153,8 @@ private:
 
     QXmlStreamReader xml_;
     std::string path_;
-    std::vector<QString> open_;
-    std::string text_;
+    std::vector<Element> open_;
+    QString text_;
     std::vector<std::string> groups_;
     std::optional<ForeignEntry> entry_;
     std::string key_;

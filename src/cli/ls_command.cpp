@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <map>
 
 #include "cli/command_support.h"
@@ -54,28 +56,46 @@ void sortByKey(std::vector<Item>& items) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name.key < b.name.key; });
 }
 
-// Only the cards of `only` when it is given.
-Listing makeListing(const store::WalletListing& all, const store::CategoryRecord* only) {
+// One walk: the categories, and of each card (of `only`, when it is given) what is listed;
+// the card records themselves are not kept.
+Listing makeListing(WalletSession& session, const std::optional<std::string>& only,
+                    std::optional<Failure>& failure) {
     Listing listing;
+    std::vector<std::pair<std::uint32_t, ListedCard>> cards;
+    auto walked = session.records().pickCards([&](const store::CardRecord& card) {
+        cards.emplace_back(card.category(), ListedCard{card.id(), card.form(), listedName(card.name())});
+        return store::CardPick::Skip;
+    });
+    if (Status read = readCheck(session); !read.ok()) {
+        failure = read.failure();
+        return listing;
+    }
+    std::optional<std::uint32_t> onlyId;
+    if (only) {
+        auto category = findCategory(walked.categories, *only);
+        if (!category.ok()) {
+            failure = category.failure();
+            return listing;
+        }
+        onlyId = category->id();
+    }
     std::map<std::uint32_t, std::size_t> positionOf;
-    for (const auto& category : all.categories) {
-        if (only && category.id() != only->id()) continue;
+    for (const auto& category : walked.categories) {
+        if (onlyId && category.id() != *onlyId) continue;
         positionOf.emplace(category.id(), listing.categories.size());
         listing.categories.push_back({category, listedName(category.name()), {}});
     }
-    for (const auto& card : all.cards) {
-        const auto at = positionOf.find(card.category());
-        if (only && at == positionOf.end()) continue;
-        ListedCard listed{card.id(), card.form(), listedName(card.name())};
+    for (auto& [categoryId, card] : cards) {
+        const auto at = positionOf.find(categoryId);
         if (at != positionOf.end()) {
-            listing.categories[at->second].cards.push_back(std::move(listed));
-        } else {
-            listing.orphans[card.category()].push_back(std::move(listed));
+            listing.categories[at->second].cards.push_back(std::move(card));
+        } else if (!onlyId) {
+            listing.orphans[categoryId].push_back(std::move(card));
         }
     }
     sortByKey(listing.categories);
     for (auto& entry : listing.categories) sortByKey(entry.cards);
-    for (auto& [id, cards] : listing.orphans) sortByKey(cards);
+    for (auto& [id, orphans] : listing.orphans) sortByKey(orphans);
     return listing;
 }
 
@@ -97,14 +117,14 @@ private:
 
 void writeCardLines(std::string& out, FormNames& forms, const std::vector<ListedCard>& cards) {
     std::map<std::uint32_t, std::string> shownForms;
+    out.reserve(out.size() + cards.size() * 48);
     for (const auto& card : cards) {
         auto form = shownForms.find(card.form);
         if (form == shownForms.end()) form = shownForms.emplace(card.form, printable(forms.text(card.form))).first;
-        out += "  ";
-        out += printable(card.name.text);
-        out += "  [" + std::to_string(card.id) + "]  ";
-        out += form->second;
-        out += '\n';
+        std::array<char, 16> id{};
+        char* idEnd = std::to_chars(id.data(), id.data() + id.size(), card.id).ptr;
+        out.append("  ").append(printable(card.name.text)).append("  [").append(id.data(), static_cast<std::size_t>(idEnd - id.data()));
+        out.append("]  ").append(form->second).push_back('\n');
     }
 }
 
@@ -175,15 +195,9 @@ Status LsCommand::run(Context& context, const ParsedArgs& args) {
     if (context.passwordFromStdin) {
         if (Status unlocked = opened.unlock(); !unlocked.ok()) return unlocked;
     }
-    const auto all = opened.records().listAll();
-    if (Status read = readCheck(opened); !read.ok()) return read;
-    std::optional<store::CategoryRecord> only;
-    if (const auto wanted = args.value(kCategory)) {
-        auto category = findCategory(all.categories, *wanted);
-        if (!category.ok()) return category.failure();
-        only = category.value();
-    }
-    const Listing listing = makeListing(all, only ? &*only : nullptr);
+    std::optional<Failure> failure;
+    const Listing listing = makeListing(opened, args.value(kCategory), failure);
+    if (failure) return *failure;
     FormNames forms(opened.forms());
     if (args.has(kJson)) {
         writeJson(context.out, forms, listing);

@@ -141,16 +141,18 @@ TEST_F(CliImportTest, ACsvExportJoinsCategoriesOfTheSameName) {
     const std::uint32_t web = addCategory("Web");
     writeSource("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\"\n"
                 "\"Root/Web\",\"Shop, online\",\"me\",\"a\"\"b\",\"\",\"two\nlines\",\"otpauth://x\",\"0\"\n"
-                "\"Root\",\"Top\",\"\",\"\",\"\",\"\",\"\",\"0\"\n",
+                "\"Root\",\"Top\",\"\",\"\",\"\",\"\",\"\",\"0\"\n"
+                "\"\",\"Loose\",\"\",\"\",\"\",\"\",\"\",\"0\"\n",
                 source);
     const RunResult imported = run({"import", wallet, source});
     ASSERT_EQ(imported.code, 0) << imported.err;
-    EXPECT_EQ(imported.out, "imported 2 cards into 1 new category\n");
+    EXPECT_EQ(imported.out, "imported 3 cards into 2 new categories\n");
     EXPECT_THAT(run({"ls", wallet}).out, HasSubstr("Web  [" + std::to_string(web) + "]\n  Shop, online  ["));
     const std::string shop = shown("Shop, online");
     EXPECT_THAT(shop, HasSubstr("\"value\": \"a\\\"b\""));
     EXPECT_THAT(shop, HasSubstr("\"notes\": \"two\\nlines\\n\\nTOTP: otpauth://x\""));
     EXPECT_THAT(shown("Top"), HasSubstr("\"name\": \"Root\""));
+    EXPECT_THAT(shown("Loose"), HasSubstr("\"name\": \"(no group)\""));
 }
 
 struct Refused {
