@@ -20,8 +20,8 @@ constexpr std::string_view kProtect = "--protect";
 
 // The built-in forms entries become: a web login (address, user name, password, ...) and a
 // note for entries that have none of those.
-constexpr std::uint32_t kLoginForm = 535;
-constexpr std::uint32_t kNoteForm = 512;
+constexpr std::uint32_t kLoginFormId = 535;
+constexpr std::uint32_t kNoteFormId = 512;
 constexpr std::size_t kAddressField = 0;
 constexpr std::size_t kUserField = 1;
 constexpr std::size_t kPasswordField = 2;
@@ -93,7 +93,7 @@ public:
             record.setId(++lastId_);
             record.setWrittenAt(now_);
             record.setProtected(isProtectedGroup(group, protectedGroups) ? 1 : 0);
-            record.setDefaultForm(kLoginForm);
+            record.setDefaultForm(kLoginFormId);
             record.setIcon(loginForm().icon);
             record.setName(name);
             bytes_.insert(bytes_.end(), record.bytes().begin(), record.bytes().end());
@@ -112,7 +112,7 @@ public:
 
     Status addCard(const ForeignEntry& entry) {
         const bool login = !entry.userName.empty() || !entry.password.empty() || !entry.url.empty();
-        const forms::CardForm& form = login ? loginForm() : *session_.forms().findForm(kNoteForm);
+        const forms::CardForm& form = login ? loginForm() : *session_.forms().findForm(kNoteFormId);
         const std::string title = entry.title.empty() ? std::string(kUntitled) : entry.title;
         const TargetCategory& target = targets_.at(entry.group);
         store::CardRecord record = newCardRecord(form, target.id, {}, defaults_);
@@ -147,7 +147,7 @@ public:
     void wipe() { store::secureWipe(bytes_.data(), bytes_.size()); }
 
 private:
-    const forms::CardForm& loginForm() const { return *session_.forms().findForm(kLoginForm); }
+    const forms::CardForm& loginForm() const { return *session_.forms().findForm(kLoginFormId); }
 
     // A value longer than a field holds goes whole into the notes instead.
     void putValue(const std::string& title, const forms::CardForm& form, CardBody& body, std::size_t field,
