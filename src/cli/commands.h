@@ -212,7 +212,7 @@ public:
     std::string_view name() const override { return "import"; }
     std::string_view synopsis() const override { return "WALLET FILE [--protect GROUP]..."; }
     std::string_view summary() const override {
-        return "Add the groups and entries of a KeePassXC export (XML or CSV) as categories and cards.";
+        return "Add the groups and entries of a KeePassXC export (XML or CSV) to the wallet.";
     }
     std::string_view details() const override;
     ArgSpec arguments() const override;

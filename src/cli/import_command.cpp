@@ -77,7 +77,7 @@ public:
     ImportPlan(WalletSession& session, const store::CardViewDefaults& defaults, std::uint32_t lastId)
         : session_(session), defaults_(defaults), lastId_(lastId), now_(session.wallet().services().clock.localNow()) {}
 
-    void addCategories(const ForeignExport& source, const std::vector<std::string>& protectedGroups) {
+    Status addCategories(const ForeignExport& source, const std::vector<std::string>& protectedGroups) {
         std::map<std::u16string, TargetCategory> existing;
         for (const auto& category : session_.records().listCategories()) {
             existing.emplace(category.name(), TargetCategory{category.id(), category.isProtected()});
@@ -85,14 +85,20 @@ public:
         for (const std::string& group : groupsOf(source)) {
             if (targets_.count(group)) continue;
             const std::u16string name = storedName("category", group.empty() ? kNoGroup : group, summary_);
+            const bool protect = isProtectedGroup(group, protectedGroups);
             if (const auto found = existing.find(name); found != existing.end()) {
+                // Cards asked to be protected must not land in the clear.
+                if (protect && !found->second.isProtected) {
+                    return fail(ExitCode::Failure, "category " + quoted(store::utf16ToUtf8(name)) +
+                                                       " is in the wallet and not protected; protect it first");
+                }
                 targets_.emplace(group, found->second);
                 continue;
             }
             store::CategoryRecord record;
             record.setId(++lastId_);
             record.setWrittenAt(now_);
-            record.setProtected(isProtectedGroup(group, protectedGroups) ? 1 : 0);
+            record.setProtected(protect ? 1 : 0);
             record.setDefaultForm(kLoginFormId);
             record.setIcon(loginForm().icon);
             record.setName(name);
@@ -101,6 +107,7 @@ public:
             existing.emplace(name, targets_.at(group));
             ++newCategories_;
         }
+        return {};
     }
 
     bool needsKey() const {
@@ -219,8 +226,9 @@ std::string_view ImportCommand::details() const {
            "the CSV's TOTP column and values longer than a field holds (255 bytes) are added to\n"
            "the notes as \"Key: value\" lines. Attached files and the recycle bin are not imported.\n"
            "--protect makes the new category of a group and of its subgroups protected (the\n"
-           "password is asked); it may be repeated. Names longer than a wallet keeps are cut,\n"
-           "and the summary lists each cut and whatever was left out.\n\n"
+           "password is asked; a category already in the wallet must be protected already);\n"
+           "it may be repeated. Names longer than a wallet keeps are cut, and the summary lists\n"
+           "each cut and whatever was left out.\n\n"
            "Everything is written in one step at the end, and synced: a failure leaves the\n"
            "wallet as it was. A file with a document type declaration or entity references,\n"
            "a text over 16 MiB or elements nested over 128 deep is refused.";
@@ -253,8 +261,9 @@ Status ImportCommand::run(Context& context, const ParsedArgs& args) {
         return fail(ExitCode::Failure, "the wallet has no ids left for " + std::to_string(records) + " records");
     }
     ImportPlan plan(session, defaults, lastId);
-    plan.addCategories(source.value(), protectedGroups);
+    Status planned = plan.addCategories(source.value(), protectedGroups);
     if (Status read = readCheck(session); !read.ok()) return read;
+    if (!planned.ok()) return planned;
     if (plan.needsKey()) {
         if (Status unlocked = session.unlock(); !unlocked.ok()) return unlocked;
     }

@@ -220,6 +220,12 @@ TEST_F(CliImportTest, AGroupToProtectMustBeThereAndThePasswordRight) {
     EXPECT_EQ(wrong.code, 4);
     EXPECT_EQ(fileBytes(wallet), before);
     EXPECT_EQ(run({"import", wallet, folder.file("missing.xml")}).code, 6);
+    addCategory("Notes");
+    const auto plain = fileBytes(wallet);
+    const RunResult inTheClear = runWithPassword({"import", wallet, source, "--protect", "Notes"});
+    EXPECT_EQ(inTheClear.code, 1);
+    EXPECT_EQ(inTheClear.err, "stashfolio-cli: category 'Notes' is in the wallet and not protected; protect it first\n");
+    EXPECT_EQ(fileBytes(wallet), plain);
 }
 
 // The other program's own export of the same database, when it is installed.
