@@ -3,9 +3,6 @@
 #include "cli/commands.h"
 #include "cli/lookup.h"
 #include "cli/value_sources.h"
-#include "store/format.h"
-#include "store/settings_blocks.h"
-#include "store/text.h"
 
 namespace stashfolio::cli {
 namespace {
@@ -15,27 +12,6 @@ constexpr std::string_view kForm = "--form";
 constexpr std::string_view kName = "--name";
 constexpr std::string_view kField = "--field";
 constexpr std::string_view kNotes = "--notes";
-
-// A new card's record as the program makes one: the form's icon, the wallet's card-view
-// defaults for colours and field layout, the notes zoom left to the one in use.
-store::CardRecord newCardRecord(const forms::CardForm& form, std::uint32_t categoryId, std::string_view name,
-                                const store::CardViewDefaults& defaults) {
-    namespace c = store::format::card;
-    namespace v = store::cardview;
-    store::CardRecord record;
-    record.setCategory(categoryId);
-    record.setForm(form.id);
-    record.setIcon(form.icon);
-    record.setName(store::utf8ToUtf16(name));
-    record.setU32(c::kTextColour, defaults[v::kTextColour]);
-    record.setU32(c::kNotesTextColour, defaults[v::kNotesTextColour]);
-    record.setU32(c::kBackColour, defaults[v::kBackColour]);
-    record.setU32(c::kNotesBackColour, defaults[v::kNotesBackColour]);
-    record.setU16(c::kZoomChoice, 5);
-    record.setU16(c::kZoomInUse, 1);
-    record.setU16(c::kFieldLayout, static_cast<std::uint16_t>(defaults[v::kFieldLayoutWord] & 0xFFFF));
-    return record;
-}
 
 }  // namespace
 

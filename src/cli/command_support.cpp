@@ -1,8 +1,11 @@
 #include "cli/command_support.h"
 
+#include <array>
+
 #include "cli/lookup.h"
 #include "cli/texts.h"
 #include "store/format.h"
+#include "store/settings_blocks.h"
 #include "store/text.h"
 #include "store/wipe.h"
 
@@ -21,28 +24,96 @@ Result<store::CategoryRecord> categoryNamed(WalletSession& session, std::string_
     return findCategory(categories, given);
 }
 
-Result<store::CardRecord> cardNamed(WalletSession& session, std::string_view given) {
-    const auto cards = session.records().listAll().cards;
-    if (Status read = readCheck(session); !read.ok()) return read.failure();
-    return findCard(cards, given);
+namespace {
+
+using Match = CardNameFilter::Match;
+
+// Of each kind of match only the first can be the card named, so only its payload is read.
+class PayloadPicker {
+public:
+    PayloadPicker(std::string_view given, bool withPayload) : filter_(given), withPayload_(withPayload) {}
+
+    store::CardPick operator()(const store::CardRecord& card) {
+        const Match match = filter_.match(card);
+        if (match == Match::None) return store::CardPick::Skip;
+        bool& seen = seen_[static_cast<std::size_t>(match)];
+        const bool first = !seen;
+        seen = true;
+        return withPayload_ && first ? store::CardPick::RecordAndPayload : store::CardPick::Record;
+    }
+
+private:
+    CardNameFilter filter_;
+    bool withPayload_;
+    std::array<bool, 4> seen_{};
+};
+
+std::optional<store::CategoryRecord> categoryOf(const std::vector<store::CategoryRecord>& categories,
+                                                std::uint32_t id) {
+    for (const auto& category : categories) {
+        if (category.id() == id) return category;
+    }
+    return std::nullopt;
 }
 
-Status unlockForCard(WalletSession& session, const store::CardRecord& card) {
-    if (card.enciphered() == 1) return session.unlock();
-    if (const auto category = session.records().readCategory(card.category())) {
-        return session.unlockFor(*category);
+}  // namespace
+
+Result<NamedCard> cardNamed(WalletSession& session, std::string_view given, bool withPayload) {
+    auto picked = session.records().pickCards(PayloadPicker(given, withPayload));
+    if (Status read = readCheck(session); !read.ok()) return read.failure();
+    std::vector<store::CardRecord> candidates;
+    for (const auto& card : picked.cards) candidates.push_back(card.record);
+    auto found = findCard(candidates, given);
+    if (!found.ok()) return found.failure();
+    NamedCard named{found.value(), categoryOf(picked.categories, found->category()), std::nullopt};
+    for (auto& card : picked.cards) {
+        if (card.record.id() == named.record.id() && card.storedPayload) {
+            named.storedPayload = std::move(card.storedPayload);
+            break;
+        }
     }
+    return named;
+}
+
+Status unlockForCard(WalletSession& session, const NamedCard& card) {
+    if (card.record.enciphered() == 1) return session.unlock();
+    if (card.category) return session.unlockFor(*card.category);
     return {};
 }
 
-Result<store::CardContent> readCardContent(WalletSession& session, const store::CardRecord& card) {
+Result<store::CardContent> readCardContent(WalletSession& session, NamedCard& card) {
     if (Status unlocked = unlockForCard(session, card); !unlocked.ok()) return unlocked.failure();
-    auto content = session.records().readCard(card.id());
+    if (card.storedPayload) {
+        store::CardContent content{card.record, session.records().plainPayload(card.record, std::move(*card.storedPayload))};
+        card.storedPayload.reset();
+        return content;
+    }
+    auto content = session.records().readCard(card.record.id());
     if (Status read = readCheck(session); !read.ok()) return read.failure();
     if (!content) {
-        return fail(ExitCode::Io, "card " + std::to_string(card.id()) + " cannot be read from " + session.path());
+        return fail(ExitCode::Io, "card " + std::to_string(card.record.id()) + " cannot be read from " +
+                                      session.path());
     }
     return std::move(*content);
+}
+
+store::CardRecord newCardRecord(const forms::CardForm& form, std::uint32_t categoryId, std::string_view name,
+                                const store::CardViewDefaults& defaults) {
+    namespace c = store::format::card;
+    namespace v = store::cardview;
+    store::CardRecord record;
+    record.setCategory(categoryId);
+    record.setForm(form.id);
+    record.setIcon(form.icon);
+    record.setName(store::utf8ToUtf16(name));
+    record.setU32(c::kTextColour, defaults[v::kTextColour]);
+    record.setU32(c::kNotesTextColour, defaults[v::kNotesTextColour]);
+    record.setU32(c::kBackColour, defaults[v::kBackColour]);
+    record.setU32(c::kNotesBackColour, defaults[v::kNotesBackColour]);
+    record.setU16(c::kZoomChoice, 5);
+    record.setU16(c::kZoomInUse, 1);
+    record.setU16(c::kFieldLayout, static_cast<std::uint16_t>(defaults[v::kFieldLayoutWord] & 0xFFFF));
+    return record;
 }
 
 Status checkNewName(Context& context, std::string_view name) {

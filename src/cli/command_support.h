@@ -12,18 +12,33 @@
 #include "cli/status.h"
 #include "forms/card_forms.h"
 #include "store/records.h"
+#include "store/settings_blocks.h"
 #include "store/wallet_records.h"
 
 namespace stashfolio::cli {
 
 Result<store::CategoryRecord> categoryNamed(WalletSession& session, std::string_view given);
-Result<store::CardRecord> cardNamed(WalletSession& session, std::string_view given);
+
+// The card a command line names with its category, found in one walk of the wallet, which
+// also reads its payload (as stored) when asked to.
+struct NamedCard {
+    store::CardRecord record;
+    std::optional<store::CategoryRecord> category;  // none: the wallet lacks it
+    std::optional<std::vector<std::uint8_t>> storedPayload;
+};
+Result<NamedCard> cardNamed(WalletSession& session, std::string_view given, bool withPayload = false);
 
 // Asks for the password when the card's payload needs the wallet's key: its category is
 // protected, or the card is enciphered whatever its category says.
-Status unlockForCard(WalletSession& session, const store::CardRecord& card);
-// The card and its plain payload; asks for the password first when needed.
-Result<store::CardContent> readCardContent(WalletSession& session, const store::CardRecord& card);
+Status unlockForCard(WalletSession& session, const NamedCard& card);
+// The card and its plain payload (taken from the named card); asks for the password first
+// when needed.
+Result<store::CardContent> readCardContent(WalletSession& session, NamedCard& card);
+
+// A new card's record as the program makes one: the form's icon, the wallet's card-view
+// defaults for colours and field layout, the notes zoom left to the one in use.
+store::CardRecord newCardRecord(const forms::CardForm& form, std::uint32_t categoryId, std::string_view name,
+                                const store::CardViewDefaults& defaults);
 
 // A name for a category or card must not be empty; one longer than a wallet keeps (63 UTF-16
 // units) is cut by the store, which the user is told.

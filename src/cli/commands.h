@@ -41,7 +41,7 @@ class LsCommand final : public Command {
 public:
     bool makesChanges() const override { return false; }
     std::string_view name() const override { return "ls"; }
-    std::string_view synopsis() const override { return "WALLET [--json]"; }
+    std::string_view synopsis() const override { return "WALLET [--category CAT] [--json]"; }
     std::string_view summary() const override {
         return "List the categories and their cards by name, with ids and forms.";
     }
@@ -200,6 +200,20 @@ public:
     std::string_view name() const override { return "export"; }
     std::string_view synopsis() const override { return "WALLET FILE"; }
     std::string_view summary() const override { return "Write the whole wallet as plain text (\"-\": standard output)."; }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
+class ImportCommand final : public Command {
+public:
+    std::string_view name() const override { return "import"; }
+    std::string_view synopsis() const override { return "WALLET FILE [--protect GROUP]..."; }
+    std::string_view summary() const override {
+        return "Add the groups and entries of a KeePassXC export (XML or CSV) to the wallet.";
+    }
     std::string_view details() const override;
     ArgSpec arguments() const override;
 

@@ -55,6 +55,12 @@ std::vector<std::uint32_t> matchingIds(const std::vector<Item>& items, const Key
     return exact.empty() ? folded : exact;
 }
 
+// Stored names are cut to 63 units; a longer name given in full still finds its record.
+std::u16string storedFormOf(std::string_view given) {
+    const std::u16string full = store::utf8ToUtf16(given);
+    return std::u16string(store::cutUtf16(full, store::format::kMaxNameUnits));
+}
+
 template <typename Record>
 Result<Record> findRecord(const std::vector<Record>& records, std::string_view given,
                           std::string_view kind, std::string_view kinds) {
@@ -64,9 +70,7 @@ Result<Record> findRecord(const std::vector<Record>& records, std::string_view g
     if (const auto id = parseDecimal(given)) {
         if (const auto it = byId(*id); it != records.end()) return *it;
     }
-    // Stored names are cut to 63 units; a longer name given in full still finds its record.
-    const std::u16string full = store::utf8ToUtf16(given);
-    const std::u16string wanted(store::cutUtf16(full, store::format::kMaxNameUnits));
+    const std::u16string wanted = storedFormOf(given);
     const auto ids = matchingIds(records, wanted, [](const Record& r) { return r.name(); },
                                  [](const Record& r) { return r.id(); });
     if (ids.empty()) return notFound(kind, given);
@@ -83,6 +87,15 @@ Result<store::CategoryRecord> findCategory(const std::vector<store::CategoryReco
 
 Result<store::CardRecord> findCard(const std::vector<store::CardRecord>& cards, std::string_view given) {
     return findRecord(cards, given, "card", "cards");
+}
+
+CardNameFilter::CardNameFilter(std::string_view given) : id_(parseDecimal(given)), wanted_(storedFormOf(given)) {}
+
+CardNameFilter::Match CardNameFilter::match(const store::CardRecord& card) const {
+    if (id_ && card.id() == *id_) return Match::Id;
+    const std::u16string name = card.name();
+    if (name == wanted_) return Match::Exact;
+    return equalIgnoringAsciiCase(name, wanted_) ? Match::Folded : Match::None;
 }
 
 Result<const forms::CardForm*> findForm(const forms::FormCatalog& catalog, std::string_view given) {

@@ -5,6 +5,8 @@
 // ids, so the user can name one by its id.
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,20 @@ namespace stashfolio::cli {
 Result<store::CategoryRecord> findCategory(const std::vector<store::CategoryRecord>& categories,
                                            std::string_view given);
 Result<store::CardRecord> findCard(const std::vector<store::CardRecord>& cards, std::string_view given);
+// How a card relates to what a command line gives: findCard over the cards that match in any
+// way decides as it does over all cards, so a lookup needs to keep only those.
+class CardNameFilter {
+public:
+    enum class Match { None, Id, Exact, Folded };
+
+    explicit CardNameFilter(std::string_view given);
+    Match match(const store::CardRecord& card) const;
+
+private:
+    std::optional<std::uint32_t> id_;
+    std::u16string wanted_;
+};
+
 Result<const forms::CardForm*> findForm(const forms::FormCatalog& forms, std::string_view given);
 // The position of the field in the form.
 Result<std::size_t> findField(const forms::CardForm& form, std::string_view given);

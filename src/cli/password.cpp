@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/session.h"
 #include "cli/texts.h"
 #include "store/bytes.h"
 #include "store/settings_blocks.h"
@@ -34,6 +35,11 @@ std::optional<store::DateTime> runningLockoutEnd(const store::SecuritySettings& 
 }
 
 Failure passwordFailure(std::string message) { return fail(ExitCode::Password, std::move(message)); }
+
+// A header that could not be read is neither damage nor a wrong password.
+Failure readFailure(const store::WalletFile& wallet, const std::string& walletName) {
+    return fail(ExitCode::Io, "cannot read " + walletName + ": " + causeText(wallet.lastError()));
+}
 
 }  // namespace
 
@@ -96,6 +102,7 @@ Status PasswordGate::unlock() {
     if (!wallet_.isLocked()) return {};
     store::SecuritySettings security{};
     if (!wallet_.getSettings(&security, nullptr, nullptr)) {
+        if (wallet_.lastError() != store::FileError::None) return readFailure(wallet_, walletName_);
         return fail(ExitCode::Damaged, walletName_ + " is damaged: its header cannot be read");
     }
     if (const auto end = runningLockoutEnd(security, context_.clock.localNow())) {
@@ -107,7 +114,9 @@ Status PasswordGate::unlock() {
     for (;;) {
         auto password = input_.read("Password for " + walletName_ + ": ");
         if (!password.ok()) return password.failure();
+        wallet_.clearFailure();
         if (wallet_.checkPassword(password->view(), true)) return {};
+        if (wallet_.lastError() != store::FileError::None) return readFailure(wallet_, walletName_);
         ++wrongPasswords_;
         if (lockoutOn && wrongPasswords_ >= attemptsAllowed) return refuseWithLockout(security);
         if (!input_.canAskAgain() || wrongPasswords_ >= std::max<std::uint32_t>(attemptsAllowed, 1)) {

@@ -36,7 +36,7 @@ Status RenameCommand::run(Context& context, const ParsedArgs& args) {
     auto card = cardNamed(session, positionals[1]);
     if (!card.ok()) return card.failure();
     if (Status unlocked = unlockForCard(session, card.value()); !unlocked.ok()) return unlocked;
-    if (!session.records().renameCard(card->id(), newName)) return writeFailed(session, "renaming the card");
+    if (!session.records().renameCard(card->record.id(), newName)) return writeFailed(session, "renaming the card");
     return {};
 }
 

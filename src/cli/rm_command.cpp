@@ -35,8 +35,8 @@ Status RmCommand::run(Context& context, const ParsedArgs& args) {
     auto card = cardNamed(session, positionals[1]);
     if (!card.ok()) return card.failure();
     if (Status unlocked = unlockForCard(session, card.value()); !unlocked.ok()) return unlocked;
-    if (!session.records().deleteCard(card->id())) return writeFailed(session, "removing the card");
-    context.out << "removed card " << card->id() << '\n';
+    if (!session.records().deleteCard(card->record.id())) return writeFailed(session, "removing the card");
+    context.out << "removed card " << card->record.id() << '\n';
     return {};
 }
 

@@ -44,12 +44,14 @@ Status SetCommand::run(Context& context, const ParsedArgs& args) {
     auto opened = openWallet(context, args.positionals()[0]);
     if (!opened.ok()) return opened.failure();
     WalletSession& session = *opened.value();
-    auto card = cardNamed(session, args.positionals()[1]);
+    auto card = cardNamed(session, args.positionals()[1], true);
     if (!card.ok()) return card.failure();
-    const forms::CardForm* form = session.forms().findForm(card->form());
+    const store::CardRecord& found = card->record;
+    const forms::CardForm* form = session.forms().findForm(found.form());
     if (!form) {
-        return fail(ExitCode::NotFound, "card " + std::to_string(card->id()) + " has unknown form " +
-                                            std::to_string(card->form()) + "; it is left unchanged");
+        if (card->storedPayload) wipeBytes(*card->storedPayload);
+        return fail(ExitCode::NotFound, "card " + std::to_string(found.id()) + " has unknown form " +
+                                            std::to_string(found.form()) + "; it is left unchanged");
     }
 
     auto sources = ValueSources::resolve(args, *form);

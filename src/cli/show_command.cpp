@@ -121,20 +121,20 @@ Status ShowCommand::run(Context& context, const ParsedArgs& args) {
     auto opened = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!opened.ok()) return opened.failure();
     WalletSession& session = *opened.value();
-    auto record = cardNamed(session, args.positionals()[1]);
-    if (!record.ok()) return record.failure();
-
-    ShownCard card{record.value(), session.records().readCategory(record->category()),
-                   session.forms().findForm(record->form()), {}, {}};
-    if (Status read = readCheck(session); !read.ok()) return read;
-    // The values of an unknown form cannot be told apart, so they are not read at all.
+    // The payload comes with the walk that finds the card. The values of an unknown form
+    // cannot be told apart, so they are neither deciphered nor shown.
+    auto named = cardNamed(session, args.positionals()[1], true);
+    if (!named.ok()) return named.failure();
+    ShownCard card{named->record, named->category, session.forms().findForm(named->record.form()), {}, {}};
     if (card.form) {
-        auto content = readCardContent(session, card.record);
+        auto content = readCardContent(session, named.value());
         if (!content.ok()) return content.failure();
         const CardBody body = readCardBody(*card.form, content->payload);
         wipeBytes(content->payload);
         card.fields = shownFields(*card.form, body, args.has(kReveal));
         card.notes = withUnixLineEnds(body.notes);
+    } else if (named->storedPayload) {
+        wipeBytes(*named->storedPayload);
     }
     if (args.has(kJson)) {
         writeJson(context.out, card);

@@ -1,5 +1,7 @@
 #include "cli/texts.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <memory>
 
@@ -65,6 +67,10 @@ std::string formatColour(std::uint32_t colour) {
 }
 
 std::string printable(std::string_view text, bool keepLines) {
+    // Most names are plain ASCII text, which stays as it is.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        return std::string(text);
+    }
     std::string out;
     out.reserve(text.size());
     for (const Character& character : charactersOf(text)) {

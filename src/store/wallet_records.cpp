@@ -147,6 +147,37 @@ std::optional<CardContent> WalletRecords::readCard(std::uint32_t id) {
     return content;
 }
 
+PickedRecords WalletRecords::pickCards(const std::function<CardPick(const CardRecord&)>& picker) {
+    wallet_.clearFailure();
+    PickedRecords picked;
+    if (!wallet_.file()) return picked;
+    RecordWalker walker(*wallet_.file());
+    std::vector<std::uint8_t> whole;
+    while (const auto record = walker.next()) {
+        if (record->kind == RecordKind::Category) {
+            picked.categories.push_back(record->category());
+            continue;
+        }
+        CardRecord card = record->card();
+        const CardPick pick = picker(card);
+        if (pick == CardPick::Skip) continue;
+        PickedCard& kept = picked.cards.emplace_back(PickedCard{card, std::nullopt});
+        if (pick != CardPick::RecordAndPayload) continue;
+        whole.clear();
+        if (!walker.copyWhole(*record, whole)) break;
+        kept.storedPayload.emplace(whole.begin() + format::kRecordSize, whole.end());
+        secureWipe(whole.data(), whole.size());
+    }
+    wallet_.walkSucceeded(walker);
+    return picked;
+}
+
+std::vector<std::uint8_t> WalletRecords::plainPayload(const CardRecord& record,
+                                                      std::vector<std::uint8_t> stored) const {
+    if (record.enciphered() == 1) applyWalletCipher(wallet_.key(), stored.data(), stored.size());
+    return stored;
+}
+
 std::strong_ordering WalletRecords::compareCategoryNames(const CategoryRecord& a, const CategoryRecord& b) {
     return compareNames(a.name(), b.name());
 }

@@ -9,6 +9,7 @@
 // its old or its new form, once.
 
 #include <compare>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,20 @@ struct CardContent {
     std::vector<std::uint8_t> payload;  // deciphered when the card's flag is 1
 };
 
+// What a picking walk keeps of a card.
+enum class CardPick { Skip, Record, RecordAndPayload };
+
+struct PickedCard {
+    CardRecord record;
+    std::optional<std::vector<std::uint8_t>> storedPayload;  // as in the file: enciphered when flagged
+};
+
+// From one walk: every category, and the cards a picker kept, in file order.
+struct PickedRecords {
+    std::vector<CategoryRecord> categories;
+    std::vector<PickedCard> cards;
+};
+
 class WalletRecords {
 public:
     static constexpr std::uint32_t kNewCardNameString = 102;
@@ -59,6 +74,12 @@ public:
     WalletListing listAll();
     // The card and its payload; none when there is no such card or it cannot be read.
     std::optional<CardContent> readCard(std::uint32_t id);
+
+    // One walk that finds cards by what their records say and reads the payloads of those
+    // the picker asks for, so that a lookup by name holds only what it may show.
+    PickedRecords pickCards(const std::function<CardPick(const CardRecord&)>& picker);
+    // A payload read as stored, made plain; the key must be held for an enciphered card.
+    std::vector<std::uint8_t> plainPayload(const CardRecord& record, std::vector<std::uint8_t> stored) const;
 
     // Orders of names: UTF-16 code unit by code unit, ASCII letters folded to lower case.
     static std::strong_ordering compareCategoryNames(const CategoryRecord& a, const CategoryRecord& b);

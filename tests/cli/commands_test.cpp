@@ -71,6 +71,52 @@ TEST_F(CliCommandsTest, LsSortsCardsByNameIgnoringCaseWithTheirForms) {
               "  visa  [" + std::to_string(cards + 2) + "]  Credit card\n");
 }
 
+// One category alone, named as any command names it; equal names keep their file order.
+TEST_F(CliCommandsTest, LsOfOneCategory) {
+    createWallet();
+    const std::uint32_t cards = addCategory("Cards");
+    addCategory("Accounts");
+    const std::uint32_t first = addCard("Cards", "512", "same");
+    const std::uint32_t second = addCard("Cards", "512", "SAME");
+    addCard("Accounts", "512", "Elsewhere");
+    const std::string expected = "Cards  [" + std::to_string(cards) + "]\n"
+                                 "  same  [" + std::to_string(first) + "]  Note\n"
+                                 "  SAME  [" + std::to_string(second) + "]  Note\n";
+    for (const std::string& given : {std::string("cards"), std::to_string(cards)}) {
+        const RunResult listed = run({"ls", wallet, "--category", given});
+        EXPECT_EQ(listed.code, 0) << listed.err;
+        EXPECT_EQ(listed.out, expected) << given;
+    }
+    const RunResult missing = run({"ls", wallet, "--category", "Nowhere"});
+    EXPECT_EQ(missing.code, 3);
+    EXPECT_EQ(missing.err, "stashfolio-cli: no category 'Nowhere'\n");
+    EXPECT_EQ(missing.out, "");
+}
+
+// The card a name picks is the one whose values are shown: an id first, then the exact
+// name, then the one name that differs only in case.
+TEST_F(CliCommandsTest, ShowReadsTheCardItsNamePicks) {
+    createWallet();
+    addCategory("Cards");
+    addCard("Cards", "512", "Visa", {"--notes", "upper"});
+    const std::uint32_t lower = addCard("Cards", "512", "visa", {"--notes", "lower"});
+    addCard("Cards", "512", "Amex", {"--notes", "amex"});
+    addCard("Cards", "512", std::to_string(lower), {"--notes", "named like an id"});
+    const struct {
+        std::string given;
+        int code;
+        std::string notes;
+    } cases[] = {{"Visa", 0, "upper"}, {"visa", 0, "lower"}, {std::to_string(lower), 0, "lower"},
+                 {"AMEX", 0, "amex"}, {"VISA", 1, ""}};
+    for (const auto& c : cases) {
+        const RunResult shown = run({"show", wallet, c.given, "--json"});
+        EXPECT_EQ(shown.code, c.code) << c.given << ": " << shown.err;
+        if (c.code == 0) {
+            EXPECT_THAT(shown.out, HasSubstr("\"notes\": \"" + c.notes + "\"")) << c.given;
+        }
+    }
+}
+
 TEST_F(CliCommandsTest, LsJsonNamesEveryCategoryAndCard) {
     createWallet();
     addCategory("Vault", true);

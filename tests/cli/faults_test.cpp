@@ -68,8 +68,11 @@ TEST_F(CliFaultsTest, AFailedChangeNamesItsCauseAndChangesNothing) {
         {"I/O error", store::FileError::Io, "input/output error"},
         {"permission", store::FileError::AccessDenied, "permission denied"},
     };
+    const std::string exported = folder.file("export.csv");
+    std::ofstream(exported) << "\"Group\",\"Title\",\"Password\"\n\"Root/Web\",\"Mail\",\"pw\"\n";
     const std::vector<std::vector<std::string>> changes = {
         {"add-category", wallet, "More"},
+        {"import", wallet, exported},
         {"add-card", wallet, "--category", "Cards", "--form", "500", "--name", "Amex"},
         {"set", wallet, "Visa", "--notes", "other notes"},
         {"rm", wallet, "Visa"},

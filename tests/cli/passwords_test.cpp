@@ -118,6 +118,18 @@ TEST_F(CliPasswordsTest, NothingIsAskedWhereNoPasswordIsNeeded) {
     EXPECT_TRUE(terminal.prompts.empty());
 }
 
+// A password given is checked even where none is needed, so a script learns of a wrong one.
+TEST_F(CliPasswordsTest, LsChecksAGivenPassword) {
+    makeWalletWithVault();
+    const RunResult wrong = runWithPassword({"ls", wallet}, "wrong");
+    EXPECT_EQ(wrong.code, 4);
+    EXPECT_EQ(wrong.err, "stashfolio-cli: wrong password\n");
+    EXPECT_EQ(wrong.out, "");
+    const RunResult right = runWithPassword({"ls", wallet});
+    EXPECT_EQ(right.code, 0) << right.err;
+    EXPECT_THAT(right.out, HasSubstr("  Visa  ["));
+}
+
 // Every command that reads or changes a protected category's cards asks; a wrong password
 // is refused and leaves the file byte for byte as it was.
 TEST_F(CliPasswordsTest, ProtectedCardsNeedThePasswordAndAWrongOneChangesNothing) {

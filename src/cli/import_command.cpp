@@ -1,0 +1,284 @@
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "cli/card_body.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/foreign_export.h"
+#include "cli/texts.h"
+#include "store/format.h"
+#include "store/text.h"
+#include "store/wallet_key.h"
+#include "store/wipe.h"
+
+namespace stashfolio::cli {
+namespace {
+
+constexpr std::string_view kProtect = "--protect";
+
+// The built-in forms entries become: a web login (address, user name, password, ...) and a
+// note for entries that have none of those.
+constexpr std::uint32_t kLoginFormId = 535;
+constexpr std::uint32_t kNoteFormId = 512;
+constexpr std::size_t kAddressField = 0;
+constexpr std::size_t kUserField = 1;
+constexpr std::size_t kPasswordField = 2;
+constexpr std::string_view kUntitled = "(untitled)";
+constexpr std::string_view kNoGroup = "(no group)";
+
+// What the user is told besides the count: names cut, values moved, things left out.
+struct Summary {
+    std::vector<std::string> cut;
+    std::vector<std::string> leftOut;
+};
+
+std::string quoted(std::string_view text) { return "'" + printable(text) + "'"; }
+
+// The name as the wallet stores it, the cut told in the summary.
+std::u16string storedName(std::string_view kind, std::string_view name, Summary& summary) {
+    const std::u16string units = store::utf8ToUtf16(name);
+    const std::u16string kept(store::cutUtf16(units, store::format::kMaxNameUnits));
+    if (kept.size() < units.size()) {
+        summary.cut.push_back(std::string(kind) + " " + quoted(name) + " is stored as " +
+                              quoted(store::utf16ToUtf8(kept)));
+    }
+    return kept;
+}
+
+// Every group that becomes a category, in file order: those of the export and those its
+// entries name (the top group's own entries name it).
+std::vector<std::string> groupsOf(const ForeignExport& source) {
+    std::vector<std::string> groups = source.groups;
+    std::set<std::string> known(groups.begin(), groups.end());
+    for (const auto& entry : source.entries) {
+        if (known.insert(entry.group).second) groups.push_back(entry.group);
+    }
+    return groups;
+}
+
+bool isProtectedGroup(const std::string& path, const std::vector<std::string>& protectedGroups) {
+    for (const std::string& group : protectedGroups) {
+        if (path == group || path.rfind(group + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
+struct TargetCategory {
+    std::uint32_t id = 0;
+    bool isProtected = false;
+};
+
+// The wallet as it will be: the new records behind the old ones, ids from the header's
+// counter, the counter moved past them.
+class ImportPlan {
+public:
+    ImportPlan(WalletSession& session, const store::CardViewDefaults& defaults, std::uint32_t lastId)
+        : session_(session), defaults_(defaults), lastId_(lastId), now_(session.wallet().services().clock.localNow()) {}
+
+    Status addCategories(const ForeignExport& source, const std::vector<std::string>& protectedGroups) {
+        std::map<std::u16string, TargetCategory> existing;
+        for (const auto& category : session_.records().listCategories()) {
+            existing.emplace(category.name(), TargetCategory{category.id(), category.isProtected()});
+        }
+        for (const std::string& group : groupsOf(source)) {
+            if (targets_.count(group)) continue;
+            const std::u16string name = storedName("category", group.empty() ? kNoGroup : group, summary_);
+            const bool protect = isProtectedGroup(group, protectedGroups);
+            if (const auto found = existing.find(name); found != existing.end()) {
+                // Cards asked to be protected must not land in the clear.
+                if (protect && !found->second.isProtected) {
+                    return fail(ExitCode::Failure, "category " + quoted(store::utf16ToUtf8(name)) +
+                                                       " is in the wallet and not protected; protect it first");
+                }
+                targets_.emplace(group, found->second);
+                continue;
+            }
+            store::CategoryRecord record;
+            record.setId(++lastId_);
+            record.setWrittenAt(now_);
+            record.setProtected(protect ? 1 : 0);
+            record.setDefaultForm(kLoginFormId);
+            record.setIcon(loginForm().icon);
+            record.setName(name);
+            bytes_.insert(bytes_.end(), record.bytes().begin(), record.bytes().end());
+            targets_.emplace(group, TargetCategory{record.id(), record.isProtected()});
+            existing.emplace(name, targets_.at(group));
+            ++newCategories_;
+        }
+        return {};
+    }
+
+    bool needsKey() const {
+        for (const auto& [group, target] : targets_) {
+            if (target.isProtected) return true;
+        }
+        return false;
+    }
+
+    Status addCard(const ForeignEntry& entry) {
+        const bool login = !entry.userName.empty() || !entry.password.empty() || !entry.url.empty();
+        const forms::CardForm& form = login ? loginForm() : *session_.forms().findForm(kNoteFormId);
+        const std::string title = entry.title.empty() ? std::string(kUntitled) : entry.title;
+        const TargetCategory& target = targets_.at(entry.group);
+        store::CardRecord record = newCardRecord(form, target.id, {}, defaults_);
+        record.setName(storedName("card", title, summary_));
+
+        CardBody body;
+        body.values.resize(form.fields.size());
+        std::string extraNotes;
+        if (login) {
+            putValue(title, form, body, kAddressField, entry.url, extraNotes);
+            putValue(title, form, body, kUserField, entry.userName, extraNotes);
+            putValue(title, form, body, kPasswordField, entry.password, extraNotes);
+        }
+        for (const auto& [key, value] : entry.others) extraNotes += key + ": " + value + "\n";
+        body.notes = entry.notes;
+        if (!extraNotes.empty()) body.notes += (body.notes.empty() ? "" : "\n\n") + extraNotes.substr(0, extraNotes.size() - 1);
+        store::wipeString(extraNotes);
+        for (const std::string& file : entry.attachments) {
+            summary_.leftOut.push_back("card " + quoted(title) + ": attached file " + quoted(file));
+        }
+        auto payload = buildPayload(form, body);
+        if (!payload.ok()) return payload.failure();
+        appendCard(record, target.isProtected, payload.value());
+        return {};
+    }
+
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::uint32_t lastId() const { return lastId_; }
+    std::uint32_t newCategories() const { return newCategories_; }
+    std::uint32_t cards() const { return cards_; }
+    Summary& summary() { return summary_; }
+    void wipe() { store::secureWipe(bytes_.data(), bytes_.size()); }
+
+private:
+    const forms::CardForm& loginForm() const { return *session_.forms().findForm(kLoginFormId); }
+
+    // A value longer than a field holds goes whole into the notes instead.
+    void putValue(const std::string& title, const forms::CardForm& form, CardBody& body, std::size_t field,
+                  const std::string& value, std::string& extraNotes) {
+        if (value.size() <= kMaxValueBytes) {
+            body.values[field] = value;
+            return;
+        }
+        const std::string label = fieldLabel(form.fields[field]);
+        extraNotes += label + ": " + value + "\n";
+        summary_.cut.push_back("card " + quoted(title) + ": the " + label + " is longer than a field holds (" +
+                               std::to_string(kMaxValueBytes) + " bytes); it is in the notes");
+    }
+
+    void appendCard(store::CardRecord& record, bool encipher, std::vector<std::uint8_t>& payload) {
+        record.setId(++lastId_);
+        record.setEnciphered(encipher ? 1 : 0);
+        record.setPayloadLength(static_cast<std::uint32_t>(payload.size()));
+        record.setWrittenAt(now_);
+        if (encipher) store::applyWalletCipher(session_.wallet().key(), payload.data(), payload.size());
+        bytes_.insert(bytes_.end(), record.bytes().begin(), record.bytes().end());
+        bytes_.insert(bytes_.end(), payload.begin(), payload.end());
+        wipeBytes(payload);
+        ++cards_;
+    }
+
+    WalletSession& session_;
+    const store::CardViewDefaults& defaults_;
+    std::uint32_t lastId_;
+    const store::DateTime now_;  // every record is written at the same moment
+    std::map<std::string, TargetCategory> targets_;
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t newCategories_ = 0;
+    std::uint32_t cards_ = 0;
+    Summary summary_;
+};
+
+Status checkProtectedGroups(const ForeignExport& source, const std::vector<std::string>& groups,
+                            const std::string& path) {
+    const std::vector<std::string> known = groupsOf(source);
+    for (const std::string& group : groups) {
+        const bool found = std::any_of(known.begin(), known.end(), [&](const std::string& path) {
+            return isProtectedGroup(path, {group});
+        });
+        if (!found) return fail(ExitCode::NotFound, "no group '" + group + "' in " + path);
+    }
+    return {};
+}
+
+void writeSummary(std::ostream& out, ImportPlan& plan) {
+    out << "imported " << plan.cards() << (plan.cards() == 1 ? " card" : " cards") << " into "
+        << plan.newCategories() << (plan.newCategories() == 1 ? " new category" : " new categories") << '\n';
+    const Summary& summary = plan.summary();
+    if (!summary.cut.empty()) out << "cut to fit the wallet:\n";
+    for (const auto& line : summary.cut) out << "  " << line << '\n';
+    if (!summary.leftOut.empty()) out << "not imported:\n";
+    for (const auto& line : summary.leftOut) out << "  " << line << '\n';
+}
+
+}  // namespace
+
+std::string_view ImportCommand::details() const {
+    return "FILE is what KeePassXC's 'export --format xml' (KeePass 2 XML) or its CSV export writes.\n"
+           "Groups become categories named by their path below the top group (\"Banking/Cards\");\n"
+           "entries of the top group go into a category of its name, and a category of the same\n"
+           "name already in the wallet takes them. An entry with a user name, password or URL\n"
+           "becomes a \"Web site\" card (Web address, User name, Password), any other a \"Note\"\n"
+           "card; the title is the card's name and the entry's notes its notes. Custom attributes,\n"
+           "the CSV's TOTP column and values longer than a field holds (255 bytes) are added to\n"
+           "the notes as \"Key: value\" lines. Attached files and the recycle bin are not imported.\n"
+           "--protect makes the new category of a group and of its subgroups protected (the\n"
+           "password is asked; a category already in the wallet must be protected already);\n"
+           "it may be repeated. Names longer than a wallet keeps are cut, and the summary lists\n"
+           "each cut and whatever was left out.\n\n"
+           "Everything is written in one step at the end, and synced: a failure leaves the\n"
+           "wallet as it was. A file with a document type declaration or entity references,\n"
+           "a text over 16 MiB or elements nested over 128 deep is refused.";
+}
+
+ArgSpec ImportCommand::arguments() const {
+    return {{{kProtect, "GROUP", true, "make this group's categories protected; may be repeated"}}, 2, 2};
+}
+
+Status ImportCommand::run(Context& context, const ParsedArgs& args) {
+    const std::string& sourcePath = args.positionals()[1];
+    auto source = readForeignExport(sourcePath);
+    if (!source.ok()) return source.failure();
+    const auto protectedGroups = args.values(kProtect);
+    if (Status checked = checkProtectedGroups(source.value(), protectedGroups, sourcePath); !checked.ok()) {
+        return checked;
+    }
+    auto opened = openWallet(context, args.positionals()[0]);
+    if (!opened.ok()) return opened.failure();
+    WalletSession& session = *opened.value();
+
+    store::CardViewDefaults defaults{};
+    if (!session.wallet().getSettings(nullptr, &defaults, nullptr)) {
+        if (Status read = readCheck(session); !read.ok()) return read;
+        return fail(ExitCode::Damaged, session.path() + " is damaged: its header cannot be read");
+    }
+    const std::uint32_t lastId = session.wallet().header().nextRecordId();
+    const std::size_t records = source->groups.size() + source->entries.size();
+    if (records > std::numeric_limits<std::uint32_t>::max() - lastId) {
+        return fail(ExitCode::Failure, "the wallet has no ids left for " + std::to_string(records) + " records");
+    }
+    ImportPlan plan(session, defaults, lastId);
+    Status planned = plan.addCategories(source.value(), protectedGroups);
+    if (Status read = readCheck(session); !read.ok()) return read;
+    if (!planned.ok()) return planned;
+    if (plan.needsKey()) {
+        if (Status unlocked = session.unlock(); !unlocked.ok()) return unlocked;
+    }
+    for (const ForeignEntry& entry : source->entries) {
+        if (Status added = plan.addCard(entry); !added.ok()) return added;
+    }
+    if (source->recycleBinLeftOut) plan.summary().leftOut.push_back("the recycle bin");
+
+    store::WalletHeader header = session.wallet().header();
+    header.setNextRecordId(plan.lastId());
+    const bool written = session.wallet().rewrite(header, [](const auto&, auto&) { return true; }, plan.bytes());
+    plan.wipe();
+    if (!written) return writeFailed(session, "the import");
+    writeSummary(context.out, plan);
+    return {};
+}
+
+}  // namespace stashfolio::cli

@@ -1,0 +1,12 @@
+#pragma once
+// The KeePass 2 XML reader behind readForeignExport.
+
+#include <QIODevice>
+
+#include "cli/foreign_export.h"
+
+namespace stashfolio::cli {
+
+Result<ForeignExport> readKeePassXml(QIODevice& device, const std::string& path);
+
+}  // namespace stashfolio::cli
