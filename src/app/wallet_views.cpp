@@ -23,6 +23,7 @@
 #include "views/card_pane.h"
 #include "views/contents_model.h"
 #include "views/notes_editor.h"
+#include "views/picture_backdrop.h"
 #include "views/wallet_tree_model.h"
 
 namespace stashfolio::app {
@@ -107,6 +108,8 @@ void WalletViews::createCardPane() {
         },
         [this] { updatePaneFacts(); },
         [this] { s_.notes.takeFocus(); }});
+    backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
+    pane_->setBackdrop(backdrop_.get());
 }
 
 // ---- The tree ----

@@ -25,6 +25,8 @@ MediaSet::~MediaSet() = default;
 void MediaSet::releaseAll() {
     openCardSound_.reset();
     workingCardSound_.reset();
+    openCardPicture_.reset();
+    workingCardPicture_.reset();
     artwork_.releaseAll();
 }
 

@@ -144,6 +144,7 @@ bool CardPane::loadCard(std::uint32_t id, bool playSound) {
     s_.notes.setTextColor(card.notesTextColour);
     s_.notes.setBackgroundColor(card.notesBackColour);
     paint_.card = &card;
+    if (paint_.backdrop) paint_.backdrop->cardShown(&card);
 
     const bool edit = session_.mode() == PaneMode::Edit;
     const std::uint64_t load = loadNumber_;
@@ -163,6 +164,7 @@ void CardPane::clear() {
     editRow_ = -1;
     session_.clear();
     paint_.card = nullptr;
+    if (paint_.backdrop) paint_.backdrop->cardShown(nullptr);
     paint_.editMode = false;
     viewBuilt_ = false;
     model_.setRows({}, 1);
