@@ -20,6 +20,7 @@
 #include "app/wallet_commands.h"
 #include "options/form_chooser.h"
 #include "views/category_dialog.h"
+#include "views/colour_chooser.h"
 #include "options/about_box.h"
 #include "options/new_password_dialog.h"
 #include "options/start_choice.h"
@@ -214,6 +215,7 @@ WalletDialogs Application::walletDialogs() {
     dialogs.editCategory = [this, owner](const CategoryEdit& values, bool isNew) -> std::optional<CategoryEdit> {
         return editCategory(owner, values, isNew);
     };
+    dialogs.cardProperties = [this, owner](std::uint32_t id) { cardProperties(owner, id); };
     dialogs.chooseForm = [this, owner](std::uint32_t form, const QString& category) -> std::optional<std::uint32_t> {
         auto chooser = options::FormChooser::create(*library_, forms_, media_->artwork().smallIcons(), owner, form, category);
         return chooser ? chooser->exec(registration()) : std::nullopt;

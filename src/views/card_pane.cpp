@@ -13,6 +13,7 @@
 
 #include "options/font_set.h"
 #include "store/wallet_host.h"
+#include "views/card_properties.h"
 #include "views/notes_editor.h"
 
 namespace stashfolio::views {
@@ -278,6 +279,27 @@ void CardPane::setRevealed(bool revealed) {
 
 void CardPane::playSound() const {
     if (hasSound() && s_.playSound) s_.playSound(*session_.card()->sound);
+}
+
+void CardPane::applyProperties(const OpenCard& accepted) {
+    OpenCard* card = session_.card();
+    if (!card) return;
+    commitEditor();
+    takeAppearance(*card, accepted);
+    card->picture = accepted.picture;
+    card->sound = accepted.sound;
+    storeCard();
+    if (paint_.backdrop) paint_.backdrop->cardShown(card);
+    s_.notes.setTextColor(card->notesTextColour);
+    s_.notes.setBackgroundColor(card->notesBackColour);
+    if (isEditMode()) {
+        buildEditRows();
+    } else {
+        viewBuilt_ = false;
+        showViewRows();
+    }
+    list_->viewport()->update();
+    notify();
 }
 
 void CardPane::setName(const QString& name) {
