@@ -1,5 +1,6 @@
 #include "media/card_picture.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cctype>
 #include <utility>
 
+#include "media/isolated_decode.h"
 #include "media/whole_file.h"
 #include "store/text.h"
 
@@ -105,9 +107,14 @@ bool CardPicture::loadFromFile(const std::string& path) {
     return loaded_;
 }
 
+// The decoder runs in a process of its own: a fault of the decoding library on a hostile
+// picture ends that process, not the program. Without the decoder no picture is shown.
 void CardPicture::decode() {
+    const auto decoder = findPictureDecoder(QCoreApplication::applicationDirPath().toStdString());
     RgbImage decoded;
-    if (decoded.loadFromMemory(data_, limits_) == DecodeResult::Decoded) picture_ = imageOf(decoded);
+    if (decoder && decodeIsolated(*decoder, data_, limits_, decoded) == DecodeResult::Decoded) {
+        picture_ = imageOf(decoded);
+    }
 }
 
 CardPicture::SurfaceKey CardPicture::keyOf(int placement, QSize area, bool composed, QColor background) {

@@ -4,7 +4,8 @@
 // it sits (the record's placement word). The program keeps two: the open card's and the working
 // copy of the card properties sheet.
 //
-// The bytes are decoded once, when they are loaded, and only in memory. A surface to draw is
+// The bytes are decoded once, when they are loaded, in memory and in the separate decoder
+// process. A surface to draw is
 // built on request and kept until a request with another key, so repainting copies a ready
 // pixmap.
 

@@ -101,6 +101,17 @@ bool isDecodable(ImageType type) {
     }
 }
 
+bool RgbImage::adopt(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels,
+                     const DecodeLimits& limits) {
+    width_ = height_ = 0;
+    pixels_ = {};
+    if (!withinLimits(width, height, limits) || pixels.size() != std::size_t{width} * height * 3) return false;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
+    return true;
+}
+
 DecodeResult RgbImage::loadFromMemory(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
     width_ = height_ = 0;
     pixels_ = {};

@@ -58,6 +58,10 @@ public:
     // Rows from the top, each width * 3 bytes of red, green, blue.
     std::span<const std::uint8_t> pixels() const { return pixels_; }
     std::size_t rowBytes() const { return std::size_t{width_} * 3; }
+    // Takes pixels decoded elsewhere; false, leaving the image empty, when their count does not
+    // match the size or the size is beyond the limits.
+    bool adopt(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels,
+               const DecodeLimits& limits = {});
 
 private:
     std::uint32_t width_ = 0;
