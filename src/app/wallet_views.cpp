@@ -159,6 +159,7 @@ void WalletViews::selectRoot() {
 
 void WalletViews::clear() {
     pane_->clear();
+    s_.media.openCardPicture().forgetRecent();
     tree_->clear();
     contents_->clear();
     switchRightSide(RightSide::Contents);
@@ -220,6 +221,7 @@ void WalletViews::expanded(const QModelIndex& index) {
 void WalletViews::lockStateChanged(bool locked) {
     if (!locked || !tree_->hasWallet()) return;
     storePendingCard();  // normally stored before the lock already; then nothing is written
+    s_.media.openCardPicture().forgetRecent();  // no protected card's picture stays decoded
     QTreeView* tree = s_.frame.tree();
     collapsing_ = true;
     tree->collapseAll();

@@ -110,11 +110,19 @@ bool CardPicture::loadFromFile(const std::string& path) {
 // The decoder runs in a process of its own: a fault of the decoding library on a hostile
 // picture ends that process, not the program. Without the decoder no picture is shown.
 void CardPicture::decode() {
+    for (const Decoded& known : recent_) {
+        if (std::ranges::equal(known.bytes, data_)) {
+            picture_ = known.picture;
+            return;
+        }
+    }
     const auto decoder = findPictureDecoder(QCoreApplication::applicationDirPath().toStdString());
     RgbImage decoded;
-    if (decoder && decodeIsolated(*decoder, data_, limits_, decoded) == DecodeResult::Decoded) {
-        picture_ = imageOf(decoded);
-    }
+    if (!decoder || decodeIsolated(*decoder, data_, limits_, decoded) != DecodeResult::Decoded) return;
+    picture_ = imageOf(decoded);
+    if (picture_.isNull()) return;
+    recent_.push_front({data_, picture_});
+    if (recent_.size() > kRecentPictures) recent_.pop_back();
 }
 
 CardPicture::SurfaceKey CardPicture::keyOf(int placement, QSize area, bool composed, QColor background) {

@@ -16,6 +16,7 @@
 #include <QSize>
 
 #include <cstddef>
+#include <deque>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -46,10 +47,16 @@ public:
     // A file name is kept to this many bytes (cut at a character boundary).
     static constexpr std::size_t kMaxFileNameBytes = 261;
 
+    // The holder remembers this many decoded pictures, so that going back and forth between
+    // cards does not decode again.
+    static constexpr std::size_t kRecentPictures = 2;
+
     explicit CardPicture(DecodeLimits limits = {}) : limits_(limits) {}
 
     // Not loaded, no data, no name, placement and format code 0, no picture, no surface.
     void reset();
+    // Forgets the decoded pictures it remembers too (when the wallet is closed or locked).
+    void forgetRecent() { recent_.clear(); }
 
     // Resets, then holds a copy of data. True whenever there were bytes to hold, also when they
     // cannot be shown: a card keeps its stored picture unchanged.
@@ -98,6 +105,11 @@ private:
     std::string fileName_;
     std::vector<std::uint8_t> data_;
     QImage picture_;
+    struct Decoded {
+        std::vector<std::uint8_t> bytes;
+        QImage picture;
+    };
+    std::deque<Decoded> recent_;  // the newest first
     SurfaceKey surfaceKey_;
     QPixmap surface_;
 };

@@ -26,7 +26,9 @@ void MediaSet::releaseAll() {
     openCardSound_.reset();
     workingCardSound_.reset();
     openCardPicture_.reset();
+    openCardPicture_.forgetRecent();
     workingCardPicture_.reset();
+    workingCardPicture_.forgetRecent();
     artwork_.releaseAll();
 }
 

@@ -185,5 +185,24 @@ TEST_F(CardPictureTest, ASurfaceIsBuiltAgainOnlyWhenItsKeyChanges) {
     EXPECT_TRUE(picture.surface(kTiled, {90, 90}, false, Qt::red).isNull());
 }
 
+// Going back to a card shown just before takes its decoded picture again; the picture decoded
+// belongs to the bytes, never to the card before.
+TEST_F(CardPictureTest, BytesShownRecentlyAreNotDecodedAgain) {
+    const Bytes wide = pngOf({100, 50});
+    const Bytes tall = pngOf({50, 100});
+    ASSERT_TRUE(picture.loadFromMemory(5, 4, "wide.png", wide));
+    const qint64 wideImage = picture.picture().cacheKey();
+    ASSERT_TRUE(picture.loadFromMemory(5, 4, "tall.png", tall));
+    EXPECT_EQ(picture.pictureSize(), QSize(50, 100));
+    ASSERT_TRUE(picture.loadFromMemory(5, 4, "wide.png", wide));
+    EXPECT_EQ(picture.picture().cacheKey(), wideImage);
+    EXPECT_EQ(picture.pictureSize(), QSize(100, 50));
+
+    picture.forgetRecent();
+    ASSERT_TRUE(picture.loadFromMemory(5, 4, "wide.png", wide));
+    EXPECT_NE(picture.picture().cacheKey(), wideImage);
+    EXPECT_EQ(picture.pictureSize(), QSize(100, 50));
+}
+
 }  // namespace
 }  // namespace stashfolio::media
