@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/card_picture.h"
+#include "offscreen.h"
 #include "media/rgb_image.h"
 
 namespace {
@@ -102,8 +103,7 @@ BENCHMARK(BM_RepaintSurface)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform == nullptr || *platform == '\0') setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    stashfolio::bench::useOffscreenPlatformUnlessNamed();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     QApplication app(argc, argv);

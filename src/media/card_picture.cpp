@@ -77,10 +77,9 @@ void CardPicture::reset() {
 bool CardPicture::loadFromMemory(std::uint16_t placement, std::uint16_t formatCode, std::string_view fileName,
                                  std::span<const std::uint8_t> data) {
     reset();
-    if (data.empty() || !allocated(data_, data.size())) return false;
-    std::copy(data.begin(), data.end(), data_.begin());
-    fileName_ = store::cutUtf8(fileName, kMaxFileNameBytes);
+    if (!copied(data_, data)) return false;
     loaded_ = true;
+    fileName_ = store::cutUtf8(fileName, kMaxFileNameBytes);
     placement_ = placement;
     formatCode_ = formatCode;
     decode();

@@ -23,8 +23,7 @@ void CardSound::reset() {
 
 bool CardSound::loadFromMemory(bool playOnOpen, std::string_view fileName, std::span<const std::uint8_t> data) {
     reset();
-    if (data.empty() || !allocated(data_, data.size())) return false;
-    std::copy(data.begin(), data.end(), data_.begin());
+    if (!copied(data_, data)) return false;
     fileName_ = store::cutUtf8(fileName, kMaxFileNameBytes);
     loaded_ = true;
     playOnOpen_ = playOnOpen;

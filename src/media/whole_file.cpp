@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -47,6 +48,15 @@ bool allocated(std::vector<std::uint8_t>& block, std::size_t size) {
     }
     block = {};
     return false;
+}
+
+bool copied(std::vector<std::uint8_t>& block, std::span<const std::uint8_t> data) {
+    if (data.empty() || !allocated(block, data.size())) {
+        block = {};
+        return false;
+    }
+    std::copy(data.begin(), data.end(), block.begin());
+    return true;
 }
 
 }  // namespace stashfolio::media

@@ -29,5 +29,7 @@ std::string_view nameAfterLastSlash(std::string_view path);
 
 // Zero-filled storage of size bytes, or false (and an empty block) when the memory cannot be had.
 bool allocated(std::vector<std::uint8_t>& block, std::size_t size);
+// A copy of data in block; false, with the block empty, for no data or no memory.
+bool copied(std::vector<std::uint8_t>& block, std::span<const std::uint8_t> data);
 
 }  // namespace stashfolio::media

@@ -352,14 +352,20 @@ void CardPropertiesSheet::showPreview() {
     p_->preview->setPixmap(shown);
 }
 
-void CardPropertiesSheet::choosePicture() {
+std::optional<std::string> CardPropertiesSheet::chosenFile(media::CardFileDialog& files) {
     activity();
-    media::PictureFileDialog files(s_.library, dialog_.get());
     const std::optional<QString> path = files.exec(s_.fileFolder, onOpen_);
-    if (!survivedSubDialog() || !path) return;
+    if (!survivedSubDialog() || !path) return std::nullopt;
+    return path->toStdString();
+}
+
+void CardPropertiesSheet::choosePicture() {
+    media::PictureFileDialog files(s_.library, dialog_.get());
+    const std::optional<std::string> path = chosenFile(files);
+    if (!path) return;
     // The old picture goes first, so a file that cannot be read leaves the card without one.
     copy_.picture.reset();
-    if (copy_.picture.loadFromFile(path->toStdString())) {
+    if (copy_.picture.loadFromFile(*path)) {
         copy_.picture.setPlacement(3);
     } else {
         copy_.picture.reset();
@@ -413,14 +419,13 @@ void CardPropertiesSheet::showSound(const QString& name) {
 }
 
 void CardPropertiesSheet::chooseSound() {
-    activity();
     media::SoundFileDialog files(s_.library, dialog_.get());
-    const std::optional<QString> path = files.exec(s_.fileFolder, onOpen_);
-    if (!survivedSubDialog() || !path) return;
+    const std::optional<std::string> path = chosenFile(files);
+    if (!path) return;
     // The old sound goes first, so a file that cannot be read leaves the card without one.
     copy_.sound.reset();
     copy_.sound.setPlayOnOpen(p_->playOnOpen->isChecked());
-    if (!copy_.sound.loadFromFile(path->toStdString())) copy_.sound.reset();
+    if (!copy_.sound.loadFromFile(*path)) copy_.sound.reset();
     showSound(copy_.sound.loaded() ? QString::fromStdString(copy_.sound.fileName())
                                    : s_.library.windowText(kSoundRemovedText));
 }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/file_dialog_folder.h"
 #include "app/modal_dialog.h"
@@ -30,6 +32,7 @@ class ResourceLibrary;
 }
 namespace stashfolio::media {
 class Artwork;
+class CardFileDialog;
 class CardPicture;
 class CardSound;
 }
@@ -144,6 +147,8 @@ private:
     void chooseSound();
     void removeSound();
     bool survivedSubDialog();
+    // The path chosen in the file dialog, once the sheet is known to have survived it.
+    std::optional<std::string> chosenFile(media::CardFileDialog& files);
     void activity() const;
 
     CardPropertiesServices s_;
