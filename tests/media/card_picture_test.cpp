@@ -124,6 +124,21 @@ TEST_F(CardPictureTest, BytesFromTheWalletStayLoadedUnchangedAlsoWhenTheyCannotB
     EXPECT_FALSE(picture.loaded());
 }
 
+// A TGA header found by fuzzing, on which the decoding library crashes. The crash ends only
+// the decoder process: the card keeps its bytes and shows no picture, and a file of them is
+// refused.
+TEST_F(CardPictureTest, APictureThatCrashesTheDecoderLeavesTheBytesAndShowsNothing) {
+    const Bytes hostile{0x40, 0x00, 0x0b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                        0x09, 0x00, 0x05, 0x00, 0x08, 0x15, 0x00, 0x08, 0x7e};
+    ASSERT_TRUE(picture.loadFromMemory(1, 0, "hostile.tga", hostile));
+    EXPECT_TRUE(picture.loaded());
+    EXPECT_FALSE(picture.hasPicture());
+    EXPECT_EQ(Bytes(picture.data().begin(), picture.data().end()), hostile);
+    picture.reset();
+    EXPECT_FALSE(picture.loadFromFile(writeFile("hostile.tga", hostile)));
+    EXPECT_FALSE(picture.loaded());
+}
+
 TEST_F(CardPictureTest, NoLoadLeavesAnythingInTheTemporaryFolder) {
     testing::TempFolder temporary;
     const bool hadPrevious = qEnvironmentVariableIsSet("TMPDIR");
