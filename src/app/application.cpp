@@ -185,8 +185,13 @@ DialogOpenHook Application::registration() {
 
 // The dialogs the wallet commands ask with; tests give their own answers.
 WalletDialogs Application::walletDialogs() {
-    if (seams_.dialogs.choices.startChoice) return seams_.dialogs;
     QWidget* owner = frame_.get();
+    if (seams_.dialogs.choices.startChoice) {
+        // Tests answer the other dialogs; the card properties sheet they drive as it is.
+        WalletDialogs dialogs = seams_.dialogs;
+        if (!dialogs.cardProperties) dialogs.cardProperties = [this, owner](std::uint32_t id) { cardProperties(owner, id); };
+        return dialogs;
+    }
     const auto savePath = [this, owner](sync::SaveWalletPurpose purpose) -> std::optional<QString> {
         auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, purpose);
         return dialog ? dialog->exec(dialogFolder_, registration()) : std::nullopt;
