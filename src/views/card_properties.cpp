@@ -13,6 +13,7 @@ public:
     WorkingHolders(media::CardPicture& picture, media::CardSound& sound) : picture_(picture), sound_(sound) {}
     ~WorkingHolders() {
         picture_.reset();
+        picture_.forgetRecent();
         sound_.reset();
     }
     WorkingHolders(const WorkingHolders&) = delete;
