@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "offscreen.h"
 #include "summary_reporter.h"
 #include "views_bench.h"
 
@@ -24,8 +25,7 @@ void add(const std::string& name, std::function<void(benchmark::State&)> body, i
 }  // namespace stashfolio::bench
 
 int main(int argc, char** argv) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform == nullptr || *platform == '\0') setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    stashfolio::bench::useOffscreenPlatformUnlessNamed();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     QApplication app(argc, argv);

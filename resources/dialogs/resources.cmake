@@ -13,5 +13,8 @@ qt_add_resources(stashfolioprores "dialogs"
     dialogs/578.ui
     dialogs/519.ui
     dialogs/518.ui
+    dialogs/526.ui
+    dialogs/537.ui
+    dialogs/545.ui
 )
 target_link_libraries(stashfolioprores PRIVATE Qt6::Core)

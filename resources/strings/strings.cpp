@@ -23,6 +23,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/commands.inc"
 #include "strings/category.inc"
 #include "strings/clipboard.inc"
+#include "strings/card_properties.inc"
 #include "strings/media.inc"
 #include "strings/find_export.inc"
 };

@@ -20,6 +20,7 @@
 #include "app/wallet_commands.h"
 #include "options/form_chooser.h"
 #include "views/category_dialog.h"
+#include "views/colour_chooser.h"
 #include "options/about_box.h"
 #include "options/new_password_dialog.h"
 #include "options/start_choice.h"
@@ -184,8 +185,13 @@ DialogOpenHook Application::registration() {
 
 // The dialogs the wallet commands ask with; tests give their own answers.
 WalletDialogs Application::walletDialogs() {
-    if (seams_.dialogs.choices.startChoice) return seams_.dialogs;
     QWidget* owner = frame_.get();
+    if (seams_.dialogs.choices.startChoice) {
+        // Tests answer the other dialogs; the card properties sheet they drive as it is.
+        WalletDialogs dialogs = seams_.dialogs;
+        if (!dialogs.cardProperties) dialogs.cardProperties = [this, owner](std::uint32_t id) { cardProperties(owner, id); };
+        return dialogs;
+    }
     const auto savePath = [this, owner](sync::SaveWalletPurpose purpose) -> std::optional<QString> {
         auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, purpose);
         return dialog ? dialog->exec(dialogFolder_, registration()) : std::nullopt;
@@ -214,6 +220,7 @@ WalletDialogs Application::walletDialogs() {
     dialogs.editCategory = [this, owner](const CategoryEdit& values, bool isNew) -> std::optional<CategoryEdit> {
         return editCategory(owner, values, isNew);
     };
+    dialogs.cardProperties = [this, owner](std::uint32_t id) { cardProperties(owner, id); };
     dialogs.chooseForm = [this, owner](std::uint32_t form, const QString& category) -> std::optional<std::uint32_t> {
         auto chooser = options::FormChooser::create(*library_, forms_, media_->artwork().smallIcons(), owner, form, category);
         return chooser ? chooser->exec(registration()) : std::nullopt;

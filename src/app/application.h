@@ -39,6 +39,7 @@ class MediaSet;
 }
 namespace stashfolio::views {
 class NotesEditor;
+class CustomColours;
 }
 namespace stashfolio::interchange {
 class CardClipboard;
@@ -133,6 +134,7 @@ private:
     DialogOpenHook registration();
     WalletDialogs walletDialogs();
     std::optional<CategoryEdit> editCategory(QWidget* owner, const CategoryEdit& values, bool isNew);
+    void cardProperties(QWidget* owner, std::uint32_t cardId);
     void walletOpened();
     void refreshRecentMenu();
     bool walletCommand(int command);
@@ -172,6 +174,8 @@ private:
     std::unique_ptr<QMenu> cardMenu_;
     std::unique_ptr<views::NotesEditor> notes_;
     std::unique_ptr<WalletViews> views_;
+    // The colour chooser's custom colours, kept for the run.
+    std::unique_ptr<views::CustomColours> customColours_;
     // The open (or last opened) wallet's security settings, which the inactivity lock reads.
     store::SecuritySettings security_{};
     std::unique_ptr<InactivityLock> lock_;

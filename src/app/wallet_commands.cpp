@@ -170,17 +170,26 @@ void WalletCommands::properties() {
         const ItemRef listed = s_.views.contentsSelection();
         if (listed.isCategory()) {
             categoryProperties(listed.id());
-        } else if (!listed.isCard() && s_.views.treeSelection().isRoot()) {
+        } else if (listed.isCard()) {
+            cardProperties(listed.id());
+        } else if (s_.views.treeSelection().isRoot()) {
             walletInformation();
         }
-        return;  // card properties arrive with the card properties sheet
+        return;
     }
     const ItemRef selected = s_.views.treeSelection();
-    if (selected.isRoot()) {
+    if (selected.isCard()) {
+        cardProperties(selected.id());
+    } else if (selected.isRoot()) {
         walletInformation();
     } else if (selected.isCategory()) {
         categoryProperties(selected.id());
     }
+}
+
+void WalletCommands::cardProperties(std::uint32_t id) {
+    const FocusKeeper focus;
+    if (s_.dialogs.cardProperties) s_.dialogs.cardProperties(id);
 }
 
 void WalletCommands::deleteSelection() {

@@ -50,6 +50,8 @@ struct WalletDialogs {
     std::function<std::optional<std::string>()> currentPassword;
     std::function<std::optional<std::uint32_t>(std::uint32_t form, const QString& categoryName)> chooseForm;
     std::function<std::optional<CategoryEdit>(const CategoryEdit& values, bool newCategory)> editCategory;
+    // The card properties sheet on a card, which stores the card when the user accepts it.
+    std::function<void(std::uint32_t cardId)> cardProperties;
 };
 
 struct WalletCommandServices {
@@ -110,6 +112,7 @@ public:
     void newCard();
     void newCategory();
     void categoryProperties(std::uint32_t id);
+    void cardProperties(std::uint32_t id);
     void copyCard();
     void cutCard();
     void pasteCard();

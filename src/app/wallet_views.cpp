@@ -23,6 +23,7 @@
 #include "views/card_pane.h"
 #include "views/contents_model.h"
 #include "views/notes_editor.h"
+#include "views/picture_backdrop.h"
 #include "views/wallet_tree_model.h"
 
 namespace stashfolio::app {
@@ -107,6 +108,8 @@ void WalletViews::createCardPane() {
         },
         [this] { updatePaneFacts(); },
         [this] { s_.notes.takeFocus(); }});
+    backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
+    pane_->setBackdrop(backdrop_.get());
 }
 
 // ---- The tree ----
@@ -156,6 +159,7 @@ void WalletViews::selectRoot() {
 
 void WalletViews::clear() {
     pane_->clear();
+    s_.media.openCardPicture().forgetRecent();
     tree_->clear();
     contents_->clear();
     switchRightSide(RightSide::Contents);
@@ -217,6 +221,7 @@ void WalletViews::expanded(const QModelIndex& index) {
 void WalletViews::lockStateChanged(bool locked) {
     if (!locked || !tree_->hasWallet()) return;
     storePendingCard();  // normally stored before the lock already; then nothing is written
+    s_.media.openCardPicture().forgetRecent();  // no protected card's picture stays decoded
     QTreeView* tree = s_.frame.tree();
     collapsing_ = true;
     tree->collapseAll();

@@ -41,6 +41,7 @@ class WalletRecords;
 }
 namespace stashfolio::views {
 class CardPane;
+class PictureBackdrop;
 class ContentsModel;
 class NotesEditor;
 class WalletTreeModel;
@@ -170,6 +171,7 @@ private:
     std::unique_ptr<store::WalletRecords> records_;
     std::unique_ptr<views::WalletTreeModel> tree_;
     std::unique_ptr<views::ContentsModel> contents_;
+    std::unique_ptr<views::PictureBackdrop> backdrop_;  // drawn by the pane, so it outlives it
     std::unique_ptr<views::CardPane> pane_;
     // The contents view menu's Paste entry (see offerPasteWhileShown).
     std::unique_ptr<QAction> contentsPaste_;

@@ -25,6 +25,10 @@ MediaSet::~MediaSet() = default;
 void MediaSet::releaseAll() {
     openCardSound_.reset();
     workingCardSound_.reset();
+    openCardPicture_.reset();
+    openCardPicture_.forgetRecent();
+    workingCardPicture_.reset();
+    workingCardPicture_.forgetRecent();
     artwork_.releaseAll();
 }
 

@@ -2,11 +2,12 @@
 // Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // Everything of the media module that lives for the whole run, in one object that the
 // application owns: the pictures of the resource library, the sound player and the two card
-// sounds (the open card's and the card properties sheet's working copy).
+// sounds and pictures (the open card's and the card properties sheet's working copy).
 
 #include <memory>
 
 #include "media/artwork.h"
+#include "media/card_picture.h"
 #include "media/card_sound.h"
 #include "media/sound_player.h"
 
@@ -24,8 +25,10 @@ public:
     SoundPlayer& soundPlayer() { return *player_; }
     CardSound& openCardSound() { return openCardSound_; }
     CardSound& workingCardSound() { return workingCardSound_; }
+    CardPicture& openCardPicture() { return openCardPicture_; }
+    CardPicture& workingCardPicture() { return workingCardPicture_; }
 
-    // Shutdown: empties both card sounds and releases the lists and icons.
+    // Shutdown: empties the card sounds and pictures and releases the lists and icons.
     void releaseAll();
 
 private:
@@ -33,6 +36,8 @@ private:
     std::unique_ptr<SoundPlayer> player_;  // declared before the sounds: they stop it as they go
     CardSound openCardSound_;
     CardSound workingCardSound_;
+    CardPicture openCardPicture_;
+    CardPicture workingCardPicture_;
 };
 
 }  // namespace stashfolio::media

@@ -25,6 +25,8 @@ namespace stashfolio::views {
 class CardBackdrop {
 public:
     virtual ~CardBackdrop() = default;
+    // The pane shows this card now (none: it shows no card).
+    virtual void cardShown(const OpenCard* /*card*/) {}
     // 1-10; any other value draws no picture.
     virtual int placement() const = 0;
     virtual QSize pictureSize() const = 0;

@@ -13,6 +13,7 @@
 
 #include "options/font_set.h"
 #include "store/wallet_host.h"
+#include "views/card_properties.h"
 #include "views/notes_editor.h"
 
 namespace stashfolio::views {
@@ -144,6 +145,7 @@ bool CardPane::loadCard(std::uint32_t id, bool playSound) {
     s_.notes.setTextColor(card.notesTextColour);
     s_.notes.setBackgroundColor(card.notesBackColour);
     paint_.card = &card;
+    if (paint_.backdrop) paint_.backdrop->cardShown(&card);
 
     const bool edit = session_.mode() == PaneMode::Edit;
     const std::uint64_t load = loadNumber_;
@@ -163,6 +165,7 @@ void CardPane::clear() {
     editRow_ = -1;
     session_.clear();
     paint_.card = nullptr;
+    if (paint_.backdrop) paint_.backdrop->cardShown(nullptr);
     paint_.editMode = false;
     viewBuilt_ = false;
     model_.setRows({}, 1);
@@ -276,6 +279,27 @@ void CardPane::setRevealed(bool revealed) {
 
 void CardPane::playSound() const {
     if (hasSound() && s_.playSound) s_.playSound(*session_.card()->sound);
+}
+
+void CardPane::applyProperties(const OpenCard& accepted) {
+    OpenCard* card = session_.card();
+    if (!card) return;
+    commitEditor();
+    takeAppearance(*card, accepted);
+    card->picture = accepted.picture;
+    card->sound = accepted.sound;
+    storeCard();
+    if (paint_.backdrop) paint_.backdrop->cardShown(card);
+    s_.notes.setTextColor(card->notesTextColour);
+    s_.notes.setBackgroundColor(card->notesBackColour);
+    if (isEditMode()) {
+        buildEditRows();
+    } else {
+        viewBuilt_ = false;
+        showViewRows();
+    }
+    list_->viewport()->update();
+    notify();
 }
 
 void CardPane::setName(const QString& name) {

@@ -98,6 +98,9 @@ public:
     void setRevealed(bool revealed);
     void toggleRevealed() { setRevealed(!session_.revealed()); }
     void playSound() const;
+    // The card properties sheet was accepted for the open card: the card takes the sheet's
+    // appearance, picture and sound, keeps its values and notes, is stored and shown again.
+    void applyProperties(const OpenCard& accepted);
     // Row 0's name, after the card was renamed elsewhere.
     void setName(const QString& name);
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -16,6 +20,8 @@
 #include "app/status_bar.h"
 #include "app/wallet_views_fixture.h"
 #include "store/wallet_records.h"
+#include "views/card_pane.h"
+#include "views/card_properties_sheet.h"
 #include "views/contents_model.h"
 
 namespace stashfolio::app {
@@ -250,6 +256,56 @@ TEST_F(WalletCommandsTest, TheFirstRecentWalletIsTheOpenOne) {
     application->recentWallets().putInFront(config.file("elsewhere.stw"), "");
     application->route(c::kRecentWallet0);  // entry 0 now names another file: still nothing
     EXPECT_EQ(application->wallet().path(), config.file("home.stw"));
+}
+
+// Properties on a card opens the card properties sheet over the main window, from the tree (the
+// card open in the pane) and from the contents view (a card that is not open); OK stores the
+// layout picked, Cancel nothing.
+TEST_F(WalletCommandsTest, PropertiesOnACardOpensTheSheetAndOkStoresWhatWasChosen) {
+    const struct {
+        const char* name;
+        bool fromContents;
+        bool ok;
+        std::uint16_t layout;
+    } cases[] = {
+        {"the open card, OK", false, true, 2},
+        {"a card of the contents view, Cancel", true, false, 2},
+        {"a card of the contents view, OK", true, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame().activateWindow();  // back from the sheet before
+        settle();
+        if (c.fromContents) {
+            select(plain);
+            frame().contents()->setCurrentIndex(views().contentsModel().indexOfId(savings));
+            frame().contents()->setFocus();
+        } else {
+            select(savings);
+            tree().setFocus();
+            settle();
+            ASSERT_EQ(pane().cardId(), savings);
+        }
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            title = sheet->windowTitle();
+            auto* layout = app::control<QComboBox>(sheet, views::CardPropertiesSheet::kLayoutList);
+            ASSERT_NE(layout, nullptr);
+            layout->setFocus();
+            while (layout->currentIndex() < c.layout) QTest::keyClick(layout, Qt::Key_Down);
+            QTest::mouseClick(app::control<QPushButton>(sheet, c.ok ? 1 : 2), Qt::LeftButton);
+        });
+        application->route(c::kProperties);
+        settle();
+        EXPECT_EQ(title, "Card Properties - Savings");
+        EXPECT_EQ(views().records().readCardRecord(savings)->u16(store::format::card::kFieldLayout),
+                  c.ok ? c.layout : 2);
+        if (!c.fromContents) {
+            EXPECT_EQ(pane().card()->layout, c.layout);
+        }
+    }
 }
 
 TEST_F(WalletCommandsTest, WalletInformationCountsCategoriesAndCards) {

@@ -1,4 +1,5 @@
 #include "media/sound_file_dialog.h"
+#include "media/picture_file_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,27 @@ TEST_F(SoundFileDialogTest, GivesTheFileChosenOrNothing) {
         SoundFileDialog sound(*library, nullptr);
         EXPECT_EQ(run(sound, c.steps), c.chosen);
     }
+}
+
+TEST_F(SoundFileDialogTest, ThePictureDialogOffersTheShownPictureTypesAndRegistersWithTheLock) {
+    QFile picture(inFolder("photo.png"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    PictureFileDialog dialog(*library, nullptr);
+    EXPECT_EQ(dialog.dialog().windowTitle(), "Choose a Picture");
+    EXPECT_EQ(dialog.dialog().nameFilters(),
+              QStringList{"Pictures (*.jpg *.jpeg *.png *.bmp *.pcx *.tif *.tiff *.tga *.psd)"});
+    EXPECT_EQ(dialog.dialog().fileMode(), QFileDialog::ExistingFile);
+    bool registered = false;
+    const auto chosen = dialog.exec(start, [&](QDialog& d) {
+        registered = true;
+        QTimer::singleShot(0, &d, [&d] {
+            auto* box = d.findChild<QLineEdit*>("fileNameEdit");
+            QTest::keyClicks(box, "photo.png");
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    });
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(chosen, inFolder("photo.png"));
 }
 
 }  // namespace

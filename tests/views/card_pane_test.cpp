@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "store/text.h"
 #include "views/card_fixtures.h"
 #include "views/notes_editor.h"
+#include "views/picture_backdrop.h"
 
 namespace stashfolio::testing {
 namespace {
@@ -310,6 +312,58 @@ TEST_F(CardPaneTest, ViewModePaintsOnTheCardsColoursWithTheSeparatorLine) {
     const int y = views::separatorLineY(separator.top(), separator.bottom());
     EXPECT_EQ(image.pixelColor(10, y), QColor(0x80, 0x40, 0x20));
     EXPECT_EQ(image.pixelColor(10, y - 2), QColor(0xFF, 0xF0, 0xE0));
+}
+
+// A card's picture lies behind its rows where its placement puts it, in every layout; tiled, it
+// covers the whole list.
+TEST_F(CardPaneTest, ViewModeDrawsTheCardsPictureBehindTheRowsAtItsPlacement) {
+    const QColor magenta(255, 0, 255);
+    QImage art(60, 30, QImage::Format_RGB888);
+    art.fill(magenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(art.save(&buffer, "PNG"));
+    media::CardPicture picture;
+    views::PictureBackdrop backdrop(picture);
+    pane->setBackdrop(&backdrop);
+
+    for (std::uint16_t layout = 0; layout < 4; ++layout) {
+        for (int placement = media::kTopLeft; placement <= media::kTiled; ++placement) {
+            SCOPED_TRACE(::testing::Message() << "layout " << layout << ", placement " << placement);
+            store::CardRecord record;
+            record.setName(u"Pictured");
+            record.setU32(card_offset::kBackColour, 0x00FFFFFF);
+            record.setU16(card_offset::kFieldLayout, layout);
+            record.setU16(card_offset::kPicturePlacement, static_cast<std::uint16_t>(placement));
+            store::PayloadBuffer payload;
+            ASSERT_TRUE(payload.addText(2001, "First Bank"));
+            ASSERT_TRUE(payload.addText(store::item_id::kPictureName, "art.png"));
+            ASSERT_TRUE(payload.addNumber(store::item_id::kPictureFormat, 4));
+            ASSERT_TRUE(payload.addBytes(store::item_id::kPictureBytes,
+                                         std::span(reinterpret_cast<const std::uint8_t*>(png.data()),
+                                                   static_cast<std::size_t>(png.size()))));
+            open(writeRaw(record, {payload.data().begin(), payload.data().end()}));
+
+            const QImage image = list().viewport()->grab().toImage();
+            const QRect where = placement == media::kTiled
+                                    ? image.rect()
+                                    : QRect(media::pictureOffset(placement, art.size(), image.size()), art.size());
+            int inside = 0;
+            int outside = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y) != magenta) continue;
+                    ++(where.contains(x, y) ? inside : outside);
+                }
+            }
+            EXPECT_GT(inside, where.width() * where.height() / 2);
+            EXPECT_EQ(outside, 0);
+        }
+    }
+    pane->clear();
+    EXPECT_FALSE(picture.loaded());
+    pane->setBackdrop(nullptr);
 }
 
 TEST_F(CardPaneTest, EditModePaintsTheNameLabelBlueAndARuleUnderEachValue) {

@@ -1,0 +1,158 @@
+#include "media/card_picture.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include "media/isolated_decode.h"
+#include "media/whole_file.h"
+#include "store/text.h"
+
+namespace stashfolio::media {
+namespace {
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+constexpr std::array<std::pair<std::string_view, std::uint16_t>, 5> kFormatCodes{{
+    {"gif", 2}, {"bmp", 1}, {"png", 4}, {"jpg", 3}, {"jpeg", 3},
+}};
+
+// One step of the grid: the start, the centre or the end of the room left, never before 0.
+int offsetAlong(int step, int picture, int area) {
+    if (picture >= area) return 0;
+    switch (step) {
+        case 1: return (area - picture) / 2;
+        case 2: return area - picture;
+        default: return 0;
+    }
+}
+
+QImage imageOf(const RgbImage& decoded) {
+    QImage image(static_cast<int>(decoded.width()), static_cast<int>(decoded.height()), QImage::Format_RGB888);
+    if (image.isNull()) return {};
+    const std::size_t row = decoded.rowBytes();
+    for (int y = 0; y < image.height(); ++y) {
+        std::copy_n(decoded.pixels().data() + static_cast<std::size_t>(y) * row, row, image.scanLine(y));
+    }
+    return image;
+}
+
+}  // namespace
+
+std::uint16_t pictureFormatCode(std::string_view fileName, std::uint16_t current) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) return current;
+    const std::string_view extension = fileName.substr(dot + 1);
+    for (const auto& [name, code] : kFormatCodes) {
+        if (equalIgnoringCase(extension, name)) return code;
+    }
+    return 0;
+}
+
+QPoint pictureOffset(int placement, QSize picture, QSize area) {
+    const int cell = placement - 1;
+    return {offsetAlong(cell % 3, picture.width(), area.width()),
+            offsetAlong(cell / 3, picture.height(), area.height())};
+}
+
+void CardPicture::reset() {
+    loaded_ = false;
+    placement_ = 0;
+    formatCode_ = 0;
+    fileName_.clear();
+    data_ = {};
+    picture_ = {};
+    surfaceKey_ = {};
+    surface_ = {};
+}
+
+bool CardPicture::loadFromMemory(std::uint16_t placement, std::uint16_t formatCode, std::string_view fileName,
+                                 std::span<const std::uint8_t> data) {
+    reset();
+    if (!copied(data_, data)) return false;
+    loaded_ = true;
+    fileName_ = store::cutUtf8(fileName, kMaxFileNameBytes);
+    placement_ = placement;
+    formatCode_ = formatCode;
+    decode();
+    return true;
+}
+
+bool CardPicture::loadFromFile(const std::string& path) {
+    const OpenFile file(path);
+    const std::int64_t size = file.regularFileSize();
+    if (size <= 0 || static_cast<std::uint64_t>(size) > limits_.maxBytes) return false;
+
+    picture_ = {};
+    surfaceKey_ = {};
+    surface_ = {};
+    if (!allocated(data_, static_cast<std::size_t>(size)) || !file.readAll(data_)) {
+        data_ = {};
+        loaded_ = false;
+        return false;
+    }
+    fileName_ = store::cutUtf8(nameAfterLastSlash(path), kMaxFileNameBytes);
+    formatCode_ = pictureFormatCode(fileName_, formatCode_);
+    decode();
+    loaded_ = hasPicture();
+    return loaded_;
+}
+
+// The decoder runs in a process of its own: a fault of the decoding library on a hostile
+// picture ends that process, not the program. Without the decoder no picture is shown.
+void CardPicture::decode() {
+    for (const Decoded& known : recent_) {
+        if (std::ranges::equal(known.bytes, data_)) {
+            picture_ = known.picture;
+            return;
+        }
+    }
+    const auto decoder = findPictureDecoder(QCoreApplication::applicationDirPath().toStdString());
+    RgbImage decoded;
+    if (!decoder || decodeIsolated(*decoder, data_, limits_, decoded) != DecodeResult::Decoded) return;
+    picture_ = imageOf(decoded);
+    if (picture_.isNull()) return;
+    recent_.push_front({data_, picture_});
+    if (recent_.size() > kRecentPictures) recent_.pop_back();
+}
+
+CardPicture::SurfaceKey CardPicture::keyOf(int placement, QSize area, bool composed, QColor background) {
+    // A tiled surface is the same whether composed or not, and has no background.
+    if (placement == kTiled) return {placement, area, false, 0};
+    // A plain surface is the picture alone, whatever the area.
+    if (!composed) return {placement, {}, false, 0};
+    return {placement, area, true, background.rgb()};
+}
+
+QPixmap CardPicture::surface(int placement, QSize area, bool composed, QColor background) {
+    if (placement < kTopLeft || placement > kTiled || !hasPicture()) return {};
+    const SurfaceKey key = keyOf(placement, area, composed, background);
+    if (key == surfaceKey_ && !surface_.isNull()) return surface_;
+    surfaceKey_ = key;
+    surface_ = buildSurface(key);
+    return surface_;
+}
+
+QPixmap CardPicture::buildSurface(const SurfaceKey& key) const {
+    if (key.placement != kTiled && !key.composed) return QPixmap::fromImage(picture_);
+    if (key.area.isEmpty()) return {};
+    QPixmap surface(key.area);
+    QPainter painter(&surface);
+    if (key.placement == kTiled) {
+        painter.fillRect(QRect(QPoint(0, 0), key.area), QBrush(QPixmap::fromImage(picture_)));
+    } else {
+        painter.fillRect(QRect(QPoint(0, 0), key.area), QColor(key.background));
+        painter.drawImage(pictureOffset(key.placement, picture_.size(), key.area), picture_);
+    }
+    return surface;
+}
+
+}  // namespace stashfolio::media

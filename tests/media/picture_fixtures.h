@@ -1,0 +1,44 @@
+#pragma once
+// Small pictures of every format the program shows, made at test time: 16 x 8 pixels, the left
+// half blue and the right half red, so a decode shows its size, its orientation and its
+// channel order. ImageMagick writes the formats Qt cannot.
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace stashfolio::testing {
+
+struct PictureFormat {
+    const char* name;
+    const char* writer;  // ImageMagick's name of the format
+    const char* extension;
+};
+
+inline constexpr PictureFormat kShownFormats[] = {
+    {"JPEG", "jpg", "jpg"}, {"PNG", "png", "png"}, {"BMP", "bmp3", "bmp"}, {"PCX", "pcx", "pcx"},
+    {"TIFF", "tif", "tif"}, {"TGA", "tga", "tga"}, {"PSD", "psd", "psd"},
+};
+
+inline constexpr int kFixtureWidth = 16;
+inline constexpr int kFixtureHeight = 8;
+
+inline std::vector<std::uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The fixture's path in folder, written as writer; empty when ImageMagick failed.
+inline std::string writeFixture(const TempFolder& folder, const std::string& writer, const std::string& fileName) {
+    const std::string path = folder.file(fileName);
+    const std::string command = "/usr/bin/convert -size 16x8 xc:red -fill blue -draw 'rectangle 0,0 7,7' "
+                                "-depth 8 -type TrueColor " + writer + ":'" + path + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+}  // namespace stashfolio::testing
