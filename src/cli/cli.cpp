@@ -21,6 +21,7 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(std::make_unique<RebuildCommand>());
     commands.push_back(std::make_unique<SearchCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
+    commands.push_back(std::make_unique<ExtractCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
     commands.push_back(std::make_unique<FormsCommand>());
     return commands;
@@ -63,7 +64,7 @@ void Cli::writeHelp(std::ostream& out) const {
         << "A non-zero exit code means the wallet was not changed. A change that was made but\n"
         << "whose output could not be written exits 0 and says so on standard error.\n\n"
         << "Files:\n"
-        << "  Commands that only read (info, ls, show, copy, rebuild) open the wallet for\n"
+        << "  Commands that only read (info, ls, show, copy, rebuild, extract) open the wallet for\n"
         << "  reading, so a read-only wallet can be listed. A change other than an addition\n"
         << "  writes the wallet anew beside it and renames the new file into its place, with\n"
         << "  the wallet's owner, group and mode where the system allows: other hard links to\n"
