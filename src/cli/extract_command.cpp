@@ -10,18 +10,6 @@ namespace {
 constexpr std::string_view kPicture = "--picture";
 constexpr std::string_view kSound = "--sound";
 
-Status written(store::PrivateFileResult result, const std::string& target) {
-    using R = store::PrivateFileResult;
-    switch (result) {
-        case R::Written: return {};
-        case R::CannotCreate: return fail(ExitCode::Io, "cannot create a file beside " + target);
-        case R::CannotReplace:
-            return fail(ExitCode::Io, "cannot put the file in the place of " + target + "; it is unchanged");
-        case R::FillFailed: break;
-    }
-    return fail(ExitCode::Io, "writing failed; " + target + " is unchanged");
-}
-
 }  // namespace
 
 std::string_view ExtractCommand::details() const {
@@ -45,6 +33,7 @@ Status ExtractCommand::run(Context& context, const ParsedArgs& args) {
     if (args.has(kPicture) == args.has(kSound)) return fail(ExitCode::Usage, "give either --picture or --sound");
     const Medium medium = args.has(kPicture) ? Medium::Picture : Medium::Sound;
     const std::string target = *args.value(medium == Medium::Picture ? kPicture : kSound);
+    const std::string what = medium == Medium::Picture ? "picture" : "sound";
     auto opened = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!opened.ok()) return opened.failure();
     WalletSession& session = *opened.value();
@@ -55,12 +44,13 @@ Status ExtractCommand::run(Context& context, const ParsedArgs& args) {
     const auto bytes = storedMedium(content->record, content->payload, medium);
     Status status;
     if (!bytes) {
-        status = fail(ExitCode::NotFound, "card " + std::to_string(content->record.id()) + " has no " +
-                                              (medium == Medium::Picture ? "picture" : "sound"));
+        status = fail(ExitCode::NotFound, "card " + std::to_string(content->record.id()) + " has no " + what);
     } else {
-        status = written(store::writePrivateFile(context.files, target,
-                                                 [&](store::File& file) { return file.writeAt(0, *bytes); }),
-                         target);
+        const auto result = store::writePrivateFile(context.files, target,
+                                                    [&](store::File& file) { return file.writeAt(0, *bytes); });
+        if (result != store::PrivateFileResult::Written) {
+            status = privateFileFailure(result, target, what);
+        }
     }
     wipeBytes(content->payload);
     return status;

@@ -6,6 +6,7 @@
 #include "cli_fixture.h"
 #include "store/bytes.h"
 #include "store/payload_buffer.h"
+#include "support/faulty_file_system.h"
 
 namespace stashfolio::testing {
 namespace {
@@ -147,6 +148,15 @@ TEST_F(CliMediaTest, ExtractWritesTheStoredBytesIntoAPrivateFile) {
     EXPECT_EQ(runWithPassword({"extract", wallet, "VISA", "--sound", target}).code, 3);
     EXPECT_EQ(runWithPassword({"extract", wallet, "VISA", "--picture", folder.file("no/such/dir")}).code, 6);
     EXPECT_EQ(fileBytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    FaultyFileSystem full{files};
+    full.setCause(store::FileError::NoSpace);
+    full.failWrites(true);
+    const RunResult failed = run({"--password-stdin", "extract", wallet, "VISA", "--picture", target},
+                                 std::string(kPassword) + "\n", &full);
+    EXPECT_EQ(failed.code, 6);
+    EXPECT_THAT(failed.err, HasSubstr("writing the picture failed; " + target + " is unchanged"));
+    EXPECT_EQ(fileBytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 4);
     EXPECT_EQ(run({"extract", wallet, "VISA", "--picture", target, "--sound", target}).code, 2);
     EXPECT_EQ(run({"extract", wallet, "VISA"}).code, 2);
 }
