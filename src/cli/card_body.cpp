@@ -16,10 +16,11 @@ constexpr std::uint32_t kAttachmentOrder[] = {item::kPictureName, item::kPicture
 
 constexpr std::uint32_t kTooLargeText = 508;
 
-// Every item takes its 8 bytes of framing; kept items are added as the bytes they were.
+// Every item takes its 8 bytes of framing and its data padded to a multiple of 4; kept items
+// are added as the bytes they were, and a newly attached file may need the padding.
 std::size_t keptSize(const std::vector<KeptItem>& items) {
     std::size_t size = 0;
-    for (const auto& kept : items) size += 8 + kept.data.size();
+    for (const auto& kept : items) size += 8 + kept.data.size() + (4 - kept.data.size() % 4) % 4;
     return size;
 }
 

@@ -21,6 +21,7 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(std::make_unique<RebuildCommand>());
     commands.push_back(std::make_unique<SearchCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
+    commands.push_back(std::make_unique<ExtractCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
     commands.push_back(std::make_unique<FormsCommand>());
     return commands;
@@ -63,12 +64,13 @@ void Cli::writeHelp(std::ostream& out) const {
         << "A non-zero exit code means the wallet was not changed. A change that was made but\n"
         << "whose output could not be written exits 0 and says so on standard error.\n\n"
         << "Files:\n"
-        << "  Commands that only read (info, ls, show, copy, rebuild) open the wallet for\n"
-        << "  reading, so a read-only wallet can be listed. A change other than an addition\n"
-        << "  writes the wallet anew beside it and renames the new file into its place, with\n"
-        << "  the wallet's owner, group and mode where the system allows: other hard links to\n"
-        << "  the wallet keep the old content and no longer share its changes. Copies, repaired\n"
-        << "  copies and new wallets appear only once they are complete, with mode 0600.\n";
+        << "  Commands that only read (info, ls, show, copy, rebuild, extract) open the\n"
+        << "  wallet for reading, so a read-only wallet can be listed. A change other than an\n"
+        << "  addition writes the wallet anew beside it and renames the new file into its\n"
+        << "  place, with the wallet's owner, group and mode where the system allows: other\n"
+        << "  hard links to the wallet keep the old content and no longer share its changes.\n"
+        << "  Copies, repaired copies, extracted pictures and sounds and new wallets appear\n"
+        << "  only once they are complete, with mode 0600.\n";
 }
 
 int Cli::run(Context& context, std::span<const std::string> args) {

@@ -174,4 +174,14 @@ Status readCheck(WalletSession& session) {
     return fail(ExitCode::Io, "cannot read " + session.path() + ": " + causeText(error));
 }
 
+Failure privateFileFailure(store::PrivateFileResult result, const std::string& target, std::string_view what) {
+    using R = store::PrivateFileResult;
+    if (result == R::CannotCreate) return fail(ExitCode::Io, "cannot create a file beside " + target);
+    if (result == R::CannotReplace) {
+        return fail(ExitCode::Io, "cannot put the " + std::string(what) + " in the place of " + target +
+                                      "; it is unchanged");
+    }
+    return fail(ExitCode::Io, "writing the " + std::string(what) + " failed; " + target + " is unchanged");
+}
+
 }  // namespace stashfolio::cli

@@ -57,7 +57,7 @@ public:
     bool makesChanges() const override { return false; }
     std::string_view name() const override { return "show"; }
     std::string_view synopsis() const override { return "WALLET CARD [--reveal] [--json]"; }
-    std::string_view summary() const override { return "Show a card's fields and notes."; }
+    std::string_view summary() const override { return "Show a card's fields, notes, picture and sound."; }
     std::string_view details() const override;
     ArgSpec arguments() const override;
 
@@ -97,9 +97,13 @@ public:
     std::string_view name() const override { return "set"; }
     std::string_view synopsis() const override {
         return "WALLET CARD [--field ID=VALUE]... [--notes TEXT] [--name NAME]\n"
-               "       [--field-stdin ID]... [--field-ask ID]... [--notes-stdin | --notes-ask]";
+               "       [--field-stdin ID]... [--field-ask ID]... [--notes-stdin | --notes-ask]\n"
+               "       [--picture FILE [--placement N] | --no-picture]\n"
+               "       [--sound FILE [--play-on-open] | --no-sound]";
     }
-    std::string_view summary() const override { return "Change a card's fields, notes or name."; }
+    std::string_view summary() const override {
+        return "Change a card's fields, notes, name, picture or sound.";
+    }
     std::string_view details() const override;
     ArgSpec arguments() const override;
 
@@ -200,6 +204,19 @@ public:
     std::string_view name() const override { return "export"; }
     std::string_view synopsis() const override { return "WALLET FILE"; }
     std::string_view summary() const override { return "Write the whole wallet as plain text (\"-\": standard output)."; }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
+class ExtractCommand final : public Command {
+public:
+    bool makesChanges() const override { return false; }
+    std::string_view name() const override { return "extract"; }
+    std::string_view synopsis() const override { return "WALLET CARD (--picture FILE | --sound FILE)"; }
+    std::string_view summary() const override { return "Write a card's picture or sound to a file."; }
     std::string_view details() const override;
     ArgSpec arguments() const override;
 

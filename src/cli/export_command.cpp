@@ -37,15 +37,16 @@ interchange::ExportHeading headingFor(Context& context, const std::string& walle
 
 Failure exportFailure(interchange::ExportFileResult result, const std::string& target) {
     using R = interchange::ExportFileResult;
+    using Written = store::PrivateFileResult;
     switch (result) {
     case R::NoCategory:
         return fail(ExitCode::Failure, "the wallet has no categories: nothing was exported");
     case R::CannotCreate:
-        return fail(ExitCode::Io, "cannot create a file beside " + target);
+        return privateFileFailure(Written::CannotCreate, target, "export");
     case R::CannotReplace:
-        return fail(ExitCode::Io, "cannot put the export in the place of " + target + "; it is unchanged");
+        return privateFileFailure(Written::CannotReplace, target, "export");
     default:
-        return fail(ExitCode::Io, "writing the export failed; " + target + " is unchanged");
+        return privateFileFailure(Written::FillFailed, target, "export");
     }
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cli/card_body.h"
+#include "cli/card_media.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/json.h"
@@ -25,6 +26,7 @@ struct ShownCard {
     const forms::CardForm* form = nullptr;  // none: a form the wallet cannot find
     std::vector<ShownField> fields;
     std::string notes;
+    CardMedia media;
 };
 
 // Only fields with a value, in form order.
@@ -55,6 +57,18 @@ std::string categoryText(const ShownCard& card) {
            (card.category->isProtected() ? "  (protected)" : "");
 }
 
+std::string pictureText(const CardMedia& media) {
+    const AttachedFile& picture = *media.picture;
+    return printable(picture.name) + "  (" + std::string(pictureFormatName(picture.formatCode)) + ", format " +
+           std::to_string(picture.formatCode) + ", " + std::to_string(picture.storedSize) + " bytes, placement " +
+           std::to_string(media.placement) + ")";
+}
+
+std::string soundText(const CardMedia& media) {
+    return printable(media.sound->name) + "  (" + std::to_string(media.sound->storedSize) + " bytes" +
+           (media.playOnOpen ? ", played when the card is opened)" : ")");
+}
+
 void writeText(std::ostream& out, const ShownCard& card) {
     out << "Card:     " << printable(nameOf(card.record)) << "  [" << card.record.id() << "]\n"
         << "Category: " << categoryText(card) << '\n'
@@ -62,6 +76,8 @@ void writeText(std::ostream& out, const ShownCard& card) {
         << (card.form ? printable(formName(*card.form)) + "  [" + std::to_string(card.form->id) + "]"
                       : "unknown form " + std::to_string(card.record.form()))
         << '\n';
+    if (card.media.picture) out << "Picture:  " << pictureText(card.media) << '\n';
+    if (card.media.sound) out << "Sound:    " << soundText(card.media) << '\n';
     std::size_t width = 0;
     for (const auto& field : card.fields) width = std::max(width, displayWidth(field.label));
     if (!card.fields.empty()) out << '\n';
@@ -102,6 +118,25 @@ void writeJson(std::ostream& out, const ShownCard& card) {
         item.set("value", shown.value);
     }
     root.set("notes", card.notes);
+    const CardMedia& media = card.media;
+    if (media.picture) {
+        Json& picture = root.set("picture", Json::object());
+        picture.set("name", media.picture->name);
+        picture.set("format", media.picture->formatCode);
+        picture.set("formatName", pictureFormatName(media.picture->formatCode));
+        picture.set("size", media.picture->storedSize);
+        picture.set("placement", media.placement);
+    } else {
+        root.set("picture", Json());
+    }
+    if (media.sound) {
+        Json& sound = root.set("sound", Json::object());
+        sound.set("name", media.sound->name);
+        sound.set("size", media.sound->storedSize);
+        sound.set("playOnOpen", media.playOnOpen);
+    } else {
+        root.set("sound", Json());
+    }
     root.write(out);
 }
 
@@ -110,7 +145,11 @@ void writeJson(std::ostream& out, const ShownCard& card) {
 std::string_view ShowCommand::details() const {
     return "CARD is a card's id or name. Hidden values (PINs, passwords) show as \"*****\" unless\n"
            "--reveal is given. A card in a protected category needs the password. A card whose\n"
-           "form the wallet cannot find shows only its name and form number.";
+           "form the wallet cannot find shows only its name and form number.\n\n"
+           "A picture is listed with its file name, format (from the file's extension: 1 BMP,\n"
+           "2 GIF, 3 JPEG, 4 PNG, 0 any other), size and placement, a sound with its file name,\n"
+           "size and whether it plays when the card is opened. A size is the stored one: the\n"
+           "wallet rounds it up to a multiple of 4 (see extract --help).";
 }
 
 ArgSpec ShowCommand::arguments() const {
@@ -125,11 +164,12 @@ Status ShowCommand::run(Context& context, const ParsedArgs& args) {
     // cannot be told apart, so they are neither deciphered nor shown.
     auto named = cardNamed(session, args.positionals()[1], true);
     if (!named.ok()) return named.failure();
-    ShownCard card{named->record, named->category, session.forms().findForm(named->record.form()), {}, {}};
+    ShownCard card{named->record, named->category, session.forms().findForm(named->record.form()), {}, {}, {}};
     if (card.form) {
         auto content = readCardContent(session, named.value());
         if (!content.ok()) return content.failure();
         const CardBody body = readCardBody(*card.form, content->payload);
+        card.media = readCardMedia(content->record, content->payload);
         wipeBytes(content->payload);
         card.fields = shownFields(*card.form, body, args.has(kReveal));
         card.notes = withUnixLineEnds(body.notes);

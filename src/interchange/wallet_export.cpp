@@ -187,24 +187,23 @@ ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& f
 ExportFileResult exportWalletToFile(store::FileSystem& files, const std::string& target, store::WalletFile& wallet,
                                     const forms::FormCatalog& forms, const ExportStrings& strings,
                                     const ExportHeading& heading) {
-    const std::string place = files.resolvedPath(target);
-    std::string temporary;
-    auto file = store::createBeside(files, place, temporary);
-    if (!file) return ExportFileResult::CannotCreate;
-    FileSink sink(*file);
-    const ExportResult result =
-        exportWallet(wallet, forms, strings, heading, [&](std::string_view bytes) { return sink.take(bytes); });
+    ExportResult result = ExportResult::Written;
+    const auto written = store::writePrivateFile(files, target, [&](store::File& file) {
+        FileSink sink(file);
+        result = exportWallet(wallet, forms, strings, heading, [&](std::string_view bytes) { return sink.take(bytes); });
+        return result == ExportResult::Written && sink.flush();
+    });
+    using Written = store::PrivateFileResult;
     ExportFileResult outcome = ExportFileResult::Written;
-    if (result == ExportResult::NoCategory) {
+    if (written == Written::CannotCreate) {
+        outcome = ExportFileResult::CannotCreate;
+    } else if (result == ExportResult::NoCategory) {
         outcome = ExportFileResult::NoCategory;
-    } else if (result != ExportResult::Written || !sink.flush() || !file->sync()) {
+    } else if (written == Written::FillFailed) {
         outcome = ExportFileResult::WriteFailed;
-    }
-    file.reset();
-    if (outcome == ExportFileResult::Written && !files.rename(temporary, place)) {
+    } else if (written == Written::CannotReplace) {
         outcome = ExportFileResult::CannotReplace;
     }
-    if (outcome != ExportFileResult::Written) files.remove(temporary);
     return outcome;
 }
 

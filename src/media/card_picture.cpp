@@ -4,8 +4,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <utility>
 
 #include "media/isolated_decode.h"
@@ -14,16 +12,6 @@
 
 namespace stashfolio::media {
 namespace {
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-constexpr std::array<std::pair<std::string_view, std::uint16_t>, 5> kFormatCodes{{
-    {"gif", 2}, {"bmp", 1}, {"png", 4}, {"jpg", 3}, {"jpeg", 3},
-}};
 
 // One step of the grid: the start, the centre or the end of the room left, never before 0.
 int offsetAlong(int step, int picture, int area) {
@@ -46,16 +34,6 @@ QImage imageOf(const RgbImage& decoded) {
 }
 
 }  // namespace
-
-std::uint16_t pictureFormatCode(std::string_view fileName, std::uint16_t current) {
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) return current;
-    const std::string_view extension = fileName.substr(dot + 1);
-    for (const auto& [name, code] : kFormatCodes) {
-        if (equalIgnoringCase(extension, name)) return code;
-    }
-    return 0;
-}
 
 QPoint pictureOffset(int placement, QSize picture, QSize area) {
     const int cell = placement - 1;

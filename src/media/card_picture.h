@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "media/rgb_image.h"
+#include "store/picture_format.h"
 
 namespace stashfolio::media {
 
@@ -34,9 +35,9 @@ inline constexpr int kCentre = 5;
 inline constexpr int kBottomRight = 9;
 inline constexpr int kTiled = 10;
 
-// The format code kept with a picture, from its file name's extension; a name without a "."
-// leaves the code as it was. The decoder never uses it: it finds the type from the bytes.
-std::uint16_t pictureFormatCode(std::string_view fileName, std::uint16_t current);
+// The format code kept with a picture follows its file name's extension. The decoder never
+// uses it: it finds the type from the bytes.
+using store::pictureFormatCode;
 
 // The picture's top-left corner in the area for placements 1-9. A picture not smaller than the
 // area in a direction is pinned to its top or left edge.

@@ -59,6 +59,22 @@ std::unique_ptr<File> createBeside(FileSystem& files, const std::string& target,
     return nullptr;
 }
 
+PrivateFileResult writePrivateFile(FileSystem& files, const std::string& target,
+                                   const std::function<bool(File&)>& fill) {
+    const std::string place = files.resolvedPath(target);
+    std::string temporary;
+    auto file = createBeside(files, place, temporary);
+    if (!file) return PrivateFileResult::CannotCreate;
+    PrivateFileResult outcome = PrivateFileResult::Written;
+    if (!fill(*file) || !file->sync()) outcome = PrivateFileResult::FillFailed;
+    file.reset();
+    if (outcome == PrivateFileResult::Written && !files.rename(temporary, place)) {
+        outcome = PrivateFileResult::CannotReplace;
+    }
+    if (outcome != PrivateFileResult::Written) files.remove(temporary);
+    return outcome;
+}
+
 bool copyFileRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& out) {
     if (begin >= end) return true;
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(

@@ -44,6 +44,14 @@ private:
 // there (the file system's cause is then its lastError()).
 std::unique_ptr<File> createBeside(FileSystem& files, const std::string& target, std::string& made);
 
+enum class PrivateFileResult { Written, CannotCreate, FillFailed, CannotReplace };
+
+// Writes a file that only its owner may read (mode 0600) in the place of target, which may
+// not exist yet: fill writes the content into a new file beside it, which is synced and then
+// renamed into place. Anything but Written leaves target as it was and removes the new file.
+PrivateFileResult writePrivateFile(FileSystem& files, const std::string& target,
+                                   const std::function<bool(File&)>& fill);
+
 // Appends the bytes [begin, end) of a file to out, a block at a time; false when a read fails
 // or the file ends early.
 bool copyFileRange(File& from, std::uint64_t begin, std::uint64_t end, BlockWriter& out);

@@ -251,7 +251,9 @@ TEST_F(CliCommandsTest, ShowJsonGivesEachFieldWithItsLabelKindAndValue) {
               "      \"value\": \"Tab\\there\"\n"
               "    }\n"
               "  ],\n"
-              "  \"notes\": \"\"\n"
+              "  \"notes\": \"\",\n"
+              "  \"picture\": null,\n"
+              "  \"sound\": null\n"
               "}\n");
 }
 

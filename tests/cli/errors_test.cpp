@@ -167,7 +167,7 @@ TEST_F(CliFilesTest, AnEmptyFileInUseCannotBecomeAWallet) {
 TEST_F(CliFilesTest, TheToolsAndTheCommandsHelp) {
     const RunResult help = run({"--help"});
     EXPECT_EQ(help.code, 0);
-    EXPECT_THAT(help.out, HasSubstr("  show          Show a card's fields and notes.\n"));
+    EXPECT_THAT(help.out, HasSubstr("  show          Show a card's fields, notes, picture and sound.\n"));
     EXPECT_THAT(help.out, HasSubstr("  6  input/output"));
     EXPECT_EQ(help.err, "");
 
