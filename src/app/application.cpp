@@ -139,7 +139,7 @@ void Application::createWalletAccess() {
         *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, dialogs_.choices,
         [this] { walletOpened(); },
         [this] { QMetaObject::invokeMethod(frame_.get(), &QWidget::close, Qt::QueuedConnection); },
-        platform::examineWalletPath, platform::walletHeldElsewhere});
+        platform::examineWalletPath});
     clipboard_ = std::make_unique<interchange::CardClipboard>(
         *QGuiApplication::clipboard(), forms_,
         [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });

@@ -96,7 +96,7 @@ bool WalletAccess::openFile(const QString& path, std::string& password, Intent i
             askAgain();
             return false;
         case OpenResult::CannotOpen:
-            if (s_.heldElsewhere && s_.heldElsewhere(path.toStdString())) {
+            if (s_.wallet.lastError() == store::FileError::InUse) {
                 s_.messages.show(&s_.owner, kInUse, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
                                  {path.toStdString()});
             }

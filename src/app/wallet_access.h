@@ -44,9 +44,8 @@ struct WalletAccessServices {
     std::function<void()> opened;
     // The user left the start choice or cancelled one of its dialogs: the program ends.
     std::function<void()> leave;
-    // A look at a path before it is opened, and whether another open holds a wallet file.
+    // A look at a path before it is opened.
     std::function<platform::WalletPathKind(const std::string& path)> examine;
-    std::function<bool(const std::string& path)> heldElsewhere;
 };
 
 class WalletAccess : public QObject {

@@ -1,7 +1,6 @@
 #include "platform/wallet_path_probe.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,21 +59,6 @@ WalletPathKind examineWalletPath(const std::string& path) {
     if (read < 0) return WalletPathKind::Other;
     const bool whole = static_cast<std::size_t>(read) == header.kSize;
     return whole && header.isValid() ? WalletPathKind::Wallet : WalletPathKind::NotAWallet;
-}
-
-bool walletHeldElsewhere(const std::string& path) {
-    struct stat info {};
-    const ReadOnlyFile file(path);
-    if (!file.isRegular(info)) return false;
-    int rc = 0;
-    do {
-        rc = ::flock(file.fd(), LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc == 0) {
-        ::flock(file.fd(), LOCK_UN);
-        return false;
-    }
-    return errno == EWOULDBLOCK;
 }
 
 }  // namespace stashfolio::platform

@@ -1,8 +1,8 @@
 #pragma once
 // A look at a path before the program opens it as a wallet, without changing it: whether a
-// file is there, whether it could be a wallet at all, and whether another open holds it. The
-// store's open stays the judge of a wallet; this only lets the program refuse early (before
-// it lets go of the wallet it shows) and say why an open failed.
+// file is there and whether it could be a wallet at all. The store's open stays the judge of
+// a wallet (and says when another open holds it); this only lets the program refuse early,
+// before it lets go of the wallet it shows.
 
 #include <string>
 
@@ -18,9 +18,5 @@ enum class WalletPathKind {
 
 // Never blocks: a FIFO or a device is not opened for reading.
 WalletPathKind examineWalletPath(const std::string& path);
-
-// True when another open, by this process or another one, holds the file's lock (the lock
-// every wallet open takes). The probe takes no lock that outlasts the call.
-bool walletHeldElsewhere(const std::string& path);
 
 }  // namespace stashfolio::platform

@@ -70,8 +70,7 @@ protected:
             [this](const std::string& path) {
                 if (!files.exists(path)) return platform::WalletPathKind::Missing;
                 return files.bytes(path).empty() ? platform::WalletPathKind::Empty : platform::WalletPathKind::Other;
-            },
-            [this](const std::string&) { return holder != nullptr; }});
+            }});
     }
 
     // A wallet with a password that is asked for at opening.

@@ -6,7 +6,6 @@
 
 #include <fstream>
 
-#include "platform/posix_file_system.h"
 #include "store/records.h"
 #include "support/temp_folder.h"
 
@@ -41,22 +40,6 @@ TEST(WalletPathProbe, TellsWhatAPathHoldsWithoutChangingIt) {
     const std::string fifo = folder.file("pipe.stw");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(examineWalletPath(fifo), WalletPathKind::Other);
-    EXPECT_FALSE(walletHeldElsewhere(fifo));
-}
-
-TEST(WalletPathProbe, AWalletIsHeldWhileAnotherOpenHasItAndFreeAfter) {
-    testing::TempFolder folder;
-    const std::string path = folder.file("home.stw");
-    { std::ofstream(path) << "x"; }
-    PosixFileSystem files;
-    EXPECT_FALSE(walletHeldElsewhere(path));
-    auto held = files.openExclusive(path);
-    ASSERT_NE(held, nullptr);
-    EXPECT_TRUE(walletHeldElsewhere(path));
-    held.reset();
-    EXPECT_FALSE(walletHeldElsewhere(path));
-    EXPECT_NE(files.openExclusive(path), nullptr);  // the probe left no lock behind
-    EXPECT_FALSE(walletHeldElsewhere(folder.file("none.stw")));
 }
 
 }  // namespace
