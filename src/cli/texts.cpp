@@ -27,11 +27,11 @@ std::string resourceText(std::uint32_t id) {
 }
 
 std::string formName(const forms::CardForm& form) {
-    return form.nameString != 0 ? resourceText(form.nameString) : form.name;
+    return forms::shownName(form, resourceText);
 }
 
 std::string fieldLabel(const forms::FormField& field) {
-    return field.labelString != 0 ? resourceText(field.labelString) : field.label;
+    return forms::shownLabel(field, resourceText);
 }
 
 std::string_view fieldKindName(forms::FieldKind kind) {

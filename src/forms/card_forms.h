@@ -45,6 +45,17 @@ struct CardForm {
     std::vector<FormField> fields;  // 1 to 50, in display order
 };
 
+// The text a user reads for a form's name and a field's label: a built-in form's from the
+// string table through strings(id), a custom form's as the forms file gave it.
+template <typename Lookup>
+std::string shownName(const CardForm& form, const Lookup& strings) {
+    return form.nameString != 0 ? strings(form.nameString) : form.name;
+}
+template <typename Lookup>
+std::string shownLabel(const FormField& field, const Lookup& strings) {
+    return field.labelString != 0 ? strings(field.labelString) : field.label;
+}
+
 // The built-in forms, in the order they are offered to the user.
 std::size_t builtInFormCount();
 const CardForm* builtInFormAt(std::size_t index);

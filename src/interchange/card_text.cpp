@@ -7,14 +7,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string formName(const forms::CardForm& form, const app::StringLookup& strings) {
-    return form.nameString != 0 ? strings(form.nameString) : form.name;
-}
-
-std::string labelOf(const forms::FormField& field, const app::StringLookup& strings) {
-    return field.labelString != 0 ? strings(field.labelString) : field.label;
-}
-
 void appendLine(std::string& text, std::string_view heading, std::string_view rest) {
     text.append(heading).append(": ").append(rest).append(kLineEnd);
 }
@@ -25,10 +17,10 @@ std::string cardText(const store::CardRecord& record, const forms::CardForm& for
                      const store::PayloadBuffer& payload, const app::StringLookup& strings) {
     std::string text;
     const std::string name = store::utf16ToUtf8(record.name());
-    appendLine(text, strings(clipboard_text::kCardHeading), name + " (" + formName(form, strings) + ")");
+    appendLine(text, strings(clipboard_text::kCardHeading), name + " (" + forms::shownName(form, strings) + ")");
     for (const forms::FormField& field : form.fields) {
         const std::string value = payload.getText(field.id);
-        if (!value.empty()) appendLine(text, labelOf(field, strings), value);
+        if (!value.empty()) appendLine(text, forms::shownLabel(field, strings), value);
     }
     if (const auto notes = payload.getTextCopy(store::item_id::kNotes)) {
         text.append(strings(clipboard_text::kNotesHeading)).append(":").append(kLineEnd).append(*notes);

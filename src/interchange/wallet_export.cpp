@@ -107,7 +107,7 @@ private:
         for (const forms::FormField& field : form->fields) {
             std::string value = payload.getText(field.id);
             if (value.empty()) continue;
-            const std::string label = field.labelString != 0 ? strings_(field.labelString) : field.label;
+            const std::string label = forms::shownLabel(field, strings_);
             const bool written = line(label + ": " + value);
             store::wipeString(value);
             if (!written) return false;
