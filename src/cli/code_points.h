@@ -23,4 +23,10 @@ bool isFormatControl(char32_t c);
 // U+0080-U+009F: some terminals act on them as on escape sequences.
 inline bool isC1Control(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 
+// Characters a terminal may act on or that hide what follows: C0 and C1 controls, DEL and the
+// invisible format characters.
+inline bool isUnsafeForTerminal(char32_t c) {
+    return c < 0x20 || c == 0x7F || isC1Control(c) || isFormatControl(c);
+}
+
 }  // namespace stashfolio::cli

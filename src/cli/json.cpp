@@ -103,7 +103,7 @@ std::string jsonQuoted(std::string_view text) {
             default:
                 // Controls and invisible format characters are written as escapes: the value
                 // is kept exactly, and a terminal showing the output never acts on them.
-                if (c < 0x20 || c == 0x7F || isC1Control(c) || isFormatControl(c)) {
+                if (isUnsafeForTerminal(c)) {
                     appendUnicodeEscape(out, c);
                 } else {
                     out += character.utf8;

@@ -1,4 +1,5 @@
 #include <map>
+#include <vector>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
@@ -13,16 +14,16 @@ namespace {
 constexpr std::string_view kJson = "--json";
 
 // The protected categories' cards are enciphered: searching their payloads needs the key.
-Status unlockIfAnyProtected(WalletSession& session) {
-    for (const auto& category : session.records().listCategories()) {
+Status unlockIfAnyProtected(WalletSession& session, const std::vector<store::CategoryRecord>& categories) {
+    for (const auto& category : categories) {
         if (category.isProtected()) return session.unlock();
     }
     return {};
 }
 
-std::map<std::uint32_t, std::string> categoryNames(WalletSession& session) {
+std::map<std::uint32_t, std::string> categoryNames(const std::vector<store::CategoryRecord>& categories) {
     std::map<std::uint32_t, std::string> names;
-    for (const auto& category : session.records().listCategories()) names.emplace(category.id(), nameOf(category));
+    for (const auto& category : categories) names.emplace(category.id(), nameOf(category));
     return names;
 }
 
@@ -41,11 +42,13 @@ Status SearchCommand::run(Context& context, const ParsedArgs& args) {
     auto session = openWallet(context, args.positionals()[0]);
     if (!session.ok()) return session.failure();
     WalletSession& opened = *session.value();
-    if (Status unlocked = unlockIfAnyProtected(opened); !unlocked.ok()) return unlocked;
+    // One listing serves the password question and the names of the hits' categories.
+    const std::vector<store::CategoryRecord> listed = opened.records().listCategories();
+    if (Status unlocked = unlockIfAnyProtected(opened, listed); !unlocked.ok()) return unlocked;
     const forms::FormCatalog forms = walletForms(context, opened);
     forms::CardSearch search;
     search.search(args.positionals()[1], opened.wallet());
-    const auto categories = categoryNames(opened);
+    const auto categories = categoryNames(listed);
     Json list = Json::array();
     for (std::size_t i = 0; i < search.resultCount(); ++i) {
         const forms::SearchResult& hit = *search.resultAt(i);

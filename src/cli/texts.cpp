@@ -76,7 +76,7 @@ std::string printable(std::string_view text, bool keepLines) {
     for (const Character& character : charactersOf(text)) {
         const char32_t c = character.value;
         const bool kept = keepLines && (c == '\n' || c == '\t');
-        const bool control = c < 0x20 || c == 0x7F || isC1Control(c) || isFormatControl(c);
+        const bool control = isUnsafeForTerminal(c);
         out += control && !kept ? std::string("?") : character.utf8;
     }
     return out;
