@@ -191,6 +191,11 @@ QColor colorFromBgr(std::uint32_t bgr) {
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
+std::uint32_t bgrFromColor(const QColor& colour) {
+    return static_cast<std::uint32_t>(colour.red()) | static_cast<std::uint32_t>(colour.green()) << 8 |
+           static_cast<std::uint32_t>(colour.blue()) << 16;
+}
+
 FittedText fitText(const QString& text, const QFontMetrics& metrics, int maxWidth, bool ellipsis) {
     const int fullWidth = metrics.horizontalAdvance(text);
     if (fullWidth <= maxWidth) return {text, fullWidth};

@@ -121,6 +121,8 @@ private:
 
 // A colour stored as 0x00BBGGRR (red in the low byte); the top byte is ignored.
 QColor colorFromBgr(std::uint32_t bgr);
+// The colour as it is stored, 0x00BBGGRR.
+std::uint32_t bgrFromColor(const QColor& colour);
 
 struct FittedText {
     QString text;

@@ -8,17 +8,14 @@
 #include <array>
 #include <cstdint>
 
+#include "options/font_set.h"
 #include "ui/modal_dialog.h"
 
 class QWidget;
 
 namespace stashfolio::views {
 
-// A colour as the card record keeps it, 0x00BBGGRR.
-inline std::uint32_t bgrFromColor(QColor colour) {
-    return static_cast<std::uint32_t>(colour.red()) | static_cast<std::uint32_t>(colour.green()) << 8 |
-           static_cast<std::uint32_t>(colour.blue()) << 16;
-}
+using options::bgrFromColor;
 
 class CustomColours {
 public:
