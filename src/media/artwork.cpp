@@ -88,16 +88,25 @@ const ImageList& Artwork::toolbarImages() {
 }
 
 QIcon Artwork::toolbarIcon(int image) {
-    if (!doubleToolbarImages_) {
-        doubleToolbarImages_ = std::make_unique<ImageList>(kToolbarDoubleImageSize);
-        doubleToolbarImages_->appendStrip(
+    const ImageList& doubled = madeOnce(doubleToolbarImages_, [this] {
+        auto list = std::make_unique<ImageList>(kToolbarDoubleImageSize);
+        list->appendStrip(
             QImage(source_.root + QStringLiteral("/bitmaps/%1.png").arg(QLatin1String(bitmap::kToolbarDoubleSize))));
-    }
-    return withDoubleSize(toolbarImages().image(image), doubleToolbarImages_->image(image));
+        return list;
+    });
+    return withDoubleSize(toolbarImages().image(image), doubled.image(image));
 }
 
+// Made once per icon: the views ask for it for every row they paint.
 QIcon Artwork::smallIcon(int iconIndex) {
-    return withDoubleSize(smallIcons().image(iconIndex), largeIcons().image(iconIndex));
+    const ImageList& small = smallIcons();
+    if (iconIndex < 0 || iconIndex >= small.count()) return {};
+    if (smallIconsWithDouble_.size() != static_cast<std::size_t>(small.count())) {
+        smallIconsWithDouble_.resize(static_cast<std::size_t>(small.count()));
+    }
+    QIcon& icon = smallIconsWithDouble_[static_cast<std::size_t>(iconIndex)];
+    if (icon.isNull()) icon = withDoubleSize(small.image(iconIndex), largeIcons().image(iconIndex));
+    return icon;
 }
 
 const ImageList& Artwork::buttonImages() {
@@ -111,6 +120,7 @@ const ImageList& Artwork::disabledButtonImages() {
 }
 
 void Artwork::releaseAll() {
+    smallIconsWithDouble_.clear();
     smallIcons_.reset();
     largeIcons_.reset();
     toolbarImages_.reset();

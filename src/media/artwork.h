@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "media/image_list.h"
 
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<ImageList> smallIcons_;
     std::unique_ptr<ImageList> largeIcons_;
     std::unique_ptr<ImageList> doubleToolbarImages_;
+    std::vector<QIcon> smallIconsWithDouble_;  // by icon index, each made on first use
     std::unique_ptr<ImageList> toolbarImages_;
     std::unique_ptr<ImageList> buttonImages_;
     std::unique_ptr<ImageList> disabledButtonImages_;
