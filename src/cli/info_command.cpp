@@ -8,6 +8,7 @@
 #include "cli/session.h"
 #include "cli/texts.h"
 #include "forms/forms_folder.h"
+#include "store/lockout.h"
 #include "store/settings_blocks.h"
 #include "store/text.h"
 
@@ -41,7 +42,7 @@ std::uint16_t fieldLayout(const store::CardViewDefaults& view) {
 }
 
 std::optional<store::DateTime> lastLockoutStart(const store::SecuritySettings& security) {
-    const store::DateTime start = lockoutStart(security);
+    const store::DateTime start = store::lockoutStart(security);
     if (!store::toFileTime(start)) return std::nullopt;  // never locked out: all zero
     return start;
 }

@@ -5,7 +5,7 @@
 
 #include "cli/session.h"
 #include "cli/texts.h"
-#include "store/bytes.h"
+#include "store/lockout.h"
 #include "store/settings_blocks.h"
 #include "store/wallet_key.h"
 
@@ -14,24 +14,12 @@ namespace {
 
 namespace sec = store::security;
 
-constexpr std::size_t kLockoutStartWords = 4;
-
-void setLockoutStart(store::SecuritySettings& security, const store::DateTime& start) {
-    const auto bytes = start.encode();
-    for (std::size_t i = 0; i < kLockoutStartWords; ++i) {
-        security[sec::kLockoutStart + i] = store::getU32(bytes.data() + 4 * i);
-    }
-}
-
-// The end of a lockout that is still in force at `now`, compared in whole minutes truncated
-// as the program does: an end less than a minute away no longer counts.
+// The end of a lock-out still in force at `now`, by the program's rule: to the second, so that a
+// lock-out of N minutes lasts N minutes.
 std::optional<store::DateTime> runningLockoutEnd(const store::SecuritySettings& security,
                                                  const store::DateTime& now) {
-    if (security[sec::kLockoutOn] == 0 || security[sec::kLockedOut] == 0) return std::nullopt;
-    const store::DateTime end = store::addMinutes(lockoutStart(security), security[sec::kLockoutMinutes]);
-    const auto minutesPastEnd = store::minutesBetween(end, now);
-    if (!minutesPastEnd || *minutesPastEnd >= 0) return std::nullopt;
-    return end;
+    if (!store::lockoutInForce(security, now)) return std::nullopt;
+    return store::addMinutes(store::lockoutStart(security), security[sec::kLockoutMinutes]);
 }
 
 Failure passwordFailure(std::string message) { return fail(ExitCode::Password, std::move(message)); }
@@ -42,14 +30,6 @@ Failure readFailure(const store::WalletFile& wallet, const std::string& walletNa
 }
 
 }  // namespace
-
-store::DateTime lockoutStart(const store::SecuritySettings& security) {
-    std::array<std::uint8_t, store::DateTime::kEncodedSize> bytes{};
-    for (std::size_t i = 0; i < kLockoutStartWords; ++i) {
-        store::putU32(bytes.data() + 4 * i, security[sec::kLockoutStart + i]);
-    }
-    return store::DateTime::decode(bytes.data());
-}
 
 Result<Secret> PasswordInput::read(std::string_view prompt) {
     if (context_.passwordFromStdin) return readLineFromStdin();
@@ -130,8 +110,7 @@ Status PasswordGate::refuseWithLockout(const store::SecuritySettings& security) 
     // Only the lockout words change; the rest is taken fresh from the header.
     store::SecuritySettings current = security;
     wallet_.getSettings(&current, nullptr, nullptr);
-    current[sec::kLockedOut] = 1;
-    setLockoutStart(current, context_.clock.localNow());
+    store::startLockout(current, context_.clock.localNow());
     std::string message = "wrong password; " + walletName_ + " is now locked out for " +
                           std::to_string(security[sec::kLockoutMinutes]) + " minutes";
     // A wallet held for reading is taken for writing to record the lockout.

@@ -14,9 +14,6 @@
 
 namespace stashfolio::cli {
 
-// When the last lockout of the wallet started (options 10-13 of the security settings).
-store::DateTime lockoutStart(const store::SecuritySettings& security);
-
 class PasswordInput {
 public:
     explicit PasswordInput(Context& context) : context_(context) {}

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "cli/password.h"
+#include "store/lockout.h"
 #include "cli_fixture.h"
 
 namespace stashfolio::testing {
@@ -184,7 +185,7 @@ TEST_F(CliPasswordsTest, WrongPasswordsThatReachTheLimitStartALockout) {
     EXPECT_EQ(shown.err, "stashfolio-cli: wrong password; " + wallet + " is now locked out for 10 minutes\n");
     const auto settings = security();
     EXPECT_EQ(settings[sec::kLockedOut], 1u);
-    EXPECT_EQ(cli::lockoutStart(settings), clock.localNow());
+    EXPECT_EQ(store::lockoutStart(settings), clock.localNow());
 }
 
 TEST_F(CliPasswordsTest, WrongPasswordsAreCountedPerRun) {
@@ -216,8 +217,11 @@ TEST_F(CliPasswordsTest, ALockoutRefusesEvenTheRightPasswordUntilItsTimeHasPasse
     EXPECT_EQ(run({"show", wallet, "Visa"}).code, 4);
     EXPECT_TRUE(terminal.prompts.empty());
 
-    // Less than a whole minute before the end counts as over.
+    // A lock-out lasts its minutes to the second, as in the desktop program: 30 seconds before
+    // its end it still holds, at its end it is over.
     clock.advanceSeconds(60);
+    EXPECT_EQ(runWithPassword({"show", wallet, "Visa"}).code, 4);
+    clock.advanceSeconds(30);
     const RunResult allowed = runWithPassword({"show", wallet, "Visa"});
     EXPECT_EQ(allowed.code, 0) << allowed.err;
 }
