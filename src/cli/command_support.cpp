@@ -58,6 +58,32 @@ std::optional<store::CategoryRecord> categoryOf(const std::vector<store::Categor
 
 }  // namespace
 
+WipedOnDrop& WipedOnDrop::operator=(WipedOnDrop&& other) noexcept {
+    if (this != &other) {
+        wipe();
+        bytes_ = std::move(other.bytes_);
+        other.bytes_.reset();
+    }
+    return *this;
+}
+
+WipedOnDrop& WipedOnDrop::operator=(std::vector<std::uint8_t>&& bytes) {
+    wipe();
+    bytes_ = std::move(bytes);
+    return *this;
+}
+
+std::vector<std::uint8_t> WipedOnDrop::take() {
+    std::vector<std::uint8_t> bytes = std::move(*bytes_);
+    bytes_.reset();
+    return bytes;
+}
+
+void WipedOnDrop::wipe() {
+    if (bytes_) store::secureWipe(bytes_->data(), bytes_->size());
+    bytes_.reset();
+}
+
 Result<NamedCard> cardNamed(WalletSession& session, std::string_view given, bool withPayload) {
     auto picked = session.records().pickCards(PayloadPicker(given, withPayload));
     if (Status read = readCheck(session); !read.ok()) return read.failure();
@@ -65,11 +91,13 @@ Result<NamedCard> cardNamed(WalletSession& session, std::string_view given, bool
     for (const auto& card : picked.cards) candidates.push_back(card.record);
     auto found = findCard(candidates, given);
     if (!found.ok()) return found.failure();
-    NamedCard named{found.value(), categoryOf(picked.categories, found->category()), std::nullopt};
+    NamedCard named{found.value(), categoryOf(picked.categories, found->category()), {}};
     for (auto& card : picked.cards) {
-        if (card.record.id() == named.record.id() && card.storedPayload) {
-            named.storedPayload = std::move(card.storedPayload);
-            break;
+        if (!card.storedPayload) continue;
+        if (card.record.id() == named.record.id() && !named.storedPayload) {
+            named.storedPayload = std::move(*card.storedPayload);
+        } else {
+            store::secureWipe(card.storedPayload->data(), card.storedPayload->size());
         }
     }
     return named;
@@ -84,9 +112,7 @@ Status unlockForCard(WalletSession& session, const NamedCard& card) {
 Result<store::CardContent> readCardContent(WalletSession& session, NamedCard& card) {
     if (Status unlocked = unlockForCard(session, card); !unlocked.ok()) return unlocked.failure();
     if (card.storedPayload) {
-        store::CardContent content{card.record, session.records().plainPayload(card.record, std::move(*card.storedPayload))};
-        card.storedPayload.reset();
-        return content;
+        return store::CardContent{card.record, session.records().plainPayload(card.record, card.storedPayload.take())};
     }
     auto content = session.records().readCard(card.record.id());
     if (Status read = readCheck(session); !read.ok()) return read.failure();

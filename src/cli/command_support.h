@@ -20,12 +20,32 @@ namespace stashfolio::cli {
 
 Result<store::CategoryRecord> categoryNamed(WalletSession& session, std::string_view given);
 
+// Bytes that are wiped when they are dropped; empty when none were read.
+class WipedOnDrop {
+public:
+    WipedOnDrop() = default;
+    WipedOnDrop(WipedOnDrop&& other) noexcept : bytes_(std::move(other.bytes_)) { other.bytes_.reset(); }
+    WipedOnDrop& operator=(WipedOnDrop&& other) noexcept;
+    ~WipedOnDrop() { wipe(); }
+
+    WipedOnDrop& operator=(std::vector<std::uint8_t>&& bytes);
+    explicit operator bool() const { return bytes_.has_value(); }
+    // The bytes, which the caller now wipes.
+    std::vector<std::uint8_t> take();
+    void wipe();
+
+private:
+    std::optional<std::vector<std::uint8_t>> bytes_;
+};
+
 // The card a command line names with its category, found in one walk of the wallet, which
 // also reads its payload (as stored) when asked to.
 struct NamedCard {
     store::CardRecord record;
     std::optional<store::CategoryRecord> category;  // none: the wallet lacks it
-    std::optional<std::vector<std::uint8_t>> storedPayload;
+    // The stored payload holds a plain category's values in the clear, so it is wiped however
+    // the command ends.
+    WipedOnDrop storedPayload;
 };
 Result<NamedCard> cardNamed(WalletSession& session, std::string_view given, bool withPayload = false);
 

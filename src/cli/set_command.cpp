@@ -124,7 +124,6 @@ Status SetCommand::run(Context& context, const ParsedArgs& args) {
     const store::CardRecord& found = card->record;
     const forms::CardForm* form = session.forms().findForm(found.form());
     if (!form) {
-        if (card->storedPayload) wipeBytes(*card->storedPayload);
         return fail(ExitCode::NotFound, "card " + std::to_string(found.id()) + " has unknown form " +
                                             std::to_string(found.form()) + "; it is left unchanged");
     }

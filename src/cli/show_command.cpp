@@ -173,8 +173,6 @@ Status ShowCommand::run(Context& context, const ParsedArgs& args) {
         wipeBytes(content->payload);
         card.fields = shownFields(*card.form, body, args.has(kReveal));
         card.notes = withUnixLineEnds(body.notes);
-    } else if (named->storedPayload) {
-        wipeBytes(*named->storedPayload);
     }
     if (args.has(kJson)) {
         writeJson(context.out, card);
