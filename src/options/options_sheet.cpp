@@ -38,6 +38,9 @@ constexpr int kAttemptsLength = 2;
 // How much of an edit is read as a number.
 constexpr int kReadLength = 9;
 constexpr std::uint32_t kLayoutMask = 0xFFFF;
+// The colours of the buttons of page 2, in the order of Pages::colours.
+constexpr std::size_t kColourIndexes[] = {view::kTextColour, view::kNotesTextColour, view::kBackColour,
+                                          view::kNotesBackColour};
 constexpr app::MessageStyle kErrorBox{app::MessageButtons::Ok, app::MessageIcon::Error};
 
 // A decimal number as the user may have typed it: leading blanks skipped, one optional sign,
@@ -111,7 +114,7 @@ std::unique_ptr<OptionsSheet> OptionsSheet::create(const OptionsSheetServices& s
 
     p->zoom = app::control<QComboBox>(two, kZoomList);
     p->layout = app::control<QComboBox>(two, kLayoutList);
-    const int colourIds[] = {kTextColour, kNotesTextColour, kBackColour, kNotesBackColour};
+    const int colourIds[] = {kTextColourButton, kNotesTextColourButton, kBackColourButton, kNotesBackColourButton};
     for (std::size_t i = 0; i < p->colours.size(); ++i) {
         p->colours[i] = app::replaceStandIn<app::PaintedButton>(*two, colourIds[i]);
     }
@@ -268,22 +271,18 @@ void OptionsSheet::putCardView() {
 
 void OptionsSheet::showColours() {
     const store::CardViewDefaults& v = blocks_.cardView;
-    const std::size_t indexes[] = {view::kTextColour, view::kNotesTextColour, view::kBackColour,
-                                   view::kNotesBackColour};
     for (std::size_t i = 0; i < p_->colours.size(); ++i) {
         app::PaintedButton* button = p_->colours[i];
-        button->setFace(app::colourFace(button->minimumSize(), colorFromBgr(v[indexes[i]]), button->isEnabled()));
+        button->setFace(app::colourFace(button->minimumSize(), colorFromBgr(v[kColourIndexes[i]]), button->isEnabled()));
     }
 }
 
 void OptionsSheet::connectCardView() {
     QDialog* d = dialog_.get();
     store::CardViewDefaults& v = blocks_.cardView;
-    const std::size_t indexes[] = {view::kTextColour, view::kNotesTextColour, view::kBackColour,
-                                   view::kNotesBackColour};
     for (std::size_t i = 0; i < p_->colours.size(); ++i) {
         QObject::connect(p_->colours[i], &QAbstractButton::clicked, d,
-                         [this, colour = &v[indexes[i]]] { chooseColour(*colour); });
+                         [this, colour = &v[kColourIndexes[i]]] { chooseColour(*colour); });
     }
     for (QComboBox* list : {p_->zoom, p_->layout}) {
         QObject::connect(list, &QComboBox::activated, d, [this] { activity(); });

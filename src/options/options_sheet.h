@@ -80,10 +80,10 @@ public:
     static constexpr int kAskAtOpen = 1013;
     // Page 2
     static constexpr int kZoomList = 1032;
-    static constexpr int kTextColour = 1022;
-    static constexpr int kNotesTextColour = 1023;
-    static constexpr int kBackColour = 1019;
-    static constexpr int kNotesBackColour = 1021;
+    static constexpr int kTextColourButton = 1022;
+    static constexpr int kNotesTextColourButton = 1023;
+    static constexpr int kBackColourButton = 1019;
+    static constexpr int kNotesBackColourButton = 1021;
     static constexpr int kLayoutList = 1036;
     // Page 3
     static constexpr int kUseCustomForms = 1017;

@@ -19,7 +19,10 @@
 #include "app/wallet_views_fixture.h"
 #include "forms/custom_forms_file.h"
 #include "forms/forms_folder.h"
+#include "app/options_command.h"
 #include "options/options_sheet.h"
+#include "platform/posix_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "support/custom_forms_setting.h"
 
 namespace stashfolio::app {
@@ -47,6 +50,34 @@ void retype(QDialog& sheet, int id, const QString& text) {
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, text);
 }
+
+// The system's files, whose writes fail once failWrites is set.
+class UnwritableFiles final : public testing::ForwardingFileSystem {
+public:
+    UnwritableFiles() : ForwardingFileSystem(system_) {}
+    std::shared_ptr<bool> failWrites = std::make_shared<bool>(false);
+
+    std::unique_ptr<store::File> openExclusive(const std::string& path) override {
+        auto file = inner_.openExclusive(path);
+        if (!file) return nullptr;
+        return std::make_unique<WriteFaults>(std::move(file), failWrites);
+    }
+
+private:
+    class WriteFaults final : public testing::ForwardingFile {
+    public:
+        WriteFaults(std::unique_ptr<store::File> inner, std::shared_ptr<bool> fail)
+            : ForwardingFile(std::move(inner)), fail_(std::move(fail)) {}
+        bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+            return !*fail_ && inner_->writeAt(offset, data);
+        }
+
+    private:
+        std::shared_ptr<bool> fail_;
+    };
+
+    platform::PosixFileSystem system_;
+};
 
 class OptionsCommandTest : public WalletViewsTest {
 protected:
@@ -185,6 +216,36 @@ TEST_F(OptionsCommandTest, TheChosenFormsFileIsReadAfterTheSheet) {
             EXPECT_TRUE(messages.shown[0].box.text.contains(QString::fromStdString(formsFolder() + "/club.ccd")));
         }
     }
+}
+
+class UnwritableOptionsTest : public OptionsCommandTest {
+protected:
+    UnwritableFiles unwritable;
+    void SetUp() override {
+        files = &unwritable;
+        OptionsCommandTest::SetUp();
+    }
+};
+
+// A header that cannot be written is said so; the lock keeps acting on what the file holds.
+TEST_F(UnwritableOptionsTest, AHeaderThatCannotBeWrittenIsReported) {
+    passwordGiven = true;
+    messages.shown.clear();
+    ASSERT_TRUE(withOptions([&](QDialog& sheet) {
+        *unwritable.failWrites = true;
+        click(sheet, OptionsSheet::kAutoLock);
+        retype(sheet, OptionsSheet::kAutoLockMinutes, "1");
+        click(sheet, 1);
+    }));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].box.textId, kSettingsNotWritten);
+    EXPECT_EQ(messages.shown[0].box.style.icon, MessageIcon::Error);
+    *unwritable.failWrites = false;
+    EXPECT_EQ(storedSecurity()[sec::kAutoLockOn], 0u);
+    clock.advanceSeconds(30 * 60);
+    application->inactivityLock().tick();
+    settle();
+    EXPECT_FALSE(application->wallet().isLocked());
 }
 
 }  // namespace

@@ -340,9 +340,9 @@ TEST_F(OptionsSheetTest, AColourChoiceIsStoredAtOnceAndShownOnItsButton) {
     run([&](QDialog& sheet) {
         clickTab(sheet, 1);
         page = &sheet;
-        click(sheet, Sheet::kNotesBackColour);
-        click(sheet, Sheet::kTextColour);
-        face = the<app::PaintedButton>(sheet, Sheet::kTextColour).face().toImage();
+        click(sheet, Sheet::kNotesBackColourButton);
+        click(sheet, Sheet::kTextColourButton);
+        face = the<app::PaintedButton>(sheet, Sheet::kTextColourButton).face().toImage();
         click(sheet, 2);
     });
     ASSERT_EQ(offered.size(), 2u);
