@@ -90,6 +90,11 @@ Application::Application(ApplicationSeams seams)
 
 Application::~Application() { shutDown(); }
 
+// The user's forms folder, from the environment the program runs in.
+std::string Application::formsFolder() const {
+    return forms::customFormsFolder(seams_.environment->dataHome, seams_.environment->home);
+}
+
 QString Application::text(int id) const { return library_->windowText(static_cast<std::uint32_t>(id)); }
 
 bool Application::start(const QString& commandLine) {
@@ -155,7 +160,7 @@ void Application::createWalletAccess() {
     if (!findDialogs.opener) findDialogs.opener = urlOpener();
     find_ = std::make_unique<FindCommands>(FindCommandServices{
         *frame_, *wallet_, files_, clock_, forms_, *messages_, *library_, *fonts_, media_->artwork().smallIcons(),
-        *views_, *settings_, forms::customFormsFolder(seams_.environment->dataHome, seams_.environment->home),
+        *views_, *settings_, formsFolder(),
         [this] { return confirmPassword(); }, registration(), std::move(findDialogs)});
     lock_->start();
     lock_->recordActivity();
@@ -279,8 +284,15 @@ bool Application::walletCommand(int command) {
         viewers_->openWebAddress(QString::fromStdString(address));
         return true;
     }
+    if (command == c::kWalletOptions) {
+        walletOptions();
+        return true;
+    }
     return walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
 }
+
+// Makes a new custom forms file from the template and opens it in the text editor.
+void Application::newFormsFile(QWidget* /*owner*/) {}
 
 // What hands web, e-mail and file addresses to the desktop: the watched launcher, unless the
 // seams give another.

@@ -135,6 +135,9 @@ private:
     WalletDialogs walletDialogs();
     std::optional<CategoryEdit> editCategory(QWidget* owner, const CategoryEdit& values, bool isNew);
     void cardProperties(QWidget* owner, std::uint32_t cardId);
+    views::CustomColours& customColours();
+    void walletOptions();
+    void newFormsFile(QWidget* owner);
     void walletOpened();
     void refreshRecentMenu();
     bool walletCommand(int command);
@@ -147,6 +150,7 @@ private:
     interchange::UrlOpener urlOpener();
     void addressNotTaken(const QUrl& url);
     QString text(int id) const;
+    std::string formsFolder() const;
 
     ApplicationSeams seams_;
     std::unique_ptr<ResourceLibrary> library_;

@@ -16,14 +16,19 @@
 
 namespace stashfolio::app {
 
-void Application::cardProperties(QWidget* owner, std::uint32_t cardId) {
-    if (!views_) return;
+// The colour chooser's custom colours, made for the display on first use and kept for the run.
+views::CustomColours& Application::customColours() {
     if (!customColours_) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         customColours_ = std::make_unique<views::CustomColours>(screen ? screen->depth() : 24);
     }
+    return *customColours_;
+}
+
+void Application::cardProperties(QWidget* owner, std::uint32_t cardId) {
+    if (!views_) return;
     const views::CardPropertiesServices services{*library_, *fonts_, media_->artwork(), dialogFolder_,
-                                                 *customColours_, [this] { recordActivity(); }};
+                                                 customColours(), [this] { recordActivity(); }};
     views::CardPropertiesRun run{
         views_->records(),
         forms_,

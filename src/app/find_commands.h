@@ -94,6 +94,9 @@ public:
     // When a wallet has been opened: the hits of the last search go, and the custom forms the
     // wallet names are read anew (message 513 when they cannot be).
     void walletOpened();
+    // The custom forms held go; those the wallet names now are read (message 513 when they
+    // cannot be). After the wallet's options were edited.
+    void loadCustomForms();
     const forms::CardSearch& search() const { return search_; }
 
 private:
@@ -102,7 +105,6 @@ private:
     void findNext();
     bool exportWallet();
     void openUserGuide();
-    void loadCustomForms();
     std::optional<QString> askExportPath();
     std::uint32_t runSearchDialog();
     interchange::UrlOpener opener() const;

@@ -50,6 +50,15 @@ std::string customFormsFileName(const store::CustomFormsSetting& setting) {
     return store::utf16ToUtf8(name);
 }
 
+void setCustomFormsFileName(store::CustomFormsSetting& setting, std::string_view name) {
+    const std::u16string units = store::utf8ToUtf16(name);
+    const std::u16string_view kept = store::cutUtf16(units, store::customforms::kNameUnits);
+    for (std::size_t word = 1; word < setting.size(); ++word) setting[word] = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        setting[1 + i / 2] |= static_cast<std::uint32_t>(kept[i]) << (16 * (i % 2));
+    }
+}
+
 std::optional<std::string> customFormsPath(const store::CustomFormsSetting& setting, const std::string& folder) {
     if (setting[store::customforms::kUse] == 0 || folder.empty()) return std::nullopt;
     const std::filesystem::path name = std::filesystem::path(customFormsFileName(setting)).filename();

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/settings_blocks.h"
 
@@ -20,6 +21,9 @@ bool makeCustomFormsFolder(const std::string& folder);
 
 // The file name the setting holds (UTF-8), whether or not its use flag is on.
 std::string customFormsFileName(const store::CustomFormsSetting& setting);
+// Puts a file name (UTF-8) into the setting, cut to the 260 UTF-16 units it holds without
+// splitting a character; the use flag stays as it is.
+void setCustomFormsFileName(store::CustomFormsSetting& setting, std::string_view name);
 // The forms file the wallet uses: none when its use flag is off, the name is empty or there is
 // no forms folder. Only the last part of the stored name counts, so a wallet cannot point the
 // reader outside the forms folder.

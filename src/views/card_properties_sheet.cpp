@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,7 +10,9 @@
 
 #include <utility>
 
+#include "ui/painted_button.h"
 #include "ui/resource_library.h"
+#include "ui/stand_in.h"
 #include "media/artwork.h"
 #include "media/card_picture.h"
 #include "media/card_sound.h"
@@ -23,7 +24,6 @@
 #include "store/text.h"
 #include "views/colour_chooser.h"
 #include "views/framed_icon_button.h"
-#include "views/painted_button.h"
 
 namespace stashfolio::views {
 namespace {
@@ -35,24 +35,11 @@ constexpr int kHiddenRuleCount = 3;
 constexpr int kPlacementCount = 10;
 const char kNoSoundYet[] = "<no sound selected>";
 
-// The layout's stand-in for a control gives way to one that draws itself, at the same place
-// and under the same id. Null when the page has no stand-in.
-template <typename Button>
-Button* replaceStandIn(QWidget& page, int id) {
-    QWidget* standIn = app::control<QWidget>(&page, id);
-    if (!standIn || !page.layout()) return nullptr;
-    auto* button = new Button(standIn->parentWidget());
-    button->setMinimumSize(standIn->minimumSize());
-    button->setMaximumSize(standIn->maximumSize());
-    std::unique_ptr<QLayoutItem> replaced(page.layout()->replaceWidget(standIn, button));
-    if (!replaced) {
-        delete button;
-        return nullptr;
-    }
-    delete standIn;
-    button->setObjectName(app::controlName(id));
-    return button;
-}
+using app::colourFace;
+using app::imageFace;
+using app::PaintedButton;
+using app::replaceStandIn;
+using app::textImageFace;
 
 int clampedChoice(int value, int count, int otherwise) { return value >= 0 && value < count ? value : otherwise; }
 

@@ -28,6 +28,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace stashfolio::app {
+class PaintedButton;
 class ResourceLibrary;
 }
 namespace stashfolio::media {
@@ -44,7 +45,7 @@ namespace stashfolio::views {
 
 class CustomColours;
 class FramedIconButton;
-class PaintedButton;
+using app::PaintedButton;
 
 struct CardPropertiesServices {
     const app::ResourceLibrary& library;

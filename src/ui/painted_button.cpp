@@ -1,10 +1,10 @@
-#include "views/painted_button.h"
+#include "ui/painted_button.h"
 
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
-namespace stashfolio::views {
+namespace stashfolio::app {
 namespace {
 
 constexpr QRgb kInside = 0xC0C0C0;
@@ -62,4 +62,4 @@ QPixmap textImageFace(QSize size, const QString& text, const QFont& font, const 
     return inverted(face, current);
 }
 
-}  // namespace stashfolio::views
+}  // namespace stashfolio::app

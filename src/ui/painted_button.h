@@ -1,12 +1,12 @@
 #pragma once
 // A button that shows a face the program paints (a colour, a placement, play or stop), with a
-// focus rectangle two pixels inside its edge while it has the keyboard focus. It works as any
+// focus rectangle three pixels inside its edge while it has the keyboard focus. It works as any
 // button: a click, Space or its mnemonic press it.
 
 #include <QAbstractButton>
 #include <QPixmap>
 
-namespace stashfolio::views {
+namespace stashfolio::app {
 
 class PaintedButton final : public QAbstractButton {
 public:
@@ -35,4 +35,4 @@ QPixmap imageFace(QSize size, const QPixmap& image, bool current, bool enabled);
 QPixmap textImageFace(QSize size, const QString& text, const QFont& font, const QPixmap& image, bool current,
                       bool enabled);
 
-}  // namespace stashfolio::views
+}  // namespace stashfolio::app

@@ -1,0 +1,252 @@
+// The wallet options command through the program: the password first, the sheet held open
+// against the automatic lock, the header written whichever button closed it, and the custom
+// forms read again.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/inactivity_lock.h"
+#include "app/wallet_views_fixture.h"
+#include "forms/custom_forms_file.h"
+#include "forms/forms_folder.h"
+#include "app/options_command.h"
+#include "options/options_sheet.h"
+#include "platform/posix_file_system.h"
+#include "support/forwarding_file_system.h"
+#include "support/custom_forms_setting.h"
+
+namespace stashfolio::app {
+namespace {
+
+using options::OptionsSheet;
+namespace sec = store::security;
+
+QDialog* optionsSheet() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return dialog && dialog->windowTitle() == "Wallet Options" ? dialog : nullptr;
+}
+
+void click(QDialog& sheet, int id) {
+    auto* button = control<QAbstractButton>(&sheet, id);
+    ASSERT_NE(button, nullptr) << id;
+    const bool indicator = qobject_cast<QCheckBox*>(button) != nullptr;
+    QTest::mouseClick(button, Qt::LeftButton, {}, indicator ? QPoint(6, button->height() / 2) : button->rect().center());
+}
+
+void retype(QDialog& sheet, int id, const QString& text) {
+    auto* edit = control<QLineEdit>(&sheet, id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+// The system's files, whose writes fail once failWrites is set.
+class UnwritableFiles final : public testing::ForwardingFileSystem {
+public:
+    UnwritableFiles() : ForwardingFileSystem(system_) {}
+    std::shared_ptr<bool> failWrites = std::make_shared<bool>(false);
+
+    std::unique_ptr<store::File> openExclusive(const std::string& path) override {
+        auto file = inner_.openExclusive(path);
+        if (!file) return nullptr;
+        return std::make_unique<WriteFaults>(std::move(file), failWrites);
+    }
+
+private:
+    class WriteFaults final : public testing::ForwardingFile {
+    public:
+        WriteFaults(std::unique_ptr<store::File> inner, std::shared_ptr<bool> fail)
+            : ForwardingFile(std::move(inner)), fail_(std::move(fail)) {}
+        bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+            return !*fail_ && inner_->writeAt(offset, data);
+        }
+
+    private:
+        std::shared_ptr<bool> fail_;
+    };
+
+    platform::PosixFileSystem system_;
+};
+
+class OptionsCommandTest : public WalletViewsTest {
+protected:
+    // Runs the command with the user's steps inside the sheet; false when no sheet came up.
+    bool withOptions(std::function<void(QDialog&)> steps) {
+        application->frame()->activateWindow();  // back from the sheet before
+        settle();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            QDialog* sheet = optionsSheet();
+            if (!sheet) return;
+            shown = true;
+            steps(*sheet);
+        });
+        application->route(c::kWalletOptions);
+        settle();
+        return shown;
+    }
+
+    store::SecuritySettings storedSecurity() {
+        store::SecuritySettings security{};
+        EXPECT_TRUE(application->wallet().getSettings(&security, nullptr, nullptr));
+        return security;
+    }
+
+    std::string formsFolder() const { return config.path().string() + "/.local/share/stashfolio/forms"; }
+};
+
+TEST_F(OptionsCommandTest, TheLockedWalletAsksForItsPasswordFirst) {
+    const store::SecuritySettings before = storedSecurity();
+    EXPECT_FALSE(withOptions([](QDialog& sheet) { sheet.reject(); }));
+    EXPECT_EQ(passwordPrompts, 1);
+    EXPECT_TRUE(application->wallet().isLocked());
+    EXPECT_EQ(storedSecurity(), before);
+
+    passwordGiven = true;
+    EXPECT_TRUE(withOptions([](QDialog& sheet) { click(sheet, 2); }));
+    EXPECT_EQ(passwordPrompts, 2);
+    EXPECT_FALSE(application->wallet().isLocked());
+}
+
+// The automatic lock does not close the sheet, however long it stays open; once it is closed
+// the lock counts again, on the values just chosen.
+TEST_F(OptionsCommandTest, TheSheetIsClosedOnlyByItsOwnButtonsWhileTheLockWouldFire) {
+    passwordGiven = true;
+    ASSERT_TRUE(withOptions([](QDialog& sheet) {
+        click(sheet, OptionsSheet::kAutoLock);
+        retype(sheet, OptionsSheet::kAutoLockMinutes, "1");
+        click(sheet, 1);
+    }));
+    EXPECT_EQ(storedSecurity()[sec::kAutoLockOn], 1u);
+    EXPECT_EQ(storedSecurity()[sec::kAutoLockMinutes], 1u);
+
+    bool openAfterTicks = false;
+    bool lockedMeanwhile = true;
+    ASSERT_TRUE(withOptions([&](QDialog& sheet) {
+        EXPECT_TRUE(application->inactivityLock().isSuspended());
+        clock.advanceSeconds(10 * 60);
+        application->inactivityLock().tick();
+        QApplication::processEvents();
+        clock.advanceSeconds(10 * 60);
+        application->inactivityLock().tick();
+        QApplication::processEvents();
+        openAfterTicks = sheet.isVisible();
+        lockedMeanwhile = application->wallet().isLocked();
+        click(sheet, 2);
+    }));
+    EXPECT_TRUE(openAfterTicks);
+    EXPECT_FALSE(lockedMeanwhile);
+    EXPECT_FALSE(application->inactivityLock().isSuspended());
+
+    clock.advanceSeconds(59);
+    application->inactivityLock().tick();
+    settle();
+    EXPECT_FALSE(application->wallet().isLocked());
+    clock.advanceSeconds(1);
+    application->inactivityLock().tick();
+    settle();
+    EXPECT_TRUE(application->wallet().isLocked());
+}
+
+// Cancel writes the header too: the switch stored at once and custom forms switched off for a
+// forms folder without files are in the wallet file when it is opened again.
+TEST_F(OptionsCommandTest, CancelStillWritesTheHeader) {
+    passwordGiven = true;
+    const store::CustomFormsSetting naming = testing::customFormsNaming(u"mine.ccd");
+    ASSERT_TRUE(application->wallet().setSettings(nullptr, nullptr, &naming));
+    std::filesystem::create_directories(formsFolder());
+    ASSERT_TRUE(withOptions([](QDialog& sheet) {
+        click(sheet, OptionsSheet::kLockout);
+        click(sheet, 2);
+    }));
+    const std::string path = application->wallet().path();
+    application.reset();
+    Application again(seams());
+    ASSERT_TRUE(again.start(QString::fromStdString(path)));
+    store::SecuritySettings security{};
+    store::CustomFormsSetting customForms{};
+    ASSERT_TRUE(again.wallet().getSettings(&security, nullptr, &customForms));
+    EXPECT_EQ(security[sec::kLockoutOn], 1u);
+    EXPECT_EQ(customForms[store::customforms::kUse], 0u);
+    EXPECT_EQ(forms::customFormsFileName(customForms), "mine.ccd");
+}
+
+// After the sheet the wallet's forms file is read again: its forms are held, or message 513
+// names the file that cannot be read.
+TEST_F(OptionsCommandTest, TheChosenFormsFileIsReadAfterTheSheet) {
+    const struct {
+        const char* name;
+        std::string content;
+        std::size_t forms;
+        bool message;
+    } cases[] = {
+        {"a forms file", std::string(forms::kCustomFormsMagic) +
+                             "\r\n<MyForm>\r\nClub\r\n1000\r\n1\r\n1001 SFF_DEFAULT Member number\r\n<EndForm>\r\n",
+         1, false},
+        {"a broken file", "not a forms file\r\n", 0, true},
+    };
+    passwordGiven = true;
+    std::filesystem::create_directories(formsFolder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(formsFolder() + "/club.ccd", std::ios::binary | std::ios::trunc) << c.content;
+        messages.shown.clear();
+        ASSERT_TRUE(withOptions([](QDialog& sheet) {
+            auto* bar = sheet.findChild<QTabBar*>();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+            auto* box = control<QCheckBox>(&sheet, OptionsSheet::kUseCustomForms);
+            if (!box->isChecked()) click(sheet, OptionsSheet::kUseCustomForms);
+            click(sheet, 1);
+        }));
+        EXPECT_EQ(application->forms().customFormCount(), c.forms);
+        ASSERT_EQ(messages.shown.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(messages.shown[0].box.textId, 513u);
+            EXPECT_TRUE(messages.shown[0].box.text.contains(QString::fromStdString(formsFolder() + "/club.ccd")));
+        }
+    }
+}
+
+class UnwritableOptionsTest : public OptionsCommandTest {
+protected:
+    UnwritableFiles unwritable;
+    void SetUp() override {
+        files = &unwritable;
+        OptionsCommandTest::SetUp();
+    }
+};
+
+// A header that cannot be written is said so; the lock keeps acting on what the file holds.
+TEST_F(UnwritableOptionsTest, AHeaderThatCannotBeWrittenIsReported) {
+    passwordGiven = true;
+    messages.shown.clear();
+    ASSERT_TRUE(withOptions([&](QDialog& sheet) {
+        *unwritable.failWrites = true;
+        click(sheet, OptionsSheet::kAutoLock);
+        retype(sheet, OptionsSheet::kAutoLockMinutes, "1");
+        click(sheet, 1);
+    }));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].box.textId, kSettingsNotWritten);
+    EXPECT_EQ(messages.shown[0].box.style.icon, MessageIcon::Error);
+    *unwritable.failWrites = false;
+    EXPECT_EQ(storedSecurity()[sec::kAutoLockOn], 0u);
+    clock.advanceSeconds(30 * 60);
+    application->inactivityLock().tick();
+    settle();
+    EXPECT_FALSE(application->wallet().isLocked());
+}
+
+}  // namespace
+}  // namespace stashfolio::app
