@@ -27,6 +27,8 @@
 #include "platform/keyring_key_store.h"
 #include "platform/secret_seal.h"
 #include "platform/wallet_path_probe.h"
+#include "sync/device_sync.h"
+#include "sync/linux_device_service.h"
 #include "sync/wallet_file_dialog.h"
 #include "forms/forms_folder.h"
 #include "interchange/card_clipboard.h"
@@ -117,10 +119,34 @@ bool Application::start(const QString& commandLine) {
     loadSettings();
     showGuideOnFirstRun();
     if (!createMainFrame()) return false;
+    createDeviceSync();
     createWalletAccess();
     connectWallet();
     openFirstWallet(commandLine);
     return true;
+}
+
+// Wallets and forms files travel to the devices as they are; the devices are read once now, and
+// again whenever they are offered. A device that does not answer holds up start-up no longer
+// than the reading's time limit.
+void Application::createDeviceSync() {
+    sync::DeviceService* service = seams_.devices;
+    if (!service) {
+        systemDevices_ = std::make_unique<sync::LinuxDeviceService>();
+        service = systemDevices_.get();
+    }
+    const std::optional<std::string>& home = seams_.environment->home;
+    devices_ = std::make_unique<sync::DeviceSync>(*service, home ? QString::fromStdString(*home) : QDir::homePath());
+    devices_->registerWithService();
+    devices_->readProfiles();
+}
+
+bool Application::deviceManagerFound() { return devices_ && devices_->findDeviceManager().has_value(); }
+
+std::vector<sync::DeviceProfile> Application::deviceProfiles() {
+    if (!devices_) return {};
+    devices_->readProfiles();
+    return devices_->profiles();
 }
 
 // The inactivity lock and the password prompt; every dialog over the wallet registers with the
@@ -271,6 +297,10 @@ void Application::refreshRecentMenu() {
 
 // The commands of wallet files and items, then the card pane's.
 bool Application::walletCommand(int command) {
+    if (command == c::kDeviceManager) {
+        if (devices_) devices_->startDeviceManager();
+        return true;
+    }
     if (command == c::kAbout) {
         if (auto box = options::AboutBox::create(*library_, *viewers_, frame_.get())) {
             box->exec(registration());
@@ -378,7 +408,7 @@ bool Application::createMainFrame() {
             views_->storePendingCard();
             wallet_->lock();
         },
-        [this] { confirmPassword(); }});
+        [this] { confirmPassword(); }, [this] { return deviceManagerFound(); }});
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
@@ -515,6 +545,9 @@ void Application::shutDown() {
     popupMenus_.clear();
     views_.reset();
     notes_.reset();
+    // A reading of the devices that overran is not waited for: it ends by itself.
+    devices_.reset();
+    systemDevices_.reset();
     frame_.reset();
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/file_dialog_folder.h"
 #include "app/find_commands.h"
@@ -25,6 +26,7 @@
 #include "platform/registry_store.h"
 #include "platform/sync_companion.h"
 #include "platform/system_clock.h"
+#include "sync/device_profile.h"
 
 class QMenu;
 
@@ -40,6 +42,10 @@ class MediaSet;
 namespace stashfolio::views {
 class NotesEditor;
 class CustomColours;
+}
+namespace stashfolio::sync {
+class DeviceService;
+class DeviceSync;
 }
 namespace stashfolio::interchange {
 class CardClipboard;
@@ -90,6 +96,8 @@ struct ApplicationSeams {
     interchange::UrlOpener openUrl = {};
     // The find dialog, the export's save dialog and the desktop's opener; by default the real ones.
     FindDialogs findDialogs = {};
+    // The desktop's device service; by default the devices the desktop mounts.
+    sync::DeviceService* devices = nullptr;
 };
 
 class Application {
@@ -151,6 +159,10 @@ private:
     void addressNotTaken(const QUrl& url);
     QString text(int id) const;
     std::string formsFolder() const;
+    void createDeviceSync();
+    bool deviceManagerFound();
+    // Reads the devices afresh for a wallet file dialog's device panel.
+    std::vector<sync::DeviceProfile> deviceProfiles();
 
     ApplicationSeams seams_;
     std::unique_ptr<ResourceLibrary> library_;
@@ -166,6 +178,9 @@ private:
     // Where the next file dialog starts.
     FileDialogFolder dialogFolder_{QString()};
     platform::SyncCompanion companion_;
+    // The devices the wallets and forms files travel to, and the service that knows them.
+    std::unique_ptr<sync::DeviceService> systemDevices_;
+    std::unique_ptr<sync::DeviceSync> devices_;
     std::unique_ptr<platform::Registry> registry_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<options::FontSet> fonts_;

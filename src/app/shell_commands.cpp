@@ -22,8 +22,10 @@ namespace stashfolio::app {
 namespace c = commands;
 
 bool ShellCommands::isAvailable(int command) const {
-    return c::isAvailable(command,
-                          gatherAvailability(s_.frame, s_.wallet, s_.panes, QApplication::focusWidget()));
+    c::AvailabilityInputs in = gatherAvailability(s_.frame, s_.wallet, s_.panes, QApplication::focusWidget());
+    // Looked for only when that command is tested: finding it reads the desktop's files.
+    if (command == c::kDeviceManager) in.deviceManagerFound = s_.deviceManagerFound && s_.deviceManagerFound();
+    return c::isAvailable(command, in);
 }
 
 void ShellCommands::route(int command) {

@@ -44,6 +44,8 @@ struct ShellCommandServices {
     std::function<void()> lockWallet;
     // Unlocking asks for the password; without this nothing unlocks.
     std::function<void()> unlockWallet;
+    // Whether the desktop's device manager is installed; without this it is not.
+    std::function<bool()> deviceManagerFound = {};
 };
 
 class ShellCommands {

@@ -20,6 +20,7 @@
 #include "store/wallet_file.h"
 #include "store/wallet_records.h"
 #include "support/fake_clock.h"
+#include "support/memory_device_service.h"
 #include "support/temp_folder.h"
 
 namespace stashfolio::app {
@@ -66,6 +67,8 @@ protected:
     QString addressOpener;
     // The addresses handed to the desktop.
     std::vector<QUrl> openedUrls;
+    // The desktop's devices: none, and no device manager, unless a test adds them.
+    testing::MemoryDeviceService devices;
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
@@ -80,6 +83,7 @@ protected:
                                 [this] { return chosenPath; }, [this] { return chosenPath; },
                                 [this] { return newPassword; }};
         made.files = files;
+        made.devices = &devices;
         made.addressOpener = addressOpener;
         // Addresses are recorded, unless a test hands them to a desktop opener of its own.
         if (addressOpener.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QListView>
@@ -206,6 +207,37 @@ TEST_F(ApplicationTest, AForeignSettingsFileNeverStopsTheProgram) {
     Application application(seams());
     ASSERT_TRUE(application.start({}));
     EXPECT_EQ(application.settings()->layout(), WindowLayout{});
+}
+
+// The program registers its two file types with the desktop's devices as it starts, and its
+// device manager entry is greyed until the desktop has a device manager, which then opens on
+// the device.
+TEST_F(ApplicationTest, TheDeviceManagerEntryFollowsTheDesktop) {
+    devices.addDevice("MY STICK", "/media/ann/MY STICK");
+    Application application(seams());
+    ASSERT_TRUE(application.start({}));
+    EXPECT_EQ(devices.conversions.size(), 2u);
+    EXPECT_TRUE(devices.conversions.contains(".stw") && devices.conversions.contains(".ccd"));
+    EXPECT_GT(devices.enumerationCalls, 0);
+
+    QAction* entry = nullptr;
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : application.frame()->menuBar()->findChildren<QMenu*>()) {
+        for (QAction* action : candidate->actions()) {
+            if (action->data().toInt() == commands::kDeviceManager) std::tie(menu, entry) = std::pair(candidate, action);
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(entry->isEnabled());
+    application.route(commands::kDeviceManager);
+    EXPECT_TRUE(devices.managerFolders.empty());
+
+    devices.deviceManager = "/opt/Device Tools/manager";
+    emit menu->aboutToShow();
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    EXPECT_EQ(devices.managerFolders, std::vector<QString>{"/media/ann/MY STICK"});
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ AvailabilityInputs focusedOn(FocusKind kind) {
 }
 
 TEST(AvailabilityTest, WithoutWalletOnlyOpeningHelpAndQuittingRemain) {
-    const std::set<int> always = {kDeviceManager, kUserGuide,     kAbout,          kHomePage,
+    const std::set<int> always = {kUserGuide,     kAbout,          kHomePage,
                                   kOpenWallet,    kExit,          kNewWallet,      kInstallForms,
                                   kRecentWallet0, kRecentWallet0 + 1, kRecentWallet0 + 2,
                                   kRecentWallet3, kWebHelp};
@@ -47,6 +47,19 @@ TEST(AvailabilityTest, WithoutWalletOnlyOpeningHelpAndQuittingRemain) {
         const bool expected = always.contains(command);
         EXPECT_EQ(isAvailable(command, closed), expected) << command;
         EXPECT_EQ(isAvailable(command, closedButBusy), expected) << command;
+    }
+}
+
+TEST(AvailabilityTest, TheDeviceManagerIsOfferedWhenItIsFoundWithOrWithoutAWallet) {
+    AvailabilityInputs closed;
+    AvailabilityInputs lockedWithoutFocus = focusedOn(FocusKind::Other);
+    lockedWithoutFocus.locked = true;
+    lockedWithoutFocus.focusPresent = false;
+    AvailabilityInputs notesFocused = focusedOn(FocusKind::Notes);
+    for (AvailabilityInputs in : {closed, lockedWithoutFocus, notesFocused}) {
+        EXPECT_FALSE(isAvailable(kDeviceManager, in));
+        in.deviceManagerFound = true;
+        EXPECT_TRUE(isAvailable(kDeviceManager, in));
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // Commands that need no wallet: opening or making one, help, quitting.
 constexpr std::array kAlwaysAvailable = {
-    kDeviceManager, kUserGuide,     kAbout,         kHomePage,
+    kUserGuide,     kAbout,         kHomePage,
     kOpenWallet,    kExit,          kNewWallet,     kInstallForms,
     kRecentWallet0, kRecentWallet0 + 1, kRecentWallet0 + 2, kRecentWallet3,
     kWebHelp,
@@ -146,6 +146,8 @@ bool commandRule(int command, const AvailabilityInputs& in) {
 }  // namespace
 
 bool isAvailable(int command, const AvailabilityInputs& in) {
+    // With or without a wallet, as soon as there is a device manager to start.
+    if (command == kDeviceManager) return in.deviceManagerFound;
     if (contains(kAlwaysAvailable, command)) return true;
     if (!in.open) return false;
     if (in.labelEditorFocused) {

@@ -50,6 +50,8 @@ struct AvailabilityInputs {
     bool showingHidden = false;    // the pane currently shows the hidden values
     bool clipboardCard = false;    // the clipboard holds a card in the program's format
     bool notesVisible = false;     // the notes editor is shown
+
+    bool deviceManagerFound = false;  // the desktop's device manager is installed
 };
 
 bool isAvailable(int command, const AvailabilityInputs& in);
