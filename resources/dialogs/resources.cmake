@@ -16,5 +16,6 @@ qt_add_resources(stashfolioprores "dialogs"
     dialogs/526.ui
     dialogs/537.ui
     dialogs/545.ui
+    dialogs/102.ui
 )
 target_link_libraries(stashfolioprores PRIVATE Qt6::Core)

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/file_dialog_folder.h"
 #include "app/find_commands.h"
@@ -25,6 +26,7 @@
 #include "platform/registry_store.h"
 #include "platform/sync_companion.h"
 #include "platform/system_clock.h"
+#include "sync/device_profile.h"
 
 class QMenu;
 
@@ -40,6 +42,9 @@ class MediaSet;
 namespace stashfolio::views {
 class NotesEditor;
 class CustomColours;
+}
+namespace stashfolio::sync {
+struct DevicePanelSources;
 }
 namespace stashfolio::interchange {
 class CardClipboard;
@@ -133,6 +138,10 @@ private:
     void recordActivity();
     DialogOpenHook registration();
     WalletDialogs walletDialogs();
+    WalletDialogs programDialogs();
+    // Reads the devices afresh for a wallet file dialog's device panel.
+    std::vector<sync::DeviceProfile> deviceProfiles();
+    sync::DevicePanelSources devicePanelSources();
     std::optional<CategoryEdit> editCategory(QWidget* owner, const CategoryEdit& values, bool isNew);
     void cardProperties(QWidget* owner, std::uint32_t cardId);
     void walletOpened();
