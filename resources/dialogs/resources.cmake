@@ -19,5 +19,6 @@ qt_add_resources(stashfolioprores "dialogs"
     dialogs/511.ui
     dialogs/512.ui
     dialogs/513.ui
+    dialogs/102.ui
 )
 target_link_libraries(stashfolioprores PRIVATE Qt6::Core)

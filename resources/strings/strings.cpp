@@ -27,6 +27,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/media.inc"
 #include "strings/find_export.inc"
 #include "strings/options.inc"
+#include "strings/device_panel.inc"
 };
 #undef STR
 

@@ -29,6 +29,8 @@
 #include "platform/wallet_path_probe.h"
 #include "sync/device_sync.h"
 #include "sync/linux_device_service.h"
+#include "sync/device_panel.h"
+#include "sync/sync_folder.h"
 #include "sync/wallet_file_dialog.h"
 #include "forms/forms_folder.h"
 #include "interchange/card_clipboard.h"
@@ -67,6 +69,12 @@ constexpr int kUnlockedStatusText = 252;
 constexpr int kLockStatusPart = 2;
 constexpr std::uint32_t kAddressNotTaken = 25098;
 constexpr std::uint32_t kErrorTitle = 500;
+
+// Sets a dialog the seams left empty to the program's own.
+template <typename Dialog>
+void orProgramOwn(Dialog& given, Dialog own) {
+    if (!given) given = std::move(own);
+}
 
 }  // namespace
 
@@ -214,18 +222,35 @@ DialogOpenHook Application::registration() {
     return [this](QDialog& dialog) { lock_->registerDialog(&dialog); };
 }
 
-// The dialogs the wallet commands ask with; tests give their own answers.
+// The dialogs the wallet commands ask with: the program's own, except those a test answers.
 WalletDialogs Application::walletDialogs() {
+    WalletDialogs dialogs = seams_.dialogs;
+    WalletDialogs own = programDialogs();
+    orProgramOwn(dialogs.choices.startChoice, std::move(own.choices.startChoice));
+    orProgramOwn(dialogs.choices.newWalletPath, std::move(own.choices.newWalletPath));
+    orProgramOwn(dialogs.choices.existingWalletPath, std::move(own.choices.existingWalletPath));
+    orProgramOwn(dialogs.choices.newPassword, std::move(own.choices.newPassword));
+    orProgramOwn(dialogs.copyPath, std::move(own.copyPath));
+    orProgramOwn(dialogs.currentPassword, std::move(own.currentPassword));
+    orProgramOwn(dialogs.chooseForm, std::move(own.chooseForm));
+    orProgramOwn(dialogs.editCategory, std::move(own.editCategory));
+    orProgramOwn(dialogs.cardProperties, std::move(own.cardProperties));
+    return dialogs;
+}
+
+// What a wallet file dialog's device panel offers, read as the dialog opens.
+sync::DevicePanelSources Application::devicePanelSources() {
+    return {[this] { return deviceProfiles(); },
+            [this] { return sync::readSyncFolder(*registry_, *seams_.environment); }};
+}
+
+// The program's own dialogs. The wallet file dialogs do not register with the inactivity lock:
+// they stay open when the wallet locks.
+WalletDialogs Application::programDialogs() {
     QWidget* owner = frame_.get();
-    if (seams_.dialogs.choices.startChoice) {
-        // Tests answer the other dialogs; the card properties sheet they drive as it is.
-        WalletDialogs dialogs = seams_.dialogs;
-        if (!dialogs.cardProperties) dialogs.cardProperties = [this, owner](std::uint32_t id) { cardProperties(owner, id); };
-        return dialogs;
-    }
     const auto savePath = [this, owner](sync::SaveWalletPurpose purpose) -> std::optional<QString> {
-        auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, purpose);
-        return dialog ? dialog->exec(dialogFolder_, registration()) : std::nullopt;
+        auto dialog = sync::WalletFileDialog::forSaving(*library_, *messages_, owner, purpose, devicePanelSources());
+        return dialog ? dialog->exec(dialogFolder_) : std::nullopt;
     };
     WalletDialogs dialogs;
     dialogs.choices = {
@@ -235,8 +260,8 @@ WalletDialogs Application::walletDialogs() {
         },
         [savePath] { return savePath(sync::SaveWalletPurpose::NewWallet); },
         [this, owner]() -> std::optional<QString> {
-            auto dialog = sync::WalletFileDialog::forOpening(*library_, owner);
-            return dialog ? dialog->exec(dialogFolder_, registration()) : std::nullopt;
+            auto dialog = sync::WalletFileDialog::forOpening(*library_, *messages_, owner, devicePanelSources());
+            return dialog ? dialog->exec(dialogFolder_) : std::nullopt;
         },
         [this, owner]() -> std::optional<std::string> {
             auto dialog = options::NewPasswordDialog::create(*library_, *messages_, *fonts_, owner);

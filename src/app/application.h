@@ -46,6 +46,7 @@ class CustomColours;
 namespace stashfolio::sync {
 class DeviceService;
 class DeviceSync;
+struct DevicePanelSources;
 }
 namespace stashfolio::interchange {
 class CardClipboard;
@@ -141,6 +142,8 @@ private:
     void recordActivity();
     DialogOpenHook registration();
     WalletDialogs walletDialogs();
+    WalletDialogs programDialogs();
+    sync::DevicePanelSources devicePanelSources();
     std::optional<CategoryEdit> editCategory(QWidget* owner, const CategoryEdit& values, bool isNew);
     void cardProperties(QWidget* owner, std::uint32_t cardId);
     views::CustomColours& customColours();

@@ -85,7 +85,7 @@ public:
     static constexpr std::uint32_t kExportFilterPatterns = 25021;
     static constexpr std::uint32_t kExportExtension = 25024;
     static constexpr std::uint32_t kExportTitle = 25026;
-    static constexpr std::uint32_t kExportWarning = 25028;
+    static constexpr std::uint32_t kExportWarning = 25091;
 
     explicit FindCommands(FindCommandServices services);
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace stashfolio::platform::files {
@@ -72,6 +74,28 @@ bool replaceFile(const std::string& target, std::string_view text) {
     UniqueFd folder = openRetrying(parentFolder(target), O_RDONLY | O_DIRECTORY);
     if (folder.valid()) syncRetrying(folder.get());
     return true;
+}
+
+SmallFile readSmallFile(const std::string& path, std::size_t maxBytes) {
+    // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
+    UniqueFd fd = openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!fd.valid()) {
+        const bool absent = errno == ENOENT || errno == ENOTDIR;
+        return {absent ? SmallFileState::Absent : SmallFileState::Unreadable, {}};
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {SmallFileState::Unreadable, {}};
+    SmallFile result{SmallFileState::Read, {}};
+    std::array<char, 64 * 1024> chunk{};
+    while (result.text.size() < maxBytes) {
+        const std::size_t wanted = std::min(chunk.size(), maxBytes - result.text.size());
+        const ssize_t n = ::read(fd.get(), chunk.data(), wanted);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {SmallFileState::Unreadable, {}};
+        if (n == 0) break;
+        result.text.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    return result;
 }
 
 bool isAbsoluteFolder(const std::optional<std::string>& folder) {

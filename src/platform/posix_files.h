@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,17 @@ bool syncRetrying(int fd);
 // Puts `text` in the place of `target` in one step through "<target>.tmp" (mode 0600):
 // afterwards the target holds either all of the old text or all of the new.
 bool replaceFile(const std::string& target, std::string_view text);
+
+// What reading a small file found: no file there (nor its folder), the text, or something that
+// is not a readable regular file.
+enum class SmallFileState { Absent, Read, Unreadable };
+struct SmallFile {
+    SmallFileState state = SmallFileState::Absent;
+    std::string text;  // at most the bytes asked for
+};
+// Reads the first maxBytes of a regular file. A FIFO or a device put in its place reads as
+// Unreadable at once: the open does not wait for a writer.
+SmallFile readSmallFile(const std::string& path, std::size_t maxBytes);
 
 // XDG folders count only when absolute.
 bool isAbsoluteFolder(const std::optional<std::string>& folder);

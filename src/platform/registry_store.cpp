@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -417,28 +416,13 @@ struct FileText {
 };
 
 FileText readFileText(const std::string& path) {
-    // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
-    UniqueFd fd = openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (!fd.valid()) {
-        const bool absent = errno == ENOENT || errno == ENOTDIR;
-        return {absent ? FileRegistry::FileState::Absent : FileRegistry::FileState::Unreadable, {}};
+    SmallFile file = readSmallFile(path, FileRegistry::kMaxFileBytes);
+    switch (file.state) {
+        case SmallFileState::Absent: return {FileRegistry::FileState::Absent, {}};
+        case SmallFileState::Unreadable: return {FileRegistry::FileState::Unreadable, {}};
+        case SmallFileState::Read: break;
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return {FileRegistry::FileState::Unreadable, {}};
-    }
-    FileText result{FileRegistry::FileState::Read, {}};
-    std::array<char, 64 * 1024> chunk{};
-    while (result.text.size() < FileRegistry::kMaxFileBytes) {
-        const std::size_t wanted =
-            std::min(chunk.size(), FileRegistry::kMaxFileBytes - result.text.size());
-        const ssize_t n = ::read(fd.get(), chunk.data(), wanted);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {FileRegistry::FileState::Unreadable, {}};
-        if (n == 0) break;
-        result.text.append(chunk.data(), static_cast<std::size_t>(n));
-    }
-    return result;
+    return {FileRegistry::FileState::Read, std::move(file.text)};
 }
 
 std::string resolvedPath(const std::string& path) {
@@ -765,6 +749,7 @@ XdgEnvironment XdgEnvironment::ofProcess() {
     XdgEnvironment environment{variable("XDG_CONFIG_HOME"), variable("XDG_CONFIG_DIRS"),
                                variable("HOME"),           variable("XDG_DATA_HOME"),
                                variable("XDG_RUNTIME_DIR"), variable("DBUS_SESSION_BUS_ADDRESS")};
+    environment.stateHome = variable("XDG_STATE_HOME");
     if (!isAbsoluteFolder(environment.home)) environment.home = homeFromPasswordDatabase();
     return environment;
 }

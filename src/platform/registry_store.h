@@ -257,6 +257,7 @@ struct XdgEnvironment {
     std::optional<std::string> dataHome = {};    // XDG_DATA_HOME
     std::optional<std::string> runtimeDir = {};  // XDG_RUNTIME_DIR
     std::optional<std::string> sessionBus = {};  // DBUS_SESSION_BUS_ADDRESS
+    std::optional<std::string> stateHome = {};   // XDG_STATE_HOME
 
     // The process's variables; HOME falls back to the user's entry in the password database.
     static XdgEnvironment ofProcess();

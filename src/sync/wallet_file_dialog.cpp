@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "sync/file_dialog_parts.h"
+#include "sync/name_pattern.h"
 #include "ui/file_dialog_filter.h"
 #include "ui/message_layer.h"
 #include "ui/resource_library.h"
@@ -15,14 +18,44 @@
 namespace stashfolio::sync {
 namespace {
 
+// Qt's own dialog takes whatever the file name box holds for a name, also a pattern such as
+// the one the device panel leaves there; a pattern names no file, so the dialog stays open on
+// it and shows the files that match. Enter in the box does the same even while Qt keeps the
+// open button off for a name that is no existing file.
+class WalletQtFileDialog : public QFileDialog {
+public:
+    explicit WalletQtFileDialog(QWidget* owner) : QFileDialog(owner) {
+        if (QLineEdit* box = fileNameBox(*this)) {
+            connect(box, &QLineEdit::returnPressed, this, &WalletQtFileDialog::applyPattern);
+        }
+    }
+
+    void accept() final {
+        if (!applyPattern()) acceptName();
+    }
+
+protected:
+    // Accepts what the file name box names.
+    virtual void acceptName() { QFileDialog::accept(); }
+
+private:
+    // Whether the box held a pattern, now applied.
+    bool applyPattern() {
+        const QLineEdit* box = fileNameBox(*this);
+        if (box == nullptr || !isNamePattern(box->text())) return false;
+        showMatchingFiles(*this, box->text());
+        return true;
+    }
+};
+
 // Qt's save dialog would take a name in a folder that does not exist; this one says so and
 // stays open. The question before replacing a file is Qt's own.
-class SaveWalletFileDialog final : public QFileDialog {
+class SaveWalletFileDialog final : public WalletQtFileDialog {
 public:
     SaveWalletFileDialog(const app::Messages& messages, QWidget* owner)
-        : QFileDialog(owner), messages_(messages) {}
+        : WalletQtFileDialog(owner), messages_(messages) {}
 
-    void accept() override {
+    void acceptName() override {
         const QStringList files = selectedFiles();
         if (!files.isEmpty()) {
             const QFileInfo file(files.front());
@@ -31,7 +64,7 @@ public:
                 return;
             }
         }
-        QFileDialog::accept();
+        WalletQtFileDialog::acceptName();
     }
 
 private:
@@ -59,28 +92,30 @@ void setUpForWallets(QFileDialog& dialog, const app::ResourceLibrary& library, i
 }  // namespace
 
 std::unique_ptr<WalletFileDialog> WalletFileDialog::forOpening(const app::ResourceLibrary& library,
-                                                               QWidget* owner) {
-    auto dialog = std::make_unique<QFileDialog>(owner);
+                                                               const app::Messages& messages, QWidget* owner,
+                                                               const DevicePanelSources& devices) {
+    auto dialog = std::make_unique<WalletQtFileDialog>(owner);
     setUpForWallets(*dialog, library, kOpenTitle);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    return std::unique_ptr<WalletFileDialog>(new WalletFileDialog(std::move(dialog)));
+    return std::unique_ptr<WalletFileDialog>(new WalletFileDialog(std::move(dialog), library, messages, devices));
 }
 
 std::unique_ptr<WalletFileDialog> WalletFileDialog::forSaving(const app::ResourceLibrary& library,
-                                                              const app::Messages& messages,
-                                                              QWidget* owner,
-                                                              SaveWalletPurpose purpose) {
+                                                              const app::Messages& messages, QWidget* owner,
+                                                              SaveWalletPurpose purpose,
+                                                              const DevicePanelSources& devices) {
     auto dialog = std::make_unique<SaveWalletFileDialog>(messages, owner);
     setUpForWallets(*dialog, library,
                     purpose == SaveWalletPurpose::Copy ? kCopyTitle : kNewWalletTitle);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    return std::unique_ptr<WalletFileDialog>(new WalletFileDialog(std::move(dialog)));
+    return std::unique_ptr<WalletFileDialog>(new WalletFileDialog(std::move(dialog), library, messages, devices));
 }
 
-WalletFileDialog::WalletFileDialog(std::unique_ptr<QFileDialog> dialog)
-    : dialog_(std::move(dialog)) {}
+WalletFileDialog::WalletFileDialog(std::unique_ptr<QFileDialog> dialog, const app::ResourceLibrary& library,
+                                   const app::Messages& messages, const DevicePanelSources& devices)
+    : dialog_(std::move(dialog)), panel_(DevicePanel::attach(*dialog_, library, messages, devices)) {}
 
 WalletFileDialog::~WalletFileDialog() = default;
 

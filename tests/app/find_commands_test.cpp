@@ -222,11 +222,7 @@ TEST_F(FindCommandsTest, FindWithoutThePasswordShowsNothing) {
 }
 
 TEST_F(FindCommandsTest, TheInactivityLockClosesTheFindDialogWithNoCard) {
-    store::SecuritySettings security{};
-    ASSERT_TRUE(application->wallet().getSettings(&security, nullptr, nullptr));
-    security[store::security::kAutoLockOn] = 1;
-    security[store::security::kAutoLockMinutes] = 1;
-    ASSERT_TRUE(application->wallet().setSettings(&security, nullptr, nullptr));
+    lockAfterAnIdleMinute();
     chosenPath = QString::fromStdString(config.file("home.stw"));
     activate();
     application->route(c::kOpenWallet);  // the wallet's lock rule is taken up as it opens

@@ -158,11 +158,7 @@ TEST_F(ShutdownTest, ARenameTypedBeforeTheWindowClosesIsKept) {
 
 // The lock's 5-second timer fires by itself once the clock says the wallet was left alone.
 TEST_F(ShutdownTest, TheInactivityLockRunsFromStartUp) {
-    store::SecuritySettings security{};
-    ASSERT_TRUE(application->wallet().getSettings(&security, nullptr, nullptr));
-    security[store::security::kAutoLockOn] = 1;
-    security[store::security::kAutoLockMinutes] = 1;
-    ASSERT_TRUE(application->wallet().setSettings(&security, nullptr, nullptr));
+    lockAfterAnIdleMinute();
     application.reset();
     passwordGiven = true;
     application = std::make_unique<Application>(seams());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -16,10 +17,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/inactivity_lock.h"
 #include "app/mru_list.h"
 #include "app/status_bar.h"
 #include "app/wallet_views_fixture.h"
 #include "store/wallet_records.h"
+#include "sync/file_dialog_parts.h"
 #include "views/card_pane.h"
 #include "views/card_properties_sheet.h"
 #include "views/contents_model.h"
@@ -305,6 +308,50 @@ TEST_F(WalletCommandsTest, PropertiesOnACardOpensTheSheetAndOkStoresWhatWasChose
         if (!c.fromContents) {
             EXPECT_EQ(pane().card()->layout, c.layout);
         }
+    }
+}
+
+// The wallet open and save dialogs, the program's own here, stay open with what was typed in
+// them when the wallet locks under them.
+TEST_F(WalletCommandsTest, TheWalletFileDialogsStayOpenWhenTheWalletLocks) {
+    lockAfterAnIdleMinute();
+    application.reset();
+    ApplicationSeams ownFileDialogs = seams();
+    ownFileDialogs.dialogs.copyPath = {};
+    ownFileDialogs.dialogs.choices.newWalletPath = {};
+    ownFileDialogs.dialogs.choices.existingWalletPath = {};
+    application = std::make_unique<Application>(std::move(ownFileDialogs));
+    ASSERT_TRUE(application->start(QString::fromStdString(config.file("home.stw"))));  // takes up the rule
+    settle();
+    passwordGiven = true;
+
+    for (const int command : {c::kSaveCopy, c::kNewWallet, c::kOpenWallet}) {
+        SCOPED_TRACE(command);
+        frame().activateWindow();  // back from the dialog before; a wallet command needs the focus
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+        application->route(c::kLockToggle);
+        settle();
+        ASSERT_FALSE(application->wallet().isLocked());
+        bool shown = false;
+        bool lockedUnderIt = false;
+        bool keptOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            shown = true;
+            sync::fileNameBox(*dialog)->setText("half typed");
+            clock.advanceSeconds(61);
+            application->inactivityLock().tick();
+            settle();
+            lockedUnderIt = application->wallet().isLocked();
+            keptOpen = dialog->isVisible() && sync::fileNameBox(*dialog)->text() == "half typed";
+            dialog->reject();
+        });
+        application->route(command);
+        settle();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(lockedUnderIt);
+        EXPECT_TRUE(keptOpen);
     }
 }
 

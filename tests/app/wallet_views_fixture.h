@@ -23,6 +23,7 @@
 #include "app/wallet_views.h"
 #include "media/wave_fixture.h"
 #include "store/format.h"
+#include "store/settings_blocks.h"
 #include "views/card_pane.h"
 #include "views/wallet_tree_model.h"
 
@@ -71,6 +72,16 @@ protected:
         card.setName(name);
         card.setPayloadLength(static_cast<std::uint32_t>(payload.data().size()));
         return records.writeCard(card, {payload.data().begin(), payload.data().end()});
+    }
+
+    // Sets the wallet to lock after one idle minute; the program takes the rule up as the wallet
+    // next opens.
+    void lockAfterAnIdleMinute() {
+        store::SecuritySettings security{};
+        ASSERT_TRUE(application->wallet().getSettings(&security, nullptr, nullptr));
+        security[store::security::kAutoLockOn] = 1;
+        security[store::security::kAutoLockMinutes] = 1;
+        ASSERT_TRUE(application->wallet().setSettings(&security, nullptr, nullptr));
     }
 
     // A card in "Banking" whose three-second sound plays as it opens; the tree shows it.

@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 
+#include "sync/file_dialog_parts.h"
 #include "ui/message_layer.h"
 #include "support/recording_message_layer.h"
 #include "ui/resource_library.h"
@@ -59,8 +60,8 @@ protected:
     QString inFolder(const QString& name) const { return QDir(folderPath()).filePath(name); }
 
     std::unique_ptr<WalletFileDialog> make(std::optional<SaveWalletPurpose> purpose) {
-        auto dialog = purpose ? WalletFileDialog::forSaving(*library, *messages, nullptr, *purpose)
-                              : WalletFileDialog::forOpening(*library, nullptr);
+        auto dialog = purpose ? WalletFileDialog::forSaving(*library, *messages, nullptr, *purpose, {})
+                              : WalletFileDialog::forOpening(*library, *messages, nullptr, {});
         dialog->dialog().setDirectory(folderPath());
         return dialog;
     }
@@ -145,6 +146,38 @@ TEST_F(WalletFileDialogTest, OpeningAFileThatIsNotThereIsRefusedByTheDialog) {
     EXPECT_EQ(wallet->chosenPath(), std::nullopt);
 }
 
+// A pattern in the file name box names no file: the dialog stays open and lists only the files
+// that match, the pattern left in the box; one after a folder goes there first.
+TEST_F(WalletFileDialogTest, APatternTypedNarrowsTheListAndIsTakenForNoFile) {
+    ASSERT_TRUE(QDir().mkpath(inFolder("old")));
+    const struct {
+        const char* name;
+        std::optional<SaveWalletPurpose> purpose;
+        QString typed;
+        QStringList filters;
+        QString folder;  // below the scratch folder
+    } cases[] = {
+        {"open", std::nullopt, "*.bak", {"*.bak"}, ""},
+        {"new wallet, two patterns", SaveWalletPurpose::NewWallet, "*.stw; *.bak", {"*.stw", "*.bak"}, ""},
+        {"copy, a single-character pattern", SaveWalletPurpose::Copy, "?ome.stw", {"?ome.stw"}, ""},
+        {"copy, in a folder", SaveWalletPurpose::Copy, "old/*.stw", {"*.stw"}, "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto wallet = make(c.purpose);
+        wallet->dialog().open();
+        typeName(wallet->dialog(), c.typed);
+        EXPECT_TRUE(wallet->dialog().isVisible());
+        EXPECT_EQ(wallet->chosenPath(), std::nullopt);
+        EXPECT_EQ(folderModel(wallet->dialog())->nameFilters(), c.filters);
+        EXPECT_EQ(fileNameBox(wallet->dialog())->text(), c.typed.mid(c.typed.lastIndexOf('/') + 1));
+        EXPECT_EQ(wallet->dialog().directory().absolutePath(), QDir::cleanPath(inFolder(c.folder)));
+        wallet->dialog().reject();
+    }
+    EXPECT_EQ(QDir(folderPath()).entryList(QDir::Files), QStringList{"home.stw"});
+    EXPECT_TRUE(layer.shown.empty());
+}
+
 TEST_F(WalletFileDialogTest, SavingOverAWalletAsksFirst) {
     const struct {
         const char* name;
@@ -207,7 +240,7 @@ TEST_F(WalletFileDialogTest, ExecGivesThePathOrNothing) {
 // A dialog starts in the home folder, never the program's working folder; after a file was
 // chosen, the next one starts in that file's folder.
 TEST_F(WalletFileDialogTest, DialogsStartAtHomeThenWhereTheLastFileWasChosen) {
-    EXPECT_EQ(WalletFileDialog::forOpening(*library, nullptr)->dialog().directory(), QDir::home());
+    EXPECT_EQ(WalletFileDialog::forOpening(*library, *messages, nullptr, {})->dialog().directory(), QDir::home());
     const QString home = inFolder("home");
     const QString elsewhere = inFolder("elsewhere");
     ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(elsewhere));
@@ -234,11 +267,11 @@ TEST_F(WalletFileDialogTest, DialogsStartAtHomeThenWhereTheLastFileWasChosen) {
         });
         return std::make_pair(shownFolder, result);
     };
-    auto opening = WalletFileDialog::forOpening(*library, nullptr);
+    auto opening = WalletFileDialog::forOpening(*library, *messages, nullptr, {});
     EXPECT_EQ(runIn(*opening, {}), std::make_pair(home, std::optional<QString>()));
-    opening = WalletFileDialog::forOpening(*library, nullptr);
+    opening = WalletFileDialog::forOpening(*library, *messages, nullptr, {});
     EXPECT_EQ(runIn(*opening, elsewhere + "/other.stw"), std::make_pair(home, std::optional(elsewhere + "/other.stw")));
-    auto saving = WalletFileDialog::forSaving(*library, *messages, nullptr, SaveWalletPurpose::Copy);
+    auto saving = WalletFileDialog::forSaving(*library, *messages, nullptr, SaveWalletPurpose::Copy, {});
     EXPECT_EQ(runIn(*saving, {}).first, elsewhere);
 }
 
