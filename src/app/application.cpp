@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -531,10 +532,11 @@ void Application::requestIdleUpdate() {
 }
 
 // The wallet named on the command line, else the most recent one with its cached password,
-// else the user is asked.
+// else the user is asked. A name relative to the folder the program started in is made whole,
+// so that the recent list finds the wallet from any folder.
 void Application::openFirstWallet(const QString& commandLine) {
     if (!commandLine.isEmpty()) {
-        access_->open(commandLine, {});
+        access_->open(QFileInfo(commandLine).absoluteFilePath(), {});
         return;
     }
     std::optional<RecentWallet> recent = recent_->entry(0);

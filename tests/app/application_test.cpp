@@ -105,6 +105,27 @@ TEST_F(ApplicationTest, TheWalletOnTheCommandLineIsOpenedLocked) {
     EXPECT_FALSE(tree->isExpanded(first));
 }
 
+// Started in the wallet's folder with its bare name, as a file manager or a terminal does, the
+// program remembers the wallet by its whole path.
+TEST_F(ApplicationTest, AWalletNamedRelativelyIsRememberedByItsWholePath) {
+    {
+        Application maker(seams());
+        ASSERT_TRUE(maker.start({}));
+        ASSERT_EQ(maker.wallet().open(config.file("here.stw"), "secret"), store::OpenResult::Created);
+        maker.shutDown();
+    }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(config.path());
+    Application application(seams());
+    const bool started = application.start(QStringLiteral("here.stw"));
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(started);
+    QApplication::processEvents();
+    ASSERT_TRUE(application.wallet().isOpen());
+    ASSERT_TRUE(application.recentWallets().entry(0));
+    EXPECT_EQ(application.recentWallets().entry(0)->path, config.file("here.stw"));
+}
+
 // As a new user: no settings, a wallet made through the start choice, the program closed and
 // started again, then locking, unlocking and the inactivity lock.
 TEST_F(ApplicationTest, ANewUserMakesAWalletAndComesBackToIt) {
