@@ -26,6 +26,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/card_properties.inc"
 #include "strings/media.inc"
 #include "strings/find_export.inc"
+#include "strings/forms_file.inc"
 };
 #undef STR
 

@@ -90,6 +90,9 @@ struct ApplicationSeams {
     interchange::UrlOpener openUrl = {};
     // The find dialog, the export's save dialog and the desktop's opener; by default the real ones.
     FindDialogs findDialogs = {};
+    // The folder the program's data is found from (the forms template); by default the
+    // program's own folder.
+    QString programFolder = {};
 };
 
 class Application {
@@ -135,6 +138,9 @@ private:
     WalletDialogs walletDialogs();
     std::optional<CategoryEdit> editCategory(QWidget* owner, const CategoryEdit& values, bool isNew);
     void cardProperties(QWidget* owner, std::uint32_t cardId);
+    // Makes a new custom forms file from the template and opens it in the text editor: the
+    // Tools menu's command over the main window, and the options sheet's button over its page.
+    void newFormsFile(QWidget* owner);
     void walletOpened();
     void refreshRecentMenu();
     bool walletCommand(int command);

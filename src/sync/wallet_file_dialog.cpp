@@ -9,41 +9,11 @@
 #include <vector>
 
 #include "ui/file_dialog_filter.h"
-#include "ui/message_layer.h"
 #include "ui/resource_library.h"
+#include "ui/save_file_dialog.h"
 
 namespace stashfolio::sync {
 namespace {
-
-// Qt's save dialog would take a name in a folder that does not exist; this one says so and
-// stays open. The question before replacing a file is Qt's own.
-class SaveWalletFileDialog final : public QFileDialog {
-public:
-    SaveWalletFileDialog(const app::Messages& messages, QWidget* owner)
-        : QFileDialog(owner), messages_(messages) {}
-
-    void accept() override {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty()) {
-            const QFileInfo file(files.front());
-            if (!file.isDir() && !file.absoluteDir().exists()) {
-                refuseFolder(file.absolutePath());
-                return;
-            }
-        }
-        QFileDialog::accept();
-    }
-
-private:
-    void refuseFolder(const QString& folder) {
-        const std::vector<store::MessageArg> args{QDir::toNativeSeparators(folder).toStdString()};
-        messages_.show(this, WalletFileDialog::kMissingFolderMessage,
-                       WalletFileDialog::kMessageCaption,
-                       {app::MessageButtons::Ok, app::MessageIcon::Warning}, args);
-    }
-
-    const app::Messages& messages_;
-};
 
 // What both dialogs share: Qt's own dialog, wallet files only, ".stw" added to a bare name.
 void setUpForWallets(QFileDialog& dialog, const app::ResourceLibrary& library, int titleId) {
@@ -71,11 +41,9 @@ std::unique_ptr<WalletFileDialog> WalletFileDialog::forSaving(const app::Resourc
                                                               const app::Messages& messages,
                                                               QWidget* owner,
                                                               SaveWalletPurpose purpose) {
-    auto dialog = std::make_unique<SaveWalletFileDialog>(messages, owner);
+    auto dialog = std::make_unique<app::SaveFileDialog>(messages, owner);
     setUpForWallets(*dialog, library,
                     purpose == SaveWalletPurpose::Copy ? kCopyTitle : kNewWalletTitle);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
     return std::unique_ptr<WalletFileDialog>(new WalletFileDialog(std::move(dialog)));
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// The program's save-file dialog: Qt's own rather than the desktop's, so the program can see
+// and close it. It asks before it replaces a file (Qt's own question), and a name in a folder
+// that does not exist it refuses: it says so and stays open.
+
+#include <QFileDialog>
+
+#include <cstdint>
+
+namespace stashfolio::app {
+
+class Messages;
+
+class SaveFileDialog final : public QFileDialog {
+public:
+    static constexpr std::uint32_t kMissingFolderMessage = 25090;  // %s: the folder
+    static constexpr std::uint32_t kMessageCaption = 500;
+
+    // messages must outlive the dialog.
+    SaveFileDialog(const Messages& messages, QWidget* owner);
+
+    void accept() override;
+
+private:
+    void refuseFolder(const QString& folder);
+
+    const Messages& messages_;
+};
+
+}  // namespace stashfolio::app
