@@ -28,6 +28,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/find_export.inc"
 #include "strings/options.inc"
 #include "strings/device_panel.inc"
+#include "strings/forms_file.inc"
 };
 #undef STR
 

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 
 #include "ui/commands/command_ids.h"
 #include "ui/commands/command_tables.h"
+#include "app/focus_keeper.h"
 #include "app/idle_update.h"
 #include "app/inactivity_lock.h"
 #include "app/mru_list.h"
@@ -23,6 +25,7 @@
 #include "views/category_dialog.h"
 #include "views/colour_chooser.h"
 #include "options/about_box.h"
+#include "options/new_forms_file.h"
 #include "options/new_password_dialog.h"
 #include "options/start_choice.h"
 #include "platform/keyring_key_store.h"
@@ -333,6 +336,10 @@ bool Application::walletCommand(int command) {
         }
         return true;
     }
+    if (command == c::kInstallForms) {
+        newFormsFile(frame_.get());
+        return true;
+    }
     // The program's web site and its online help, whose address the installation may set.
     if (command == c::kHomePage || command == c::kWebHelp) {
         const std::string address =
@@ -347,8 +354,14 @@ bool Application::walletCommand(int command) {
     return walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
 }
 
-// Makes a new custom forms file from the template and opens it in the text editor.
-void Application::newFormsFile(QWidget* /*owner*/) {}
+void Application::newFormsFile(QWidget* owner) {
+    FocusKeeper focus;
+    const QString programFolder =
+        seams_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : seams_.programFolder;
+    options::makeNewFormsFile({*library_, *messages_, files_, formsFolder(),
+                               options::formsTemplatePath(*library_, programFolder), urlOpener(), registration()},
+                              owner);
+}
 
 // What hands web, e-mail and file addresses to the desktop: the watched launcher, unless the
 // seams give another.

@@ -99,6 +99,9 @@ struct ApplicationSeams {
     FindDialogs findDialogs = {};
     // The desktop's device service; by default the devices the desktop mounts.
     sync::DeviceService* devices = nullptr;
+    // The folder the program's data is found from (the forms template); by default the
+    // program's own folder.
+    QString programFolder = {};
 };
 
 class Application {
@@ -148,6 +151,8 @@ private:
     void cardProperties(QWidget* owner, std::uint32_t cardId);
     views::CustomColours& customColours();
     void walletOptions();
+    // Makes a new custom forms file from the template and opens it in the text editor: the
+    // Tools menu's command over the main window, and the options sheet's button over its page.
     void newFormsFile(QWidget* owner);
     void walletOpened();
     void refreshRecentMenu();

@@ -12,8 +12,8 @@
 #include "sync/file_dialog_parts.h"
 #include "sync/name_pattern.h"
 #include "ui/file_dialog_filter.h"
-#include "ui/message_layer.h"
 #include "ui/resource_library.h"
+#include "ui/save_file_dialog.h"
 
 namespace stashfolio::sync {
 namespace {
@@ -48,33 +48,18 @@ private:
     }
 };
 
-// Qt's save dialog would take a name in a folder that does not exist; this one says so and
-// stays open. The question before replacing a file is Qt's own.
+// The save dialog: a name in a folder that does not exist is refused and the dialog stays open.
+// The question before replacing a file is Qt's own.
 class SaveWalletFileDialog final : public WalletQtFileDialog {
 public:
     SaveWalletFileDialog(const app::Messages& messages, QWidget* owner)
         : WalletQtFileDialog(owner), messages_(messages) {}
 
     void acceptName() override {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty()) {
-            const QFileInfo file(files.front());
-            if (!file.isDir() && !file.absoluteDir().exists()) {
-                refuseFolder(file.absolutePath());
-                return;
-            }
-        }
-        WalletQtFileDialog::acceptName();
+        if (!app::refuseMissingFolder(*this, messages_)) WalletQtFileDialog::acceptName();
     }
 
 private:
-    void refuseFolder(const QString& folder) {
-        const std::vector<store::MessageArg> args{QDir::toNativeSeparators(folder).toStdString()};
-        messages_.show(this, WalletFileDialog::kMissingFolderMessage,
-                       WalletFileDialog::kMessageCaption,
-                       {app::MessageButtons::Ok, app::MessageIcon::Warning}, args);
-    }
-
     const app::Messages& messages_;
 };
 

@@ -36,8 +36,6 @@ public:
     static constexpr int kOpenTitle = 25005;
     static constexpr int kNewWalletTitle = 25006;
     static constexpr int kCopyTitle = 25007;
-    static constexpr int kMissingFolderMessage = 25090;  // %s: the folder
-    static constexpr int kMessageCaption = 500;
 
     // The dialogs with their device panels, made but not shown, so they can be looked at and
     // driven before or instead of exec(). library and messages must outlive them.

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QUrl>
 
 #include <string>
@@ -39,6 +42,17 @@ public:
 private:
     RecordingMessageLayer& recorder_;
 };
+
+// The entry of the menu bar's menus that carries command, as the user would pick it; none
+// when no menu has it.
+inline QAction* menuBarEntry(QMenuBar& bar, int command) {
+    for (QMenu* menu : bar.findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (!action->menu() && action->data().toInt() == command) return action;
+        }
+    }
+    return nullptr;
+}
 
 class ApplicationTest : public ::testing::Test {
 protected:

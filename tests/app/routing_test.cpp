@@ -24,16 +24,13 @@ class RoutingTest : public WalletViewsTest {
 protected:
     // The entry of the menu bar that carries command, as the user picks it.
     void pickFromMenuBar(int command) {
-        for (QMenu* menu : frame().menuBar()->findChildren<QMenu*>()) {
-            for (QAction* action : menu->actions()) {
-                if (!action->menu() && action->data().toInt() == command) {
-                    action->trigger();
-                    settle();
-                    return;
-                }
-            }
+        QAction* entry = menuBarEntry(*frame().menuBar(), command);
+        if (entry == nullptr) {
+            ADD_FAILURE() << "no menu entry for " << command;
+            return;
         }
-        ADD_FAILURE() << "no menu entry for " << command;
+        entry->trigger();
+        settle();
     }
 };
 

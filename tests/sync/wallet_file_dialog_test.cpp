@@ -18,6 +18,7 @@
 
 #include "sync/file_dialog_parts.h"
 #include "ui/message_layer.h"
+#include "support/qt_box_answer.h"
 #include "support/recording_message_layer.h"
 #include "ui/resource_library.h"
 #include "support/temp_folder.h"
@@ -29,21 +30,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace stashfolio::sync {
 namespace {
 
-// Answers the next message box of Qt's own (the file dialog's questions) with button, after
-// running beforeAnswer with the box up.
-void answerQtBox(QMessageBox::StandardButton button, std::function<void()> beforeAnswer = {}) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, button, beforeAnswer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        poll->stop();
-        poll->deleteLater();
-        if (beforeAnswer) beforeAnswer();
-        box->button(button)->click();
-    });
-    poll->start();
-}
+using testing::answerQtBox;
 
 class WalletFileDialogTest : public ::testing::Test {
 protected:
