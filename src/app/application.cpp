@@ -72,6 +72,7 @@ constexpr int kLockedStatusText = 251;
 constexpr int kUnlockedStatusText = 252;
 constexpr int kLockStatusPart = 2;
 constexpr std::uint32_t kAddressNotTaken = 25098;
+constexpr std::uint32_t kFileNotTaken = 25092;
 constexpr std::uint32_t kErrorTitle = 500;
 
 // Sets a dialog the seams left empty to the program's own.
@@ -375,6 +376,12 @@ void Application::addressNotTaken(const QUrl& url) {
     if (!messages_) return;
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = frame_.get();
+    // A file of this computer wants a program for its kind, not a browser, and is named by its path.
+    if (url.isLocalFile()) {
+        messages_->show(owner, kFileNotTaken, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
+                        {QDir::toNativeSeparators(url.toLocalFile()).toStdString()});
+        return;
+    }
     const QString shown = url.scheme() == QLatin1String("mailto") ? url.path(QUrl::FullyDecoded) : url.toString();
     messages_->show(owner, kAddressNotTaken, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
                     {shown.toStdString()});

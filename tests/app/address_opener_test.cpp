@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +21,7 @@ namespace stashfolio::app {
 namespace {
 
 constexpr std::uint32_t kAddressNotTaken = 25098;
+constexpr std::uint32_t kFileNotTaken = 25092;
 constexpr char kAddress[] = "www.example.org";
 
 // The form of the first built-in form with a web address field, and that field.
@@ -54,10 +57,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.empty(); }, 5000));
     }
 
-    std::vector<QString> notTakenTexts() const {
+    std::vector<QString> notTakenTexts(std::uint32_t id = kAddressNotTaken) const {
         std::vector<QString> texts;
         for (const auto& shown : messages.shown) {
-            if (shown.box.textId == kAddressNotTaken) texts.push_back(shown.box.text);
+            if (shown.box.textId == id) texts.push_back(shown.box.text);
         }
         return texts;
     }
@@ -121,6 +124,33 @@ TEST_F(AddressOpenerTest, AClickOnALinkValueWithNoProgramToTakeItSaysSo) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].contains("http://www.example.org")) << texts[0].toStdString();
     EXPECT_TRUE(pane().isViewMode());
+}
+
+// A new forms file that no text editor takes: the message names the file by its path and asks
+// for a program for its kind, not for a browser.
+TEST_F(AddressOpenerTest, ANewFormsFileNoProgramTakesIsNamedByItsPath) {
+    application.reset();
+    ApplicationSeams withData = seams();
+    withData.programFolder = QStringLiteral(STASHFOLIO_BUILD_DIR);
+    application = std::make_unique<Application>(std::move(withData));
+    ASSERT_TRUE(application->start(QString::fromStdString(config.file("home.stw"))));
+    settle();
+    messages.shown.clear();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QTest::keyClicks(name, "mine");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    application->route(c::kInstallForms);
+    waitForMessage();
+    const auto texts = notTakenTexts(kFileNotTaken);
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string path = (config.path() / ".local/share/stashfolio/forms/mine.ccd").string();
+    EXPECT_TRUE(texts[0].contains(QString::fromStdString(path))) << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains("file://")) << texts[0].toStdString();
+    EXPECT_TRUE(notTakenTexts().empty());
 }
 
 }  // namespace
