@@ -21,6 +21,7 @@
 #include "ui/painted_button.h"
 #include "ui/resource_library.h"
 #include "ui/stand_in.h"
+#include "ui/sheet_pages.h"
 
 namespace stashfolio::options {
 namespace {
@@ -125,7 +126,7 @@ std::unique_ptr<OptionsSheet> OptionsSheet::create(const OptionsSheetServices& s
     if (!p->complete()) return nullptr;
 
     auto dialog = std::make_unique<QDialog>(owner);
-    auto* tabs = new QTabWidget(dialog.get());
+    QTabWidget* tabs = app::makeSheetPages(*dialog);
     auto* column = new QVBoxLayout(dialog.get());
     column->addWidget(tabs);
     return std::unique_ptr<OptionsSheet>(new OptionsSheet(services, std::move(dialog), tabs, std::move(p), blocks));

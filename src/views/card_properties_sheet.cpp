@@ -13,6 +13,7 @@
 #include "ui/painted_button.h"
 #include "ui/resource_library.h"
 #include "ui/stand_in.h"
+#include "ui/sheet_pages.h"
 #include "media/artwork.h"
 #include "media/card_picture.h"
 #include "media/card_sound.h"
@@ -124,7 +125,7 @@ std::unique_ptr<CardPropertiesSheet> CardPropertiesSheet::create(const CardPrope
     if (!p->complete()) return nullptr;
 
     auto dialog = std::make_unique<QDialog>(owner);
-    auto* tabs = new QTabWidget(dialog.get());
+    QTabWidget* tabs = app::makeSheetPages(*dialog);
     auto* buttons = new QDialogButtonBox(dialog.get());
     QPushButton* ok = buttons->addButton(services.library.windowText(kOkText), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(services.library.windowText(kCancelText), QDialogButtonBox::RejectRole);

@@ -61,6 +61,21 @@ void clickTab(QDialog& sheet, int page) {
 
 int shownPage(QDialog& sheet) { return sheet.findChild<QTabWidget*>()->currentIndex(); }
 
+// The keys that step to the next page, pressed in whatever control has the focus.
+void pressNextPage(QDialog& sheet) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &sheet, Qt::Key_Tab, Qt::ControlModifier);
+}
+
+// The ways page 1 is left.
+enum class Leaving { ByOk, ByTab, ByPageKey };
+
+void leave(QDialog& sheet, Leaving by) {
+    if (by == Leaving::ByOk) return click(sheet, 1);
+    if (by == Leaving::ByTab) return clickTab(sheet, 1);
+    pressNextPage(sheet);
+}
+
 // What the user types over the whole text of an edit.
 void retype(QDialog& sheet, int id, const QString& text) {
     QLineEdit& edit = the<QLineEdit>(sheet, id);
@@ -206,13 +221,14 @@ TEST_F(OptionsSheetTest, ANumberOfZeroKeepsPageOneOpenWithItsMessage) {
         const char* name;
         int edit;
         std::uint32_t message;
-        bool byTab;  // leaving by the tab of page 2, else by OK
+        Leaving by;
     } cases[] = {
-        {"idle minutes, OK", Sheet::kAutoLockMinutes, Sheet::kAutoLockMinutesZero, false},
-        {"idle minutes, tab", Sheet::kAutoLockMinutes, Sheet::kAutoLockMinutesZero, true},
-        {"lock-out minutes, OK", Sheet::kLockoutMinutes, Sheet::kLockoutMinutesZero, false},
-        {"wrong passwords, tab", Sheet::kAttemptsAllowed, Sheet::kAttemptsZero, true},
-        {"an emptied edit", Sheet::kAttemptsAllowed, Sheet::kAttemptsZero, false},
+        {"idle minutes, OK", Sheet::kAutoLockMinutes, Sheet::kAutoLockMinutesZero, Leaving::ByOk},
+        {"idle minutes, tab", Sheet::kAutoLockMinutes, Sheet::kAutoLockMinutesZero, Leaving::ByTab},
+        {"lock-out minutes, OK", Sheet::kLockoutMinutes, Sheet::kLockoutMinutesZero, Leaving::ByOk},
+        {"lock-out minutes, Ctrl+Tab", Sheet::kLockoutMinutes, Sheet::kLockoutMinutesZero, Leaving::ByPageKey},
+        {"wrong passwords, tab", Sheet::kAttemptsAllowed, Sheet::kAttemptsZero, Leaving::ByTab},
+        {"an emptied edit", Sheet::kAttemptsAllowed, Sheet::kAttemptsZero, Leaving::ByOk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,12 +246,8 @@ TEST_F(OptionsSheetTest, ANumberOfZeroKeepsPageOneOpenWithItsMessage) {
             retype(sheet, Sheet::kAutoLockMinutes, "7");
             retype(sheet, Sheet::kLockoutMinutes, "8");
             retype(sheet, Sheet::kAttemptsAllowed, "9");
-            retype(sheet, c.edit, c.edit == Sheet::kAttemptsAllowed && !c.byTab ? "" : "0");
-            if (c.byTab) {
-                clickTab(sheet, 1);
-            } else {
-                click(sheet, 1);
-            }
+            retype(sheet, c.edit, c.edit == Sheet::kAttemptsAllowed && c.by == Leaving::ByOk ? "" : "0");
+            leave(sheet, c.by);
             pageAfter = shownPage(sheet);
             editFocused = the<QLineEdit>(sheet, c.edit).hasFocus();
         });
@@ -331,6 +343,31 @@ TEST_F(OptionsSheetTest, PageTwoPutsStoredValuesOutOfRangeBackAndStoresThemWhenL
 
 // A colour button offers its colour to the chooser and stores the one chosen at once, so
 // Cancel keeps it; the button then shows it inside its black frame.
+// Ctrl+Tab and Ctrl+Shift+Tab step through the pages from a list box too, which takes every
+// other key; leaving page 2 so stores its choices as the tab does.
+TEST_F(OptionsSheetTest, ThePageKeysStepThroughThePagesFromAListBox) {
+    std::vector<int> pages;
+    std::uint32_t zoomStored = 0;
+    run([&](QDialog& sheet) {
+        clickTab(sheet, 1);
+        choose(sheet, Sheet::kZoomList, 3);
+        pressNextPage(sheet);
+        pages.push_back(shownPage(sheet));
+        zoomStored = cardView[view::kZoom];
+        the<QComboBox>(sheet, Sheet::kFormsFileList).setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        pages.push_back(shownPage(sheet));
+        choose(sheet, Sheet::kLayoutList, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        pages.push_back(shownPage(sheet));
+        pressNextPage(sheet);  // round to the first
+        pages.push_back(shownPage(sheet));
+        click(sheet, 2);
+    });
+    EXPECT_EQ(pages, (std::vector<int>{2, 1, 2, 0}));
+    EXPECT_EQ(zoomStored, 3u);
+}
+
 TEST_F(OptionsSheetTest, AColourChoiceIsStoredAtOnceAndShownOnItsButton) {
     cardView[view::kTextColour] = 0x00102030;       // red 0x30, green 0x20, blue 0x10
     cardView[view::kNotesBackColour] = 0x00FFFFFF;
