@@ -3,7 +3,8 @@
 # and with no variable pointing at the installation: the command-line tool makes a wallet and
 # lists it; the program opens that wallet on a virtual display (first-run guide, then the
 # main window with the wallet), starts from its menu entry and opens a renamed wallet given to
-# xdg-open, quitting each time with Ctrl+Q; a PIN copied from a card leaves the clipboard again.
+# xdg-open, quitting each time with Ctrl+Q; a PIN copied from a card leaves the clipboard again;
+# the Tools menu makes a new custom forms file from the installed template.
 # Usage: installed_program.sh BUILD_DIR   (run under xvfb-run)
 set -euo pipefail
 build=$1
@@ -132,6 +133,19 @@ done
 [ -n "$gone" ] || fail "the copied PIN was still on the clipboard after 40 seconds"
 answer "pins - Stashfolio Pro" key ctrl+q
 ended
+
+# A new custom forms file from the Tools menu: the installed template lands in the forms folder
+# under the name typed. Whether a text editor then opens it depends on the machine, so the
+# program is ended once the file is there.
+"${user_env[@]}" "$prefix/bin/stashfolio" "$wallet" >"$work/program.log" 2>&1 &
+program=$!
+answer "w - Stashfolio Pro" key alt+t sleep 0.5 key f
+answer "New Custom Forms File" type mine
+xdotool key Return
+made=$work/home/.local/share/stashfolio/forms/mine.ccd
+for _ in $(seq 1 100); do [ -s "$made" ] && break; sleep 0.1; done
+kill "$program"; wait "$program" 2>/dev/null || true
+cmp -s "$made" "$prefix/share/stashfolio/forms/template.ccd" || fail "no copy of the template at $made"
 
 # The data the program and the desktop look for.
 for file in share/stashfolio/guide/index.html share/stashfolio/forms/template.ccd \
