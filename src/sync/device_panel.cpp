@@ -107,6 +107,8 @@ void DevicePanel::listDevices(std::vector<DeviceProfile> devices) {
         list_->addItem(deviceLabel(devices_[i]), static_cast<int>(i));
     }
     if (!devices_.empty()) list_->setCurrentIndex(0);
+    // An empty list has nothing to open or choose.
+    list_->setEnabled(!devices_.empty());
     selectionChanged();
 }
 

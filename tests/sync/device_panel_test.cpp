@@ -116,6 +116,7 @@ TEST_F(DevicePanelTest, EachDeviceIsListedAndTheButtonGoesOnlyWhereThereIsAFolde
         {" Palm", true},
     };
     ASSERT_EQ(list.count(), 4);
+    EXPECT_TRUE(list.isEnabled());
     EXPECT_EQ(list.currentIndex(), 0);
     EXPECT_TRUE(go.isEnabled());
     for (int i = 0; i < 4; ++i) {
@@ -132,6 +133,7 @@ TEST_F(DevicePanelTest, EachDeviceIsListedAndTheButtonGoesOnlyWhereThereIsAFolde
     devices.clear();
     wallet = show();
     EXPECT_EQ(part<QComboBox>(*wallet, Panel::kDeviceList).count(), 0);
+    EXPECT_FALSE(part<QComboBox>(*wallet, Panel::kDeviceList).isEnabled());
     EXPECT_FALSE(part<QPushButton>(*wallet, Panel::kDeviceButton).isEnabled());
 }
 
