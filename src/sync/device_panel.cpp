@@ -19,6 +19,7 @@
 #include "sync/name_pattern.h"
 #include "ui/message_layer.h"
 #include "ui/resource_library.h"
+#include "ui/save_file_dialog.h"
 
 namespace stashfolio::sync {
 namespace {
@@ -166,9 +167,7 @@ void DevicePanel::goToSyncFolder() {
 // the panel names the place it went to, even where an earlier device's folder holds it too.
 void DevicePanel::goTo(const QString& folder, const QString& where) {
     if (!QFileInfo(folder).isDir()) {
-        const std::vector<store::MessageArg> args{QDir::toNativeSeparators(folder).toStdString()};
-        messages_.show(&dialog_, kMissingFolderMessage, kMessageCaption,
-                       {app::MessageButtons::Ok, app::MessageIcon::Warning}, args);
+        app::showMissingFolder(dialog_, messages_, folder);
         return;
     }
     dialog_.setDirectory(folder);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sync/device_profile.h"
+#include "ui/save_file_dialog.h"
 
 class QComboBox;
 class QFileDialog;
@@ -56,8 +57,8 @@ public:
     static constexpr std::uint32_t kNoFolderText = 25004;
     static constexpr std::uint32_t kSmartphoneNoFolderText = 25028;
     static constexpr std::uint32_t kInSyncFolderText = 25029;
-    static constexpr std::uint32_t kMissingFolderMessage = 25090;  // %s: the folder
-    static constexpr std::uint32_t kMessageCaption = 500;
+    // Said when a device's folder is not there.
+    static constexpr std::uint32_t kMissingFolderMessage = app::SaveFileDialog::kMissingFolderMessage;
 
     // What the file name box holds after the panel took the dialog to a folder.
     static constexpr char kWalletPattern[] = "*.stw";

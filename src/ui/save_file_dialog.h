@@ -25,6 +25,9 @@ private:
     const Messages& messages_;
 };
 
+// Tells the user over the dialog that the folder does not exist (message 25090).
+void showMissingFolder(QWidget& dialog, const Messages& messages, const QString& folder);
+
 // Whether the name the save dialog holds lies in a folder that does not exist; when it does, the
 // user is told so over the dialog, which is to stay open.
 bool refuseMissingFolder(QFileDialog& dialog, const Messages& messages);
