@@ -57,6 +57,56 @@ TEST_F(CliFaultsTest, AReadErrorIsReportedAsOneWhereverItFalls) {
     }
 }
 
+// export and search with each of their reads failing, or ending early, in turn: they give
+// what they give without the fault, or exit 6 naming the cause with nothing shown and no file
+// left behind (an existing target keeps its bytes).
+TEST_F(CliFaultsTest, ExportAndSearchStopAtAReadThatFailsOrEndsEarly) {
+    addCategory("Vault", true);
+    addCard("Vault", "500", "Amex", {"--notes", std::string(1'500'000, 'n')});  // longer than a walk's block
+    addCard("Cards", "500", "Mastercard", {"--notes", "takes visa too"});
+    const std::string target = folder.file("export.txt");
+    const std::vector<std::uint8_t> old{'o', 'l', 'd'};
+    const std::vector<std::vector<std::string>> commands = {
+        {"search", wallet, "visa"}, {"search", wallet, "nnn", "--json"}, {"export", wallet, target},
+        {"export", wallet, "-"}};
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(folder.path()), {}); };
+    using Fault = FaultyFileSystem::Fault;
+    for (const Fault fault : {Fault::Fail, Fault::Short}) {
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " " + args[2] + (fault == Fault::Short ? ", read ends early" : ", read fails"));
+            writeFile(target, old);
+            const auto entriesBefore = entries();
+            faulty.failCall(FaultyFileSystem::Call::Read, 0);
+            const RunResult whole = runOnFaulty(args);
+            ASSERT_EQ(whole.code, 0) << whole.err;
+            const auto wholeFile = fileBytes(target);
+            const int reads = faulty.reads();
+            ASSERT_GT(reads, 3);
+            for (int failing = 1; failing <= reads; ++failing) {
+                SCOPED_TRACE(failing);
+                writeFile(target, old);
+                faulty.failCall(FaultyFileSystem::Call::Read, failing, fault);
+                const RunResult result = runOnFaulty(args);
+                EXPECT_EQ(entries(), entriesBefore);
+                if (result.code == 0) {
+                    EXPECT_EQ(result.out, whole.out);
+                    EXPECT_EQ(fileBytes(target), wholeFile);
+                    continue;
+                }
+                EXPECT_EQ(result.code, 6);
+                EXPECT_THAT(result.err, HasSubstr(wallet + ": input/output error"));
+                EXPECT_EQ(fileBytes(target), old);
+                // Standard output has taken what came before the failure, and is told so.
+                if (args[2] == "-" && !result.out.empty()) {
+                    EXPECT_THAT(result.err, HasSubstr("the export on standard output is incomplete"));
+                } else {
+                    EXPECT_EQ(result.out, "");
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CliFaultsTest, AFailedChangeNamesItsCauseAndChangesNothing) {
     struct Case {
         const char* name;
