@@ -102,14 +102,11 @@ Status WalletSession::openExisting(store::OpenMode mode) {
     if (Status checked = checkIsExistingFile(); !checked.ok()) return checked;
     const OpenResult result = openWaiting([&] { return wallet_.open(path_, {}, nullptr, mode); });
     switch (result) {
-        case OpenResult::Opened: {
+        case OpenResult::Opened:
             // A password given on standard input is checked before anything is done, also
             // where the command would not need it, so that a script learns of a wrong one.
             if (!context_.passwordFromStdin) return {};
-            Status unlocked = gate_.unlock();
-            if (!unlocked.ok()) wallet_.close();
-            return unlocked;
-        }
+            [[fallthrough]];
         case OpenResult::PasswordNeeded: {
             Status unlocked = gate_.unlock();
             if (!unlocked.ok()) wallet_.close();
