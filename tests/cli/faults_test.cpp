@@ -82,7 +82,8 @@ TEST_F(CliFaultsTest, AReadErrorIsReportedAsOneWhereverItFalls) {
                 EXPECT_EQ(result.code, 6);
                 EXPECT_EQ(result.out, "");
                 EXPECT_THAT(result.err, HasSubstr(wallet));
-                if (fault == Fault::Fail) {
+                // copy and rebuild still give no cause for a read that ended early.
+                if (fault == Fault::Fail || (args[0] != "copy" && args[0] != "rebuild")) {
                     EXPECT_THAT(result.err, HasSubstr("input/output error"));
                 }
                 // The header may note a failed change (a rolled-back password, a used id).
