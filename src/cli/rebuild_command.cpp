@@ -19,8 +19,9 @@ Status RebuildCommand::run(Context& context, const ParsedArgs& args) {
     WalletSession& session = *opened.value();
     // The store tells where the copy is and what it holds.
     if (!store::rebuildWallet(session.wallet())) {
-        return fail(ExitCode::Io, "cannot write the repaired copy " + store::rebuildCopyPath(session.path()) + ": " +
-                                      causeText(session.wallet().lastError()));
+        // The cause may lie in reading the wallet as well as in writing the copy.
+        return fail(ExitCode::Io, "cannot make the repaired copy " + store::rebuildCopyPath(session.path()) +
+                                      " of " + session.path() + ": " + causeText(session.wallet().lastError()));
     }
     return {};
 }

@@ -275,7 +275,9 @@ bool WalletFile::noteFailure(FileError error) {
 
 bool WalletFile::walkSucceeded(const RecordWalker& walker) {
     if (!walker.failed()) return true;
-    return noteFailure(file_ ? file_->lastError() : FileError::Io);
+    // A read that ended early gives no cause of its own; it failed all the same.
+    const FileError cause = file_ ? file_->lastError() : FileError::None;
+    return noteFailure(cause == FileError::None ? FileError::Io : cause);
 }
 
 bool WalletFile::validateHeader() {
@@ -283,7 +285,11 @@ bool WalletFile::validateHeader() {
     WalletHeader fromDisk;
     const auto got = file_->readAt(0, fromDisk.bytes());
     if (!got) return noteFailure(file_->lastError());
-    if (*got < format::kHeaderSize) return false;
+    if (*got < format::kHeaderSize) {
+        // A file that holds a whole header but gave less was not read: no sign of damage.
+        const auto size = file_->size();
+        return size && *size >= format::kHeaderSize ? noteFailure(FileError::Io) : false;
+    }
     header_ = fromDisk;
     return header_.isValid();
 }

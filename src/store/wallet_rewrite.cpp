@@ -123,11 +123,13 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
         if (editor(*record, bytes)) out.append(bytes);
     }
     secureWipe(bytes.data(), bytes.size());
-    if (walker.failed()) return discard(file_->lastError());
+    // A read that ended early gives no cause of its own; it failed all the same.
+    const auto readCause = [&] { return file_->lastError() == FileError::None ? FileError::Io : file_->lastError(); };
+    if (walker.failed()) return discard(readCause());
     // Added records go right behind the data, before any damaged bytes that are kept, so
     // every walk finds them.
     out.append(appended);
-    if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(file_->lastError());
+    if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(readCause());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
     if (!services_.files.rename(partPath, walletPath)) return discard(services_.files.lastError());
     file_ = std::move(part);
