@@ -144,8 +144,8 @@ Status InfoCommand::run(Context& context, const ParsedArgs& args) {
     }
     info.fileSize = wallet.fileSize();
     info.counts = session.value()->records().countRecords();
-    info.unreached = wallet.unreachedBytes();
     if (Status read = readCheck(*session.value()); !read.ok()) return read;
+    info.unreached = wallet.unreachedBytes();  // from the walk that counted
     if (args.has(kJson)) {
         writeJson(context.out, info);
     } else {
