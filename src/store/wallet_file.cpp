@@ -383,6 +383,8 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
         return noteFailure(error);
     }
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
+    // Whole records behind the data, over a torn one at most: the data now reach the end.
+    walkedDataEnd_ = DataEnd{*at + bytes.size(), *at + bytes.size()};
     return true;
 }
 

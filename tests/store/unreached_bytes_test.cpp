@@ -109,6 +109,17 @@ TEST_F(UnreachedBytesTest, AChangeInFrontOfTheDamageMovesIt) {
     EXPECT_EQ(bytes()[moved], 0);
 }
 
+// A card cut short at the end, as an interrupted addition leaves it, is hidden until the next
+// addition takes its place.
+TEST_F(UnreachedBytesTest, AnAdditionOverACutShortCardLeavesNothingHidden) {
+    bytes().resize(bytes().size() - 10);
+    ASSERT_EQ(wallet->unreachedBytes(), (UnreachedBytes{cardAt(4), kCardSize - 10}));
+    ASSERT_NE(wallet->addCategory(u"Added", 500, 0, 3), 0u);
+    EXPECT_EQ(wallet->unreachedBytes(), std::nullopt);
+    EXPECT_EQ(bytes().size(), cardAt(4) + format::kRecordSize);
+    EXPECT_EQ(store::WalletRecords(*wallet, forms).listCategories().back().name(), u"Added");
+}
+
 TEST_F(UnreachedBytesTest, AFailedReadIsNotedAndReportsNothing) {
     bytes()[cardAt(2)] = 0;
     files.failReads(true);
