@@ -8,6 +8,8 @@
 
 #include "cli/args.h"
 
+#include "cli/texts.h"
+
 namespace stashfolio::cli {
 namespace {
 
@@ -27,7 +29,20 @@ WalletSession::WalletSession(Context& context, std::string path)
       records_(wallet_, forms_),
       gate_(context, wallet_, path_) {}
 
-WalletSession::~WalletSession() { wallet_.close(); }
+WalletSession::~WalletSession() {
+    warnOfHiddenRecords();
+    wallet_.close();
+}
+
+// Said however the command ends, and without changing its exit code: a listing or a lookup
+// that stopped at damage must not pass for the whole wallet.
+void WalletSession::warnOfHiddenRecords() {
+    const auto unreached = wallet_.unreachedBytes();
+    if (!unreached) return;
+    context_.err << kProgramName << ": warning: " << printable(path_) << ": " << unreached->count
+                 << " bytes after offset " << unreached->offset
+                 << " could not be read; cards there are hidden; run rebuild\n";
+}
 
 // The store would take a missing or empty file for a new wallet and, given no password,
 // delete it again: only `create` may get that far.

@@ -1,7 +1,8 @@
 #pragma once
 // One wallet held open for the length of a command: the store's WalletFile over the files
 // and clock of the context, the tool's host, the forms, the record operations and the
-// password check. The wallet is closed when the session ends, on every way out of a command.
+// password check. The wallet is closed when the session ends, on every way out of a command,
+// after a warning on standard error when damage hides records behind it.
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,7 @@ private:
     Status checkIsExistingFile() const;
     // The result of open, tried again while the wallet is in use and --wait lasts.
     store::OpenResult openWaiting(const std::function<store::OpenResult()>& open);
+    void warnOfHiddenRecords();
     // Why the file layer refused the file.
     Failure cannotOpen(std::string_view verb) const;
 

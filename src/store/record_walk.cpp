@@ -132,4 +132,9 @@ std::optional<Tail> classifyTail(File& file, std::uint64_t dataEnd, std::uint64_
     return *tagInside ? Tail::Damaged : Tail::Torn;
 }
 
+std::optional<UnreachedBytes> unreachedBehind(std::uint64_t dataEnd, std::uint64_t fileSize) {
+    if (dataEnd >= fileSize || fileSize - dataEnd < format::kRecordSize) return std::nullopt;
+    return UnreachedBytes{dataEnd, fileSize - dataEnd};
+}
+
 }  // namespace stashfolio::store

@@ -36,8 +36,7 @@ namespace {
 // than a record: that is what an interrupted append leaves, and it would hide every record
 // appended behind it.
 std::uint64_t keptTailEnd(const RecordWalker& walker) {
-    const std::uint64_t end = walker.dataEnd();
-    return walker.fileSize() - end < format::kRecordSize ? end : walker.fileSize();
+    return unreachedBehind(walker.dataEnd(), walker.fileSize()) ? walker.fileSize() : walker.dataEnd();
 }
 
 }  // namespace
@@ -135,6 +134,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();
+    walkedDataEnd_.reset();
     return true;
 }
 

@@ -96,6 +96,29 @@ TEST_F(CliBinaryTest, CreateAddAndShowThroughThePipe) {
     EXPECT_EQ(runProgram("--password-stdin show " + wallet + " Visa", "nope\n").code, 4);
 }
 
+// Broken bytes behind the first category hide the card behind them: the listing exits 0 as
+// before and the warning reaches the real standard error.
+TEST_F(CliBinaryTest, DamageThatHidesCardsIsWarnedOfOnStandardError) {
+    const std::string path = folder.file("w.stw");
+    const std::string wallet = "'" + path + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Home").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Home --form 500 --name Door", "pw\n").code, 0);
+    const std::uintmax_t card = store::format::kHeaderSize + store::format::kRecordSize;
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(card));
+        file.put('\0');
+    }
+    const std::uintmax_t hidden = std::filesystem::file_size(path) - card;
+
+    const ProgramRun listed = runProgram("ls " + wallet);
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, "Home  [53249]\n");
+    EXPECT_EQ(listed.err, "stashfolio-cli: warning: " + path + ": " + std::to_string(hidden) + " bytes after offset " +
+                              std::to_string(card) + " could not be read; cards there are hidden; run rebuild\n");
+}
+
 // Without --wait a wallet held by another process is refused at once, saying what to do;
 // with it the command waits until the wallet is let go.
 TEST_F(CliBinaryTest, AWalletHeldByAnotherProcessIsInUseOrWaitedFor) {

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "cli_fixture.h"
 #include "support/faulty_file_system.h"
 
@@ -13,6 +15,7 @@ namespace stashfolio::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class CliFaultsTest : public CliTest {
 protected:
@@ -241,6 +244,66 @@ TEST_F(CliFaultsTest, PasswdOnADamagedWalletIsRefusedAndNamesTheRebuild) {
     const RunResult shown = runWithPassword({"show", folder.file("home_new.stw"), "Amex", "--reveal"});
     EXPECT_EQ(shown.code, 0) << shown.err;
     EXPECT_THAT(shown.out, HasSubstr("PIN: 9876"));
+}
+
+// Damage in the middle hides the cards behind it. Every command that lists or reads cards
+// still does what it can with the same exit code, and says once on standard error where the
+// records stop; info reports it too.
+TEST_F(CliFaultsTest, DamageThatHidesCardsIsSaidByEveryCommandThatReadsThem) {
+    addCard("Cards", "500", "Amex");
+    addCard("Cards", "500", "Hidden");
+    const std::vector<std::vector<std::string>> readers = {
+        {"ls", wallet}, {"ls", wallet, "--json"}, {"show", wallet, "Visa"}, {"search", wallet, "visa"},
+        {"export", wallet, "-"}, {"info", wallet}, {"info", wallet, "--json"}, {"copy", wallet, folder.file("c.stw")}};
+    for (const auto& args : readers) {
+        SCOPED_TRACE(args[0] + " on the whole wallet");
+        std::filesystem::remove(folder.file("c.stw"));
+        const RunResult whole = runWithPassword(args);
+        EXPECT_EQ(whole.code, 0) << whole.err;
+        EXPECT_EQ(whole.err, "");
+    }
+    EXPECT_THAT(run({"info", wallet}).out, HasSubstr("Cards:       3\nUnreadable:  none\n"));
+    EXPECT_THAT(run({"info", wallet, "--json"}).out, HasSubstr("\"cards\": 3,\n  \"unreadable\": null,\n"));
+
+    // The tag of Amex's record broken: Amex and Hidden are behind the damage.
+    auto bytes = fileBytes(wallet);
+    const std::u16string name = u"Amex";
+    const auto* units = reinterpret_cast<const std::uint8_t*>(name.data());
+    const auto found = std::search(bytes.begin(), bytes.end(), units, units + 2 * name.size());
+    ASSERT_NE(found, bytes.end());
+    const std::size_t amex = static_cast<std::size_t>(found - bytes.begin()) - store::format::card::kName;
+    bytes[amex] ^= 0xFF;
+    writeFile(wallet, bytes);
+    const std::string hidden = std::to_string(bytes.size() - amex) + " bytes after offset " + std::to_string(amex);
+    const std::string warning =
+        "stashfolio-cli: warning: " + wallet + ": " + hidden + " could not be read; cards there are hidden; run rebuild\n";
+    for (const auto& args : readers) {
+        SCOPED_TRACE(args[0] + " on the damaged wallet");
+        std::filesystem::remove(folder.file("c.stw"));
+        const RunResult damaged = runWithPassword(args);
+        EXPECT_EQ(damaged.code, 0) << damaged.err;
+        EXPECT_EQ(damaged.err, warning);
+        EXPECT_THAT(damaged.out, Not(HasSubstr("Amex")));
+    }
+    EXPECT_THAT(run({"info", wallet}).out,
+                HasSubstr("Cards:       1\nUnreadable:  " + hidden + " (cards there are hidden; run rebuild)\n"));
+    EXPECT_THAT(run({"info", wallet, "--json"}).out,
+                HasSubstr("\"cards\": 1,\n  \"unreadable\": {\n    \"offset\": " + std::to_string(amex) +
+                          ",\n    \"bytes\": " + std::to_string(bytes.size() - amex) + "\n  },\n"));
+
+    // A failure keeps its own code and message, with the warning beside it.
+    const RunResult notFound = runWithPassword({"show", wallet, "Hidden"});
+    EXPECT_NE(notFound.code, 0);
+    EXPECT_THAT(notFound.err, HasSubstr(warning));
+    EXPECT_THAT(notFound.err, HasSubstr("Hidden"));
+
+    // The rebuild does not ask for itself, and its copy lists every card without a word.
+    const RunResult rebuilt = run({"rebuild", wallet});
+    EXPECT_EQ(rebuilt.code, 0) << rebuilt.err;
+    EXPECT_EQ(rebuilt.err, "");
+    const RunResult copied = run({"ls", folder.file("home_new.stw")});
+    EXPECT_EQ(copied.err, "");
+    EXPECT_THAT(copied.out, HasSubstr("Hidden"));
 }
 
 TEST_F(CliFaultsTest, OutputThatCannotBeWrittenFailsOnlyWhereNothingChanged) {
