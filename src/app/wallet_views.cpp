@@ -107,7 +107,8 @@ void WalletViews::createCardPane() {
             if (s_.activity) s_.activity();
         },
         [this] { updatePaneFacts(); },
-        [this] { s_.notes.takeFocus(); }});
+        [this] { s_.notes.takeFocus(); },
+        [this](std::uint32_t categoryId) { return protectCategory(categoryId); }});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
 }
@@ -135,6 +136,7 @@ QModelIndex WalletViews::treeCurrent() const { return s_.frame.tree()->currentIn
 
 void WalletViews::fill() {
     pane_->clear();
+    pane_->forgetProtectionNotices();
     if (!s_.wallet.isOpen()) {
         clear();
         return;
@@ -424,6 +426,22 @@ void WalletViews::forgetItem(std::uint32_t id) {
 void WalletViews::insertCategory(const store::CategoryRecord& record) {
     tree_->insertCategory(record);
     if (treeSelection().isRoot() && !pane_->holdsCard()) listContents(ItemRef::root());
+}
+
+// As the category's properties would: the password is asked while the wallet is locked, and
+// the category's cards are enciphered with it in one rewrite.
+bool WalletViews::protectCategory(std::uint32_t id) {
+    auto record = records_->readCategory(id);
+    if (!record) return false;
+    if (record->isProtected()) return true;
+    if (s_.wallet.isLocked() && !(s_.confirmPassword && s_.confirmPassword())) return false;
+    record->setProtected(1);
+    if (!records_->updateCategory(*record)) {
+        s_.host.show({kChangeNotWritten, kErrorTitle, store::MessageIcon::Error, {}});
+        return false;
+    }
+    updateCategory(*record);
+    return true;
 }
 
 void WalletViews::updateCategory(const store::CategoryRecord& record) {

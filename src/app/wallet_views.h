@@ -89,6 +89,8 @@ public:
     static constexpr int kCardMenu = 183;
     static constexpr int kCategoryMenu = 184;
     static constexpr int kCountsPart = 1;
+    static constexpr std::uint32_t kChangeNotWritten = 25099;
+    static constexpr std::uint32_t kErrorTitle = 500;
 
     explicit WalletViews(WalletViewsServices services);
     ~WalletViews() override;
@@ -151,6 +153,7 @@ private:
     void showContentsStatus();
     void showFormStatus(const QString& formName);
     void cardStored(const views::CardStoreResult& result);
+    bool protectCategory(std::uint32_t id);
     std::optional<QString> renameItem(std::uint32_t id, const QString& name);
     bool accessGranted(views::ItemRef ref);
     void expanded(const QModelIndex& index);
