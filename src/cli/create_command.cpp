@@ -45,8 +45,8 @@ std::string_view CreateCommand::details() const {
            "with --password-stdin; it may have up to 63 bytes, but the desktop program's\n"
            "new-password box takes 23 characters (a longer one is warned of). A new wallet can\n"
            "start with four common categories, protected unless --unprotected-defaults is given;\n"
-           "without these options the questions are asked on the terminal, and answered no when\n"
-           "there is no terminal.";
+           "without these options the questions are asked on the terminal (Enter protects them),\n"
+           "and with no terminal the wallet starts empty.";
 }
 
 ArgSpec CreateCommand::arguments() const {
