@@ -52,11 +52,12 @@ class Failure(Exception):
 
 
 class Clock:
-    """Time since the start, and the one time limit every wait is cut to."""
+    """Time since the start, the one time limit every wait is cut to, and how long things took."""
 
     def __init__(self, limit_s):
         self.start = time.monotonic()
         self.limit_s = limit_s
+        self.timings = {}   # what -> seconds each time, for the summary
 
     def elapsed(self):
         return time.monotonic() - self.start
@@ -121,6 +122,9 @@ class Syncthing:
         self.device_id = None
         self.api_key = None
         self.process = None
+        self.known_pids = set()
+        self.user_home = root / f"home-st-{name}"   # its HOME: nothing of the user's is touched
+        self.user_home.mkdir(parents=True)
 
     @property
     def config(self):
@@ -192,15 +196,41 @@ class Syncthing:
                 stdin=subprocess.DEVNULL, stdout=console, stderr=subprocess.STDOUT, env=env,
                 preexec_fn=die_with_parent)
 
+    def pids(self):
+        """The process we started and the ones it started: even with --no-restart, Syncthing runs
+        as a monitor process and the Syncthing process it watches."""
+        if self.process is None:
+            return set()
+        self.known_pids.add(self.process.pid)
+        for stat in Path("/proc").glob("[0-9]*/stat"):
+            try:
+                parent = int(stat.read_text().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            if parent == self.process.pid:
+                self.known_pids.add(int(stat.parent.name))
+        return set(self.known_pids)
+
     def stop(self):
-        if self.process is None or self.process.poll() is not None:
+        if self.process is None:
             return
-        self.process.terminate()
+        family = self.pids()
+        if self.process.poll() is None:
+            self.process.terminate()   # the monitor stops the process it watches
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=10)
+        for pid in family - {self.process.pid}:
+            if self._is_ours(pid):
+                os.kill(pid, signal.SIGKILL)
+
+    def _is_ours(self, pid):
         try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait(timeout=10)
+            return f"--home={self.home}".encode() in Path(f"/proc/{pid}/cmdline").read_bytes()
+        except OSError:
+            return False
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -229,18 +259,23 @@ class Syncthing:
         return (bool(status) and bool(completion) and status["state"] == "idle"
                 and status["needTotalItems"] == 0 and completion["completion"] == 100)
 
+    def listening(self):
+        status = self.api_or_none("/rest/system/status")
+        listeners = (status or {}).get("connectionServiceStatus", {})
+        listener = listeners.get(f"tcp://127.0.0.1:{self.listen_port}")
+        return listener is not None and listener.get("error") is None
+
     def listeners(self):
         return set(self.api("/rest/system/status").get("connectionServiceStatus", {}))
 
+    def port_was_taken(self):
+        return any("address already in use" in read_text(f) for f in (self.logfile, self.console))
+
     def log_tail(self, lines=15):
-        try:
-            return "\n".join(self.logfile.read_text(errors="replace").splitlines()[-lines:])
-        except OSError:
-            return "(no log)"
+        return "\n".join(read_text(self.logfile).splitlines()[-lines:]) or "(no log)"
 
     def _env(self):
-        # Its HOME inside the test folder too, so that nothing of the user's is read or written.
-        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.home.parent / f"home-st-{self.name}"),
+        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.user_home),
                 "LANG": "C.UTF-8"}
 
 
@@ -338,6 +373,13 @@ def holds(names, card):
     return names is not None and any(n == card or n.startswith(card + " (") for n in names)
 
 
+def read_text(path):
+    try:
+        return path.read_text(errors="replace")
+    except OSError:
+        return ""
+
+
 def read_bytes(path):
     try:
         return path.read_bytes()
@@ -367,6 +409,7 @@ class Harness:
         took = self.clock.wait_for(f"both folders holding the same wallet ({why})", self.same_wallet,
                                    SYNC_DEADLINE_S)
         self.clock.say(f"same wallet on both sides {took:.1f} s after {why}")
+        self.clock.timings.setdefault("a change reaching the other side", []).append(took)
         return took
 
     def settled(self):
@@ -374,22 +417,31 @@ class Harness:
         return (a.idle_and_complete(b) and b.idle_and_complete(a)
                 and visible_files(a.folder) == visible_files(b.folder))
 
+    def settled_for_a_second(self):
+        # Both sides can look idle and alike for a moment while a watcher still holds a change
+        # (it waits a second before the scan).
+        if not self.settled():
+            return False
+        time.sleep(1.0)
+        return self.settled()
+
     def settle(self, why):
         """Waits until both sides are idle and hold the same files, twice in a row a second apart.
         Returns the seconds it took, or None when they stay apart (Syncthing can leave them so)."""
         began = time.monotonic()
         try:
-            self.clock.wait_for(f"both sides settled after {why}", lambda: self.settled() and
-                                (time.sleep(1.0) or self.settled()), SETTLE_DEADLINE_S, interval_s=0.5)
+            self.clock.wait_for(f"both sides settled after {why}", self.settled_for_a_second,
+                                SETTLE_DEADLINE_S, interval_s=0.5)
         except Failure as apart:
             self.clock.say(f"{apart}; going on")
             return None
         took = time.monotonic() - began
         self.clock.say(f"both sides settled {took:.1f} s after {why}")
+        self.clock.timings.setdefault("settling after a conflict", []).append(took)
         return took
 
     def check_loopback_only(self, when):
-        pids = {s.syncthing.process.pid for s in self.sides()}
+        pids = self.a.syncthing.pids() | self.b.syncthing.pids()
         foreign = foreign_sockets(pids)
         if foreign:
             raise Failure(f"Syncthing has sockets beyond 127.0.0.1 ({when}):\n  " + "\n  ".join(foreign))
@@ -406,7 +458,7 @@ class Harness:
         return [(name, card) for name, names in listed.items() for card in cards if not holds(names, card)]
 
 
-def start_syncthing(clock, root):
+def make_pair(clock, root):
     ports = free_loopback_ports(4)
     a = Syncthing("A", root, ports[0], ports[1])
     b = Syncthing("B", root, ports[2], ports[3])
@@ -419,17 +471,39 @@ def start_syncthing(clock, root):
 
 
 def connect(clock, a, b):
-    for s in (a, b):
-        s.start()
+    # B starts once A listens, so that B's first dial finds A: a dial that both make before the
+    # other listens is retried only some twenty seconds later.
+    a.start()
+    clock.wait_for("syncthing A listening", a.listening, SYNC_DEADLINE_S)
+    b.start()
     took = clock.wait_for("the two Syncthing instances connecting",
                           lambda: a.connected_to(b) and b.connected_to(a), SYNC_DEADLINE_S)
-    clock.say(f"connected over loopback in {took:.1f} s (pids {a.process.pid}, {b.process.pid})")
+    clock.say(f"connected over loopback in {took:.1f} s (pids {sorted(a.pids())}, {sorted(b.pids())})")
+    clock.timings["connecting"] = [took]
     clock.wait_for("both shared folders idle",
                    lambda: a.idle_and_complete(b) and b.idle_and_complete(a), SYNC_DEADLINE_S)
     for s in (a, b):
         settings = s.api(f"/rest/config/folders/{FOLDER_ID}")
         if settings["maxConflicts"] <= 0 or settings["rescanIntervalS"] <= 0:
             raise Failure(f"syncthing {s.name} shares the folder without its default settings: {settings}")
+
+
+def start_pair(clock, root):
+    """Two connected instances; once more on fresh ports when another program took one of the
+    chosen ports before Syncthing bound it."""
+    for attempt in (1, 2):
+        a, b = make_pair(clock, root / f"attempt-{attempt}")
+        try:
+            connect(clock, a, b)
+            return a, b
+        except BaseException:
+            for s in (a, b):
+                s.stop()
+            if attempt == 2 or not any(s.port_was_taken() for s in (a, b)):
+                for s in (a, b):
+                    print(f"--- end of syncthing {s.name}'s log ---\n{s.log_tail()}", file=sys.stderr)
+                raise
+            clock.say("a chosen port was taken meanwhile: once more on fresh ports")
 
 
 # Scenarios ------------------------------------------------------------------------------------
@@ -518,23 +592,44 @@ def report_same_moment(h, acknowledged, found):
           f"{len(places['nowhere'])} in no file at all; {len(copies)} conflict copies", flush=True)
 
 
-def merged_and_recovered(h, cards):
-    """Each side in turn merges the conflict copies it holds, removes them and recovers what it
-    wrote itself; then every acknowledged card is in both wallets."""
+def still_in_both_wallets(h, cards):
+    """What both sides held before the rounds at the same moment is in both wallets after them:
+    either side's version of the wallet carries it."""
+    missing = h.missing_in_wallets(cards)
+    if missing:
+        raise Failure("cards that both wallets held are gone after the rounds at the same moment: " +
+                      ", ".join(f"'{card}' on {name}" for name, card in missing))
+
+
+def report_timings(clock):
+    parts = []
+    for what, times in clock.timings.items():
+        if times:
+            ordered = sorted(times)
+            median, longest = ordered[len(ordered) // 2], ordered[-1]
+            parts.append(f"{what} {median:.1f} s (longest {longest:.1f} s, {len(times)}x)")
+    print(f"SUMMARY timing, median: {'; '.join(parts)}; whole run so far {clock.elapsed():.1f} s", flush=True)
+
+
+def merged_and_recovered(h, cards, commands):
+    """Each side in turn merges the conflict copies it holds and removes them, then recovers what
+    it wrote itself; then every card is in both wallets. Without `recover`, a card that no file
+    held is not asked for."""
     for side in h.sides():
         for conflict in side.conflict_copies():
             side.cli("merge", side.wallet, conflict, passwords=2)
-            conflict.unlink()
+            conflict.unlink(missing_ok=True)   # unless merge removed it
             h.clock.say(f"{side.name} merged {conflict.name}")
-        side.cli("recover", side.wallet)
-        h.clock.say(f"{side.name} recovered its own cards")
+        if "recover" in commands:
+            side.cli("recover", side.wallet)
+            h.clock.say(f"{side.name} recovered its own cards")
         if h.settle(f"{side.name} merged and recovered") is None:
             raise Failure(f"the two sides stayed apart after {side.name} merged and recovered")
     missing = h.missing_in_wallets(cards)
     if missing:
-        raise Failure("after merging and recovering these acknowledged cards are missing: " +
+        raise Failure(f"after {' and '.join(sorted(commands))} these cards are missing: " +
                       ", ".join(f"'{card}' on {name}" for name, card in missing))
-    h.clock.say(f"merge and recover: all {len(cards)} acknowledged cards are in both wallets")
+    h.clock.say(f"{' and '.join(sorted(commands))}: all {len(cards)} cards asked for are in both wallets")
 
 
 def tool_commands(cli):
@@ -546,21 +641,25 @@ def tool_commands(cli):
 # The run --------------------------------------------------------------------------------------
 
 def run_scenarios(clock, root, cli, offsets):
-    a, b = start_syncthing(clock, root)
+    a, b = start_pair(clock, root)
     h = Harness(clock, Side(a, root, cli), Side(b, root, cli))
     try:
-        connect(clock, a, b)
         h.check_loopback_only("connected")
         made_on_one_side_arrives(h)
         in_turn = one_after_another(h)
         acknowledged, found = at_the_same_moment(h, offsets)
         report_same_moment(h, acknowledged, found)
+        still_in_both_wallets(h, in_turn)
         h.check_loopback_only("after the scenarios")
-        if {"merge", "recover"} <= tool_commands(cli):
-            merged_and_recovered(h, in_turn + acknowledged)
-        else:
-            clock.say("SKIPPED merge and recover: stashfolio-cli --help lists no 'merge' and 'recover' yet")
-    except Failure:
+        commands = {"merge", "recover"} & tool_commands(cli)
+        for absent in sorted({"merge", "recover"} - commands):
+            clock.say(f"SKIPPED {absent}: stashfolio-cli --help lists no '{absent}' yet")
+        if "merge" in commands:
+            places, _ = found
+            kept = [card for card in acknowledged if card not in places["nowhere"]]
+            merged_and_recovered(h, in_turn + (acknowledged if "recover" in commands else kept), commands)
+        report_timings(clock)
+    except BaseException:
         for s in (a, b):
             print(f"--- end of syncthing {s.name}'s log ---\n{s.log_tail()}", file=sys.stderr)
         raise
