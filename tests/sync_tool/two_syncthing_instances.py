@@ -279,21 +279,19 @@ class Syncthing:
                 "LANG": "C.UTF-8"}
 
 
-def foreign_sockets(pids):
-    """Sockets of those processes bound to or connected with anything but 127.0.0.1."""
+def sockets_of(pids):
+    """ss's lines for the TCP and UDP sockets of those processes, in every state."""
     run = subprocess.run(["ss", "-H", "-tuanp"], capture_output=True, text=True, timeout=20)
     if run.returncode != 0:
         raise Failure(f"ss exited {run.returncode}: {run.stderr}")
-    found = []
-    for line in run.stdout.splitlines():
-        owners = {int(p) for p in re.findall(r"pid=(\d+)", line)}
-        if not owners & pids:
-            continue
-        fields = line.split()
-        local, peer = fields[4], fields[5]
-        if not (is_loopback(local) and (is_loopback(peer) or is_unconnected(peer))):
-            found.append(line.strip())
-    return found
+    return [line.strip() for line in run.stdout.splitlines()
+            if {int(p) for p in re.findall(r"pid=(\d+)", line)} & pids]
+
+
+def is_foreign(line):
+    """True for a socket bound to or connected with anything but 127.0.0.1."""
+    local, peer = line.split()[4:6]
+    return not (is_loopback(local) and (is_loopback(peer) or is_unconnected(peer)))
 
 
 def is_loopback(address):
@@ -441,11 +439,16 @@ class Harness:
         return took
 
     def check_loopback_only(self, when):
-        pids = self.a.syncthing.pids() | self.b.syncthing.pids()
-        foreign = foreign_sockets(pids)
+        sockets = sockets_of(self.a.syncthing.pids() | self.b.syncthing.pids())
+        foreign = [line for line in sockets if is_foreign(line)]
         if foreign:
             raise Failure(f"Syncthing has sockets beyond 127.0.0.1 ({when}):\n  " + "\n  ".join(foreign))
         for side in self.sides():
+            # ss must see them at all (it shows no owner where /proc is hidden from it).
+            listener = f" 127.0.0.1:{side.syncthing.listen_port} "
+            if not any(line.startswith("tcp") and " LISTEN " in line and listener in line for line in sockets):
+                raise Failure(f"ss shows no listening socket of syncthing {side.name}: {sockets}")
+            # And Syncthing's own account of its listeners.
             expected = {f"tcp://127.0.0.1:{side.syncthing.listen_port}"}
             listening = side.syncthing.listeners()
             if listening != expected:
