@@ -72,9 +72,10 @@ Failure WalletSession::cannotOpen(std::string_view verb) const {
     return fail(ExitCode::Io, "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError()));
 }
 
-Status WalletSession::openExisting(store::OpenMode mode) {
+Status WalletSession::openExisting(store::OpenMode mode, std::string_view firstPassword) {
     if (Status checked = checkIsExistingFile(); !checked.ok()) return checked;
-    const OpenResult result = wallet_.open(path_, {}, nullptr, mode);
+    OpenResult result = wallet_.open(path_, firstPassword, nullptr, mode);
+    if (result == OpenResult::WrongPassword && !firstPassword.empty()) result = wallet_.open(path_, {}, nullptr, mode);
     switch (result) {
         case OpenResult::Opened:
             return {};
