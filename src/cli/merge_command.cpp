@@ -74,6 +74,14 @@ void writeText(std::ostream& out, const MergeReport& report) {
     if (report.removed) out << "Removed the conflict copy " << printable(report.other) << '\n';
 }
 
+Json& addCardItem(Json& list, const std::string& category, const std::string& name, std::uint32_t id) {
+    Json& item = list.push(Json::object());
+    item.set("category", category);
+    item.set("name", name);
+    item.set("id", id);
+    return item;
+}
+
 void writeJson(std::ostream& out, const MergeReport& report) {
     const store::MergeSummary& s = report.summary;
     Json root = Json::object();
@@ -83,18 +91,10 @@ void writeJson(std::ostream& out, const MergeReport& report) {
     Json& categories = root.set("addedCategories", Json::array());
     for (const auto& name : s.addedCategories) categories.push(name);
     Json& cards = root.set("addedCards", Json::array());
-    for (const auto& card : s.addedCards) {
-        Json& item = cards.push(Json::object());
-        item.set("category", card.category);
-        item.set("name", card.name);
-        item.set("id", card.id);
-    }
+    for (const auto& card : s.addedCards) addCardItem(cards, card.category, card.name, card.id);
     Json& twice = root.set("keptTwice", Json::array());
     for (const auto& card : s.keptTwice) {
-        Json& item = twice.push(Json::object());
-        item.set("category", card.category);
-        item.set("name", card.name);
-        item.set("id", card.id);
+        Json& item = addCardItem(twice, card.category, card.name, card.id);
         item.set("keptFrom", card.otherWasLater ? "other" : "wallet");
         item.set("copyName", card.copyName);
         item.set("copyId", card.copyId);
