@@ -40,9 +40,12 @@ void MergeCommands::offerConflictCopies() {
     if (copies.empty()) return;
     std::string names;
     for (const auto& copy : copies) names += (names.empty() ? "" : "\n") + fileName(copy);
+    constexpr MessageStyle kQuestion{MessageButtons::YesNo, MessageIcon::Question};
     const MessageAnswer answer =
-        s_.messages.show(&s_.owner, kConflictCopiesQuestion, kMergeTitle, {MessageButtons::YesNo, MessageIcon::Question},
-                         {static_cast<std::uint32_t>(copies.size()), names});
+        copies.size() == 1
+            ? s_.messages.show(&s_.owner, kConflictCopyQuestion, kMergeTitle, kQuestion, {names})
+            : s_.messages.show(&s_.owner, kConflictCopiesQuestion, kMergeTitle, kQuestion,
+                               {static_cast<std::uint32_t>(copies.size()), names});
     if (answer != MessageAnswer::Yes) return;
     for (const auto& copy : copies) {
         if (!mergeFrom(copy)) return;

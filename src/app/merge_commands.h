@@ -49,6 +49,7 @@ public:
     static constexpr std::uint32_t kInUse = 25097;  // the path
     static constexpr std::uint32_t kChangeNotWritten = 25099;
     static constexpr std::uint32_t kConflictCopiesQuestion = 25241;  // count, names
+    static constexpr std::uint32_t kConflictCopyQuestion = 25257;    // name
     static constexpr std::uint32_t kMergeTitle = 25242;
     static constexpr std::uint32_t kMerged = 25243;  // path, lines
     static constexpr std::uint32_t kAddedCategory = 25244;

@@ -117,19 +117,33 @@ TEST_F(MergeCommandTest, OpeningAWalletWithAConflictCopyOffersToMergeIt) {
     application->route(c::kOpenWallet);
     settle();
 
-    ASSERT_EQ(shownIds(), (std::vector<std::uint32_t>{MergeCommands::kConflictCopiesQuestion, MergeCommands::kMerged,
+    ASSERT_EQ(shownIds(), (std::vector<std::uint32_t>{MergeCommands::kConflictCopyQuestion, MergeCommands::kMerged,
                                                       MergeCommands::kRemoveCopyQuestion}));
     EXPECT_TRUE(messages.shown.at(0).box.text.contains("home (conflicted copy 2026-01-01 120000).stw"));
     EXPECT_EQ(numberOf(u"Pension"), "55-66");
     EXPECT_TRUE(std::filesystem::exists(copyPath));  // the user kept it
 
-    // Merged once, it brings nothing more the next time.
+    // Merged once, it brings nothing more the next time; a second copy beside it is asked
+    // about with it, and brings its card.
+    const std::string second = config.file("home.sync-conflict-20260101-120000-ABCDEF7.stw");
+    std::filesystem::copy_file(walletPath, second);
+    {
+        testing::RecordingHost host;
+        store::WalletFile copy(store::WalletServices{systemFiles, clock, host});
+        ASSERT_EQ(copy.open(second, kPassword), store::OpenResult::Opened);
+        forms::FormCatalog forms;
+        store::WalletRecords records(copy, forms);
+        addCard(records, plain, u"Loan", "12-12");
+    }
     messages.shown.clear();
-    messages.answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No};
+    messages.answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No, MessageAnswer::Ok, MessageAnswer::No};
     application->route(c::kOpenWallet);
     settle();
     ASSERT_EQ(shownIds(), (std::vector<std::uint32_t>{MergeCommands::kConflictCopiesQuestion,
-                                                      MergeCommands::kNothingToMerge, MergeCommands::kRemoveCopyQuestion}));
+                                                      MergeCommands::kNothingToMerge, MergeCommands::kRemoveCopyQuestion,
+                                                      MergeCommands::kMerged, MergeCommands::kRemoveCopyQuestion}));
+    EXPECT_TRUE(messages.shown.at(0).box.text.startsWith("A sync tool left 2 conflict copies"));
+    EXPECT_EQ(numberOf(u"Loan"), "12-12");
 }
 
 TEST_F(MergeCommandTest, TheOthersOwnPasswordIsAskedWhenTheWalletsDoesNotOpenIt) {
