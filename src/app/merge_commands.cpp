@@ -131,6 +131,7 @@ void MergeCommands::showSummary(const std::string& path, const store::MergeSumma
     }
     QStringList lines;
     for (const auto& name : summary.addedCategories) lines << s_.messages.text(kAddedCategory, {name});
+    for (const auto& name : summary.protectedCategories) lines << s_.messages.text(kProtectedCategory, {name});
     for (const auto& card : summary.addedCards) lines << s_.messages.text(kAddedCard, {card.category, card.name});
     for (const auto& card : summary.keptTwice) {
         lines << s_.messages.text(kKeptTwice, {card.category, card.name, card.copyName});

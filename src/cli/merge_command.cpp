@@ -56,6 +56,9 @@ void writeChanges(std::ostream& out, const MergeReport& report) {
     out << (report.dryRun ? "Merging " : "Merged ") << printable(report.other) << " into " << printable(report.wallet)
         << (report.dryRun ? " would make these changes (nothing was changed):\n" : ":\n");
     for (const auto& name : s.addedCategories) out << "  added category  " << printable(name) << '\n';
+    for (const auto& name : s.protectedCategories) {
+        out << "  protected now   " << printable(name) << ", as in " << printable(report.other) << '\n';
+    }
     for (const auto& card : s.addedCards) out << "  added card      " << shownCard(card.category, card.name, card.id) << '\n';
     for (const auto& twice : s.keptTwice) {
         out << "  kept twice      " << shownCard(twice.category, twice.name, twice.id) << ", the later one, from "
@@ -90,6 +93,8 @@ void writeJson(std::ostream& out, const MergeReport& report) {
     root.set("dryRun", report.dryRun);
     Json& categories = root.set("addedCategories", Json::array());
     for (const auto& name : s.addedCategories) categories.push(name);
+    Json& protectedNow = root.set("protectedCategories", Json::array());
+    for (const auto& name : s.protectedCategories) protectedNow.push(name);
     Json& cards = root.set("addedCards", Json::array());
     for (const auto& card : s.addedCards) addCardItem(cards, card.category, card.name, card.id);
     Json& twice = root.set("keptTwice", Json::array());
@@ -127,8 +132,9 @@ bool removalWanted(Context& context, const ParsedArgs& args, const std::string& 
 }  // namespace
 
 std::string_view MergeCommand::details() const {
-    return "Categories are matched by name and cards by their id within a category of the same\n"
-           "name. A card that both wallets hold in different forms is kept twice: the one written\n"
+    return "Categories are matched by name and cards by their id and name within a category of\n"
+           "the same name; a category protected in either wallet is protected afterwards. A card\n"
+           "that both wallets hold in different forms is kept twice: the one written\n"
            "later keeps its place, the other is added beside it as \"NAME (other copy, DATE)\".\n"
            "Nothing of either wallet is lost, and a card deleted in one of them comes back from the\n"
            "other: a wallet keeps no record of deletions. OTHER is only read. Its password is asked\n"

@@ -115,11 +115,14 @@ public:
     // name); a new one when there is none.
     std::uint32_t placeCategory(const CategoryRecord& theirs) {
         const std::u16string name = theirs.name();
-        const CategoryRecord* match = nullptr;
-        for (const auto& category : mine_.categories) {
+        CategoryRecord* match = nullptr;
+        for (auto& category : mine_.categories) {
             if (category.name() == name && (!match || category.id() == theirs.id())) match = &category;
         }
-        if (match) return match->id();
+        if (match) {
+            if (theirs.isProtected() && !match->isProtected()) protect(*match);
+            return match->id();
+        }
         CategoryRecord added = theirs;
         added.setId(takeId(theirs.id()));
         appended_.insert(appended_.end(), added.bytes().begin(), added.bytes().end());
@@ -131,7 +134,7 @@ public:
     void mergeCard(const HeldCard& theirs, std::uint32_t categoryId) {
         HeldCard incoming = theirs;
         incoming.record.setCategory(categoryId);
-        HeldCard* existing = sameCard(theirs.record.id(), categoryId);
+        HeldCard* existing = sameCard(theirs.record, categoryId);
         if (!existing) {
             if (findEqual(incoming)) return;
             const std::uint32_t id = addCard(std::move(incoming), theirs.record.id());
@@ -143,6 +146,8 @@ public:
     }
 
     std::uint32_t counter() const { return counter_; }
+    // Whether the wallet's category is to be protected by the merge.
+    bool isProtectedNow(std::uint32_t categoryId) const { return protectNow_.contains(categoryId); }
     const std::vector<std::uint8_t>& appended() const { return appended_; }
     // The new bytes of a card of the wallet replaced in place; none for any other.
     const std::vector<std::uint8_t>* replacementFor(std::uint32_t id) const {
@@ -153,6 +158,14 @@ public:
     MergeSummary summary;
 
 private:
+    // Protection wins: a category that the other wallet protects is protected in the merged
+    // one too, so that no card of it is stored plain.
+    void protect(CategoryRecord& category) {
+        category.setProtected(1);
+        protectNow_.insert(category.id());
+        summary.protectedCategories.push_back(utf16ToUtf8(category.name()));
+    }
+
     // The later of the two keeps the place and id; the earlier goes beside it renamed, unless
     // a card just like it is there already (from an earlier merge of the same two wallets).
     void keepBoth(HeldCard& existing, HeldCard incoming) {
@@ -225,13 +238,17 @@ private:
         }
     }
 
-    // The wallet's card of that id, when it lies in a category named as the given one.
-    HeldCard* sameCard(std::uint32_t id, std::uint32_t categoryId) {
-        const auto found = byId_.find(id);
+    // The wallet's card of the other's card's id, when it lies in a category named as the
+    // given one. Both wallets count ids up from where they parted, so a card that each added
+    // since may carry the same id: one of another name or form is another card.
+    HeldCard* sameCard(const CardRecord& theirs, std::uint32_t categoryId) {
+        const auto found = byId_.find(theirs.id());
         if (found == byId_.end()) return nullptr;
-        const CategoryRecord* mine = category(found->second->record.category());
-        const CategoryRecord* theirs = category(categoryId);
-        return mine && theirs && mine->name() == theirs->name() ? found->second : nullptr;
+        const CardRecord& mineCard = found->second->record;
+        if (mineCard.name() != theirs.name() || mineCard.form() != theirs.form()) return nullptr;
+        const CategoryRecord* mine = category(mineCard.category());
+        const CategoryRecord* target = category(categoryId);
+        return mine && target && mine->name() == target->name() ? found->second : nullptr;
     }
 
     const HeldCard* findEqual(const HeldCard& card) const {
@@ -280,6 +297,7 @@ private:
     std::multimap<std::pair<std::uint32_t, std::u16string>, HeldCard*> byName_;
     std::vector<std::uint8_t> appended_;
     std::map<std::uint32_t, std::vector<std::uint8_t>> replacements_;
+    std::set<std::uint32_t> protectNow_;
 };
 
 std::optional<MergeResult> readFailure(ReadResult read, MergeResult damaged, MergeResult locked) {
@@ -296,12 +314,20 @@ bool writeMerged(WalletFile& wallet, const Merger& merger) {
     WalletHeader header = wallet.header();
     header.setNextRecordId(merger.counter());
     std::set<std::uint32_t> replaced;
+    const WalletKey& key = wallet.key();
     return wallet.rewrite(header, [&](const WalkedRecord& walked, std::vector<std::uint8_t>& bytes) {
-        if (walked.kind != RecordKind::Card) return true;
+        if (walked.kind == RecordKind::Category) {
+            if (merger.isProtectedNow(walked.id())) putU32(bytes.data() + format::category::kProtected, 1);
+            return true;
+        }
         const auto* replacement = merger.replacementFor(walked.id());
         if (replacement && replaced.insert(walked.id()).second) {
             secureWipe(bytes.data(), bytes.size());
             bytes = *replacement;
+        } else if (merger.isProtectedNow(walked.cardCategory()) &&
+                   getU32(bytes.data() + format::card::kEnciphered) == 0) {
+            applyWalletCipher(key, bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
+            putU32(bytes.data() + format::card::kEnciphered, 1);
         }
         return true;
     }, merger.appended());

@@ -1,7 +1,9 @@
 #pragma once
 // Merging one wallet into another: every category and card of the other wallet that the
 // wallet lacks is brought in. Categories are matched by name, cards by their id within
-// categories of the same name. Of a card both hold in differing forms, the one written later
+// categories of the same name (a card of another name or form under the same id is another
+// card, which each wallet made on its own); a category protected in either is protected
+// afterwards. Of a card both hold in differing forms, the one written later
 // keeps its place and id and the other is added beside it, named as the other copy. Nothing
 // of either wallet is dropped; since the format records no deletions, a card deleted in one
 // wallet comes back from the other.
@@ -35,9 +37,14 @@ struct KeptTwiceCard {
 
 struct MergeSummary {
     std::vector<std::string> addedCategories;
+    // Categories that the other wallet protects and the wallet did not: protection wins, so
+    // they are protected now, their cards enciphered.
+    std::vector<std::string> protectedCategories;
     std::vector<MergedCard> addedCards;
     std::vector<KeptTwiceCard> keptTwice;
-    bool changesWallet() const { return !addedCategories.empty() || !addedCards.empty() || !keptTwice.empty(); }
+    bool changesWallet() const {
+        return !addedCategories.empty() || !protectedCategories.empty() || !addedCards.empty() || !keptTwice.empty();
+    }
 };
 
 enum class MergeResult {

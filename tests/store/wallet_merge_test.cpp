@@ -125,6 +125,11 @@ TEST_F(WalletMergeTest, BringsInWhatTheWalletLacksAndKeepsBothFormsOfACardChange
         {"only in the wallet",
          [](WalletMergeTest& t) { t.addCard(t.wallet, t.bank, "Gym", "g"); },
          {"Bank/Gym=g", "Bank/Mail=mail v1", "Secrets/Vault=vault v1"}, 0, 0, 0},
+        {"a new card on each side under one id",
+         [](WalletMergeTest& t) {
+             EXPECT_EQ(t.addCard(t.wallet, t.bank, "Gym", "g"), t.addCard(t.other, t.bank, "PIN", "1234"));
+         },
+         {"Bank/Gym=g", "Bank/Mail=mail v1", "Bank/PIN=1234", "Secrets/Vault=vault v1"}, 0, 1, 0},
         {"the same and equal", [](WalletMergeTest&) {}, {"Bank/Mail=mail v1", "Secrets/Vault=vault v1"}, 0, 0, 0},
         {"deleted in the wallet comes back",
          [](WalletMergeTest& t) { ASSERT_TRUE(t.wallet.records.deleteCard(t.mail)); },
@@ -210,6 +215,42 @@ TEST_F(WalletMergeTest, BringsInWhatTheWalletLacksAndKeepsBothFormsOfACardChange
         memory.remove(kWalletPath);
         memory.remove(kOtherPath);
     }
+}
+
+// Protection wins whichever side has it, so no card of a category protected on one computer is
+// stored plain after the merge.
+TEST_F(WalletMergeTest, ACategoryProtectedInTheOtherIsProtectedAfterwardsWithItsCardsEnciphered) {
+    makeWallets();
+    auto banking = other.records.readCategory(bank);
+    banking->setProtected(1);
+    ASSERT_TRUE(other.records.updateCategory(*banking));
+    addCard(other, bank, "PIN", "1234");
+    addCard(wallet, bank, "Gym", "g");
+    reopenOther(kPassword);
+    const MergeOutcome merged = WalletMerge::merge(wallet.file, other.file, MergeMode::Write);
+    ASSERT_EQ(merged.result, MergeResult::Merged);
+    EXPECT_EQ(merged.summary.protectedCategories, std::vector<std::string>{"Bank"});
+    EXPECT_EQ(wallet.records.isCategoryProtected(bank), 1u);
+    for (const auto& card : wallet.records.listCardRecords(bank)) EXPECT_EQ(card.enciphered(), 1u) << utf16ToUtf8(card.name());
+    EXPECT_EQ(contents(wallet), (std::vector<std::string>{"Bank/Gym=g", "Bank/Mail=mail v1", "Bank/PIN=1234",
+                                                          "Secrets/Vault=vault v1"}));
+
+    // A wallet that protects what the other does not keeps it protected.
+    wallet.file.close();
+    other.file.close();
+    memory.remove(kWalletPath);
+    memory.remove(kOtherPath);
+    makeWallets();
+    auto vaults = other.records.readCategory(secrets);
+    vaults->setProtected(0);
+    ASSERT_TRUE(other.records.updateCategory(*vaults));
+    const std::uint32_t safe = addCard(other, secrets, "Safe", "s3cret");
+    reopenOther(kPassword);
+    const MergeOutcome kept = WalletMerge::merge(wallet.file, other.file, MergeMode::Write);
+    ASSERT_EQ(kept.summary.addedCards.size(), 1u);
+    EXPECT_TRUE(kept.summary.protectedCategories.empty());
+    EXPECT_EQ(wallet.records.isCategoryProtected(secrets), 1u);
+    EXPECT_EQ(wallet.records.readCardRecord(safe)->enciphered(), 1u);
 }
 
 // The wallet is left as it was, byte for byte, and so is the other.
