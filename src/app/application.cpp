@@ -196,7 +196,9 @@ void Application::createWalletAccess() {
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
         [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
     merge_ = std::make_unique<MergeCommands>(MergeCommandServices{
-        *frame_, *wallet_, files_, clock_, *host_, *messages_, *views_, dialogs_.choices.existingWalletPath,
+        *frame_, *wallet_, files_, clock_, *host_, *messages_, *views_,
+        seams_.dialogs.choices.existingWalletPath ? seams_.dialogs.choices.existingWalletPath
+                                                  : [this] { return chooseWalletToMerge(); },
         [this](store::WalletFile& wallet) { return unlockWallet(wallet); }});
     // Documents go to the desktop as addresses do, watched, so that no program for them is said.
     FindDialogs findDialogs = seams_.findDialogs;
@@ -519,6 +521,14 @@ bool Application::unlockWallet(store::WalletFile& wallet) {
     PasswordPrompt prompt(PasswordPromptServices{*library_, *messages_, *settings_, clock_,
                                                  media_->artwork().icon(media::kPasswordPromptIcon), {}, registration()});
     return prompt.ask(frame_.get(), wallet, PromptPurpose::Access).confirmed;
+}
+
+std::optional<QString> Application::chooseWalletToMerge() {
+    auto dialog = sync::WalletFileDialog::forOpening(*library_, *messages_, frame_.get(), devicePanelSources());
+    if (!dialog) return std::nullopt;
+    dialog->dialog().setWindowTitle(text(MergeCommands::kChooseOtherTitle));
+    FileDialogFolder folder(QFileInfo(QString::fromStdString(wallet_->path())).absolutePath());
+    return dialog->exec(folder);
 }
 
 // A menu greys what is not available as it drops down, and the status bar explains the entry

@@ -144,6 +144,9 @@ private:
     bool confirmPassword();
     // The password prompt for any wallet, the open one or one merged from; true once unlocked.
     bool unlockWallet(store::WalletFile& wallet);
+    // The file dialog for the wallet to merge from, which starts in the open wallet's folder,
+    // where a sync tool leaves its conflict copies.
+    std::optional<QString> chooseWalletToMerge();
     void createWalletAccess();
     void recordActivity();
     DialogOpenHook registration();

@@ -65,6 +65,7 @@ public:
     static constexpr std::uint32_t kReadFailed = 25254;
     static constexpr std::uint32_t kOtherPassword = 25256;  // path, path
     static constexpr std::uint32_t kProtectedCategory = 25258;
+    static constexpr std::uint32_t kChooseOtherTitle = 25259;  // the file dialog's title
     // The summary lists this many changes, then how many more there are.
     static constexpr std::size_t kListedChanges = 12;
 
