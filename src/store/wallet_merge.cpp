@@ -15,6 +15,18 @@
 namespace stashfolio::store {
 namespace {
 
+// Wipes the bytes it guards when it goes.
+class ScopedWipe {
+public:
+    explicit ScopedWipe(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    ScopedWipe(const ScopedWipe&) = delete;
+    ScopedWipe& operator=(const ScopedWipe&) = delete;
+    ~ScopedWipe() { secureWipe(bytes_.data(), bytes_.size()); }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+};
+
 // Ids from here up are never kept from the other wallet: the counter must not run out.
 constexpr std::uint32_t kHighestKeptId = 0xF0000000;
 
@@ -102,12 +114,20 @@ std::string dateText(const DateTime& t) {
 // summary, over the wallet's records and those added so far.
 class Merger {
 public:
-    Merger(WalletFile& wallet, HeldWallet& mine) : wallet_(wallet), mine_(mine), counter_(wallet.header().nextRecordId()) {
+    // The other wallet's ids are kept from new ids, so that no card added here takes the id
+    // of one the other wallet has yet to bring.
+    Merger(WalletFile& wallet, HeldWallet& mine, const HeldWallet& theirs)
+        : wallet_(wallet), mine_(mine), counter_(wallet.header().nextRecordId()) {
         for (const auto& category : mine_.categories) used_.insert(category.id());
-        for (auto& card : mine_.cards) index(card);
+        for (auto& card : mine_.cards) {
+            byId_.emplace(card.record.id(), &card);
+            index(card);
+        }
+        for (const auto& category : theirs.categories) reserved_.insert(category.id());
+        for (const auto& card : theirs.cards) reserved_.insert(card.record.id());
     }
     ~Merger() {
-        secureWipe(appended_.data(), appended_.size());
+        secureWipe(appendedCards_.data(), appendedCards_.size());
         for (auto& [id, bytes] : replacements_) secureWipe(bytes.data(), bytes.size());
     }
 
@@ -125,7 +145,7 @@ public:
         }
         CategoryRecord added = theirs;
         added.setId(takeId(theirs.id()));
-        appended_.insert(appended_.end(), added.bytes().begin(), added.bytes().end());
+        addedCategories_.insert(added.id());
         mine_.categories.push_back(added);
         summary.addedCategories.push_back(utf16ToUtf8(name));
         return added.id();
@@ -148,7 +168,17 @@ public:
     std::uint32_t counter() const { return counter_; }
     // Whether the wallet's category is to be protected by the merge.
     bool isProtectedNow(std::uint32_t categoryId) const { return protectNow_.contains(categoryId); }
-    const std::vector<std::uint8_t>& appended() const { return appended_; }
+    // The added categories, as they stand once every category is placed, then the added cards.
+    std::vector<std::uint8_t> appended() const {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& category : mine_.categories) {
+            if (addedCategories_.contains(category.id())) {
+                bytes.insert(bytes.end(), category.bytes().begin(), category.bytes().end());
+            }
+        }
+        bytes.insert(bytes.end(), appendedCards_.begin(), appendedCards_.end());
+        return bytes;
+    }
     // The new bytes of a card of the wallet replaced in place; none for any other.
     const std::vector<std::uint8_t>* replacementFor(std::uint32_t id) const {
         const auto found = replacements_.find(id);
@@ -162,6 +192,7 @@ private:
     // one too, so that no card of it is stored plain.
     void protect(CategoryRecord& category) {
         category.setProtected(1);
+        if (addedCategories_.contains(category.id())) return;  // it is written as it stands now
         protectNow_.insert(category.id());
         summary.protectedCategories.push_back(utf16ToUtf8(category.name()));
     }
@@ -193,7 +224,7 @@ private:
     std::uint32_t addCard(HeldCard card, std::uint32_t preferredId) {
         card.record.setId(takeId(preferredId));
         std::vector<std::uint8_t> bytes = encode(card);
-        appended_.insert(appended_.end(), bytes.begin(), bytes.end());
+        appendedCards_.insert(appendedCards_.end(), bytes.begin(), bytes.end());
         secureWipe(bytes.data(), bytes.size());
         HeldCard& added = mine_.cards.emplace_back(std::move(card));
         index(added);
@@ -208,7 +239,7 @@ private:
         }
         do {
             ++counter_;
-        } while (!used_.insert(counter_).second);
+        } while (reserved_.contains(counter_) || !used_.insert(counter_).second);
         return counter_;
     }
 
@@ -261,7 +292,6 @@ private:
 
     void index(HeldCard& card) {
         used_.insert(card.record.id());
-        byId_.emplace(card.record.id(), &card);
         byName_.emplace(std::make_pair(card.record.category(), card.record.name()), &card);
     }
 
@@ -293,9 +323,11 @@ private:
     HeldWallet& mine_;
     std::uint32_t counter_;
     std::set<std::uint32_t> used_;
-    std::map<std::uint32_t, HeldCard*> byId_;  // the first card of each id
+    std::map<std::uint32_t, HeldCard*> byId_;  // the first card of each id in the wallet's file
+    std::set<std::uint32_t> reserved_;
     std::multimap<std::pair<std::uint32_t, std::u16string>, HeldCard*> byName_;
-    std::vector<std::uint8_t> appended_;
+    std::set<std::uint32_t> addedCategories_;
+    std::vector<std::uint8_t> appendedCards_;
     std::map<std::uint32_t, std::vector<std::uint8_t>> replacements_;
     std::set<std::uint32_t> protectNow_;
 };
@@ -315,6 +347,8 @@ bool writeMerged(WalletFile& wallet, const Merger& merger) {
     header.setNextRecordId(merger.counter());
     std::set<std::uint32_t> replaced;
     const WalletKey& key = wallet.key();
+    std::vector<std::uint8_t> appended = merger.appended();
+    const ScopedWipe wipeAppended(appended);
     return wallet.rewrite(header, [&](const WalkedRecord& walked, std::vector<std::uint8_t>& bytes) {
         if (walked.kind == RecordKind::Category) {
             if (merger.isProtectedNow(walked.id())) putU32(bytes.data() + format::category::kProtected, 1);
@@ -330,7 +364,7 @@ bool writeMerged(WalletFile& wallet, const Merger& merger) {
             putU32(bytes.data() + format::card::kEnciphered, 1);
         }
         return true;
-    }, merger.appended());
+    }, appended);
 }
 
 }  // namespace
@@ -355,7 +389,7 @@ MergeOutcome WalletMerge::merge(WalletFile& wallet, WalletFile& other, MergeMode
     }
     if (!wallet.validateHeader()) return {MergeResult::ReadFailed, {}};
 
-    Merger merger(wallet, mine);
+    Merger merger(wallet, mine, theirs);
     std::map<std::uint32_t, std::uint32_t> placeOf;  // the other's category id -> the wallet's
     for (const auto& category : theirs.categories) placeOf.emplace(category.id(), merger.placeCategory(category));
     // A card whose category the other wallet lacks belongs nowhere; it is not shown there either.

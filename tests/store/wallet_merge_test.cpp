@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,6 +252,87 @@ TEST_F(WalletMergeTest, ACategoryProtectedInTheOtherIsProtectedAfterwardsWithIts
     EXPECT_TRUE(kept.summary.protectedCategories.empty());
     EXPECT_EQ(wallet.records.isCategoryProtected(secrets), 1u);
     EXPECT_EQ(wallet.records.readCardRecord(safe)->enciphered(), 1u);
+}
+
+// Both sides change the wallet at random after they parted (adding, editing, renaming and
+// deleting cards, adding categories); afterwards the merged wallet holds every card of each
+// side, under its name or as the other copy of it, with its content.
+TEST_F(WalletMergeTest, AfterRandomChangesOnBothSidesNoCardOfEitherIsLost) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    const char* names[] = {"Mail", "PIN", "Gym", "Bank card", "Door"};
+    std::size_t keptTwice = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        makeWallets();
+        int written = 0;
+        for (Side* side : {&wallet, &other}) {
+            for (int step = 0; step < 8; ++step) {
+                clock.advanceSeconds(static_cast<std::int64_t>(next(120)));
+                const auto cards = side->records.listAll().cards;
+                const auto categories = side->records.listCategories();
+                const std::uint32_t category = categories[next(static_cast<std::uint32_t>(categories.size()))].id();
+                const std::string payload = "p" + std::to_string(round) + "-" + std::to_string(++written);
+                switch (next(5)) {
+                    case 0:
+                        side->records.addCategory(next(2) ? "Travel" : "Bank", 500, next(2), 1);
+                        break;
+                    case 1:  // the card both started with, half the time
+                        if (next(2) && side->records.readCardRecord(mail)) {
+                            editCard(*side, mail, payload);
+                        } else if (!cards.empty()) {
+                            editCard(*side, cards[next(static_cast<std::uint32_t>(cards.size()))].id(), payload);
+                        }
+                        break;
+                    case 2:
+                        if (!cards.empty()) {
+                            side->records.renameCard(cards[next(static_cast<std::uint32_t>(cards.size()))].id(), names[next(5)]);
+                        }
+                        break;
+                    case 3:
+                        if (!cards.empty()) side->records.deleteCard(cards[next(static_cast<std::uint32_t>(cards.size()))].id());
+                        break;
+                    default:
+                        addCard(*side, category, names[next(5)], payload);
+                }
+            }
+        }
+        // What each side holds: category name, card name and content.
+        std::vector<std::string> expected = contents(wallet);
+        const std::vector<std::string> theirs = contents(other);
+        expected.insert(expected.end(), theirs.begin(), theirs.end());
+        reopenOther(kPassword);
+        const MergeOutcome outcome = WalletMerge::merge(wallet.file, other.file, MergeMode::Write);
+        ASSERT_EQ(outcome.result, MergeResult::Merged);
+        keptTwice += outcome.summary.keptTwice.size();
+        const std::vector<std::string> merged = contents(wallet);
+        for (const auto& card : expected) {
+            const std::size_t equals = card.rfind('=');
+            const std::string place = card.substr(0, equals);
+            const std::string content = card.substr(equals);
+            const bool kept = std::any_of(merged.begin(), merged.end(), [&](const std::string& m) {
+                return m.ends_with(content) &&
+                       (m.substr(0, m.rfind('=')) == place || m.starts_with(place + " (other copy, "));
+            });
+            EXPECT_TRUE(kept) << card;
+        }
+        // Every record keeps an id of its own, and merging again finds nothing more.
+        const WalletListing listing = wallet.records.listAll();
+        std::set<std::uint32_t> ids;
+        for (const auto& category : listing.categories) ids.insert(category.id());
+        for (const auto& card : listing.cards) ids.insert(card.id());
+        EXPECT_EQ(ids.size(), listing.categories.size() + listing.cards.size());
+        const MergeOutcome again = WalletMerge::merge(wallet.file, other.file, MergeMode::DryRun);
+        EXPECT_FALSE(again.summary.changesWallet());
+        wallet.file.close();
+        other.file.close();
+        memory.remove(kWalletPath);
+        memory.remove(kOtherPath);
+    }
+    EXPECT_GE(keptTwice, 5u);  // the rounds did reach cards changed on both sides
 }
 
 // The wallet is left as it was, byte for byte, and so is the other.
