@@ -72,6 +72,14 @@ public:
         clock.advanceSeconds(60);
     }
 
+    // Both files gone, for the next case of a table.
+    void dropWallets() {
+        wallet.file.close();
+        other.file.close();
+        memory.remove(kWalletPath);
+        memory.remove(kOtherPath);
+    }
+
     std::uint32_t addCard(Side& side, std::uint32_t category, const std::string& name, const std::string& payload) {
         CardRecord record;
         record.setCategory(category);
@@ -211,10 +219,7 @@ TEST_F(WalletMergeTest, BringsInWhatTheWalletLacksAndKeepsBothFormsOfACardChange
         const std::uint32_t fresh = addCard(wallet, bank, "New", "n");
         const auto cards = wallet.records.listAll().cards;
         EXPECT_EQ(std::count_if(cards.begin(), cards.end(), [&](const CardRecord& card) { return card.id() == fresh; }), 1);
-        wallet.file.close();
-        other.file.close();
-        memory.remove(kWalletPath);
-        memory.remove(kOtherPath);
+        dropWallets();
     }
 }
 
@@ -237,10 +242,7 @@ TEST_F(WalletMergeTest, ACategoryProtectedInTheOtherIsProtectedAfterwardsWithIts
                                                           "Secrets/Vault=vault v1"}));
 
     // A wallet that protects what the other does not keeps it protected.
-    wallet.file.close();
-    other.file.close();
-    memory.remove(kWalletPath);
-    memory.remove(kOtherPath);
+    dropWallets();
     makeWallets();
     auto vaults = other.records.readCategory(secrets);
     vaults->setProtected(0);
@@ -327,10 +329,7 @@ TEST_F(WalletMergeTest, AfterRandomChangesOnBothSidesNoCardOfEitherIsLost) {
         EXPECT_EQ(ids.size(), listing.categories.size() + listing.cards.size());
         const MergeOutcome again = WalletMerge::merge(wallet.file, other.file, MergeMode::DryRun);
         EXPECT_FALSE(again.summary.changesWallet());
-        wallet.file.close();
-        other.file.close();
-        memory.remove(kWalletPath);
-        memory.remove(kOtherPath);
+        dropWallets();
     }
     EXPECT_GE(keptTwice, 5u);  // the rounds did reach cards changed on both sides
 }
@@ -379,10 +378,7 @@ TEST_F(WalletMergeTest, RefusesADamagedOrLockedOtherAndALockedWallet) {
         EXPECT_FALSE(outcome.summary.changesWallet());
         EXPECT_EQ(memory.bytes(kWalletPath), walletBefore);
         EXPECT_EQ(memory.bytes(kOtherPath), otherBefore);
-        wallet.file.close();
-        other.file.close();
-        memory.remove(kWalletPath);
-        memory.remove(kOtherPath);
+        dropWallets();
     }
 }
 
