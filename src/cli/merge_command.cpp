@@ -174,7 +174,11 @@ Status MergeCommand::run(Context& context, const ParsedArgs& args) {
         wallet.wallet(), other->wallet(), dryRun ? store::MergeMode::DryRun : store::MergeMode::Write);
     if (outcome.result != MergeResult::Merged) return mergeFailure(outcome.result, wallet, *other);
     MergeReport report{walletPath, otherPath, dryRun, outcome.summary};
-    if (!dryRun && isConflictCopyOf(walletPath, otherPath) && removalWanted(context, args, walletPath, otherPath)) {
+    const bool conflictCopy = isConflictCopyOf(walletPath, otherPath);
+    if (!conflictCopy && args.has(kRemoveCopy)) {
+        note(context, otherPath + " is no conflict copy of " + walletPath + ", so it is kept");
+    }
+    if (!dryRun && conflictCopy && removalWanted(context, args, walletPath, otherPath)) {
         other.reset();
         report.removed = context.files.remove(otherPath);
         if (!report.removed) note(context, "the conflict copy " + otherPath + " could not be removed: " +

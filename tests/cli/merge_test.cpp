@@ -170,7 +170,9 @@ TEST_F(CliMergeTest, AMergedConflictCopyIsRemovedWhenTheUserSaysSo) {
     EXPECT_FALSE(std::filesystem::exists(copy));
     const std::string another = folder.file("work.stw");
     std::filesystem::copy_file(wallet, another);
-    EXPECT_EQ(runWithPassword({"merge", wallet, another, "--remove-copy"}).code, 0);
+    const RunResult kept = runWithPassword({"merge", wallet, another, "--remove-copy"});
+    EXPECT_EQ(kept.code, 0);
+    EXPECT_THAT(kept.err, HasSubstr("is no conflict copy of " + wallet + ", so it is kept"));
     EXPECT_TRUE(std::filesystem::exists(another));
 }
 
