@@ -17,6 +17,7 @@
 #include "app/focus_keeper.h"
 #include "app/idle_update.h"
 #include "app/inactivity_lock.h"
+#include "app/merge_commands.h"
 #include "app/mru_list.h"
 #include "app/recent_menu.h"
 #include "app/wallet_access.h"
@@ -194,6 +195,11 @@ void Application::createWalletAccess() {
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
         [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
+    merge_ = std::make_unique<MergeCommands>(MergeCommandServices{
+        *frame_, *wallet_, files_, clock_, *host_, *messages_, *views_,
+        seams_.dialogs.choices.existingWalletPath ? seams_.dialogs.choices.existingWalletPath
+                                                  : [this] { return chooseWalletToMerge(); },
+        [this](store::WalletFile& wallet) { return unlockWallet(wallet); }});
     // Documents go to the desktop as addresses do, watched, so that no program for them is said.
     FindDialogs findDialogs = seams_.findDialogs;
     if (!findDialogs.opener) findDialogs.opener = urlOpener();
@@ -320,6 +326,7 @@ void Application::walletOpened() {
     frame_->tree()->setFocus();
     recordActivity();
     offerRebuildOfHiddenRecords();
+    merge_->offerConflictCopies();
 }
 
 // Damage that hides records from the tree is said once for each open, over the tree that
@@ -361,6 +368,10 @@ bool Application::walletCommand(int command) {
         const std::string address =
             command == c::kHomePage ? text(kWebSiteString).toStdString() : settings_->webHelpAddress().text;
         viewers_->openWebAddress(QString::fromStdString(address));
+        return true;
+    }
+    if (command == c::kMergeWallet) {
+        merge_->mergeFromWallet();
         return true;
     }
     if (command == c::kWalletOptions) {
@@ -517,6 +528,24 @@ bool Application::confirmPassword() {
     return prompt_ && prompt_->ask(frame_.get(), *wallet_, PromptPurpose::Access).confirmed;
 }
 
+// The open wallet asks through its prompt, which may remember its password; another wallet
+// through a prompt of its own, which remembers nothing.
+bool Application::unlockWallet(store::WalletFile& wallet) {
+    if (&wallet == wallet_.get()) return confirmPassword();
+    if (seams_.confirmPassword) return seams_.confirmPassword(wallet);
+    PasswordPrompt prompt(PasswordPromptServices{*library_, *messages_, *settings_, clock_,
+                                                 media_->artwork().icon(media::kPasswordPromptIcon), {}, registration()});
+    return prompt.ask(frame_.get(), wallet, PromptPurpose::Access).confirmed;
+}
+
+std::optional<QString> Application::chooseWalletToMerge() {
+    auto dialog = sync::WalletFileDialog::forOpening(*library_, *messages_, frame_.get(), devicePanelSources());
+    if (!dialog) return std::nullopt;
+    dialog->dialog().setWindowTitle(text(MergeCommands::kChooseOtherTitle));
+    FileDialogFolder folder(QFileInfo(QString::fromStdString(wallet_->path())).absolutePath());
+    return dialog->exec(folder);
+}
+
 // A menu greys what is not available as it drops down, and the status bar explains the entry
 // under the pointer until the menus close.
 void Application::wireMenu(QMenu& menu) {
@@ -600,6 +629,7 @@ void Application::shutDown() {
     if (!frame_) return;
     storeAndSave();
     walletCommands_.reset();
+    merge_.reset();
     find_.reset();
     idle_.reset();
     commands_.reset();

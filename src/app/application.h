@@ -60,6 +60,7 @@ namespace stashfolio::app {
 class CommandActions;
 class IdleUpdate;
 class MainFrame;
+class MergeCommands;
 class MessageLayer;
 class Messages;
 class MessageWalletHost;
@@ -141,6 +142,11 @@ private:
     void createViews();
     QMenu* popupMenu(int menuId);
     bool confirmPassword();
+    // The password prompt for any wallet, the open one or one merged from; true once unlocked.
+    bool unlockWallet(store::WalletFile& wallet);
+    // The file dialog for the wallet to merge from, which starts in the open wallet's folder,
+    // where a sync tool leaves its conflict copies.
+    std::optional<QString> chooseWalletToMerge();
     void createWalletAccess();
     void recordActivity();
     DialogOpenHook registration();
@@ -215,6 +221,7 @@ private:
     std::unique_ptr<interchange::ClipboardExpiry> clipboardExpiry_;
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
+    std::unique_ptr<MergeCommands> merge_;
     std::unique_ptr<FindCommands> find_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;

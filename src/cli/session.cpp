@@ -113,14 +113,18 @@ store::OpenResult WalletSession::openWaiting(const std::function<store::OpenResu
     }
 }
 
-Status WalletSession::openExisting(store::OpenMode mode) {
+Status WalletSession::openExisting(store::OpenMode mode, std::string_view firstPassword) {
     if (Status checked = checkIsExistingFile(); !checked.ok()) return checked;
-    const OpenResult result = openWaiting([&] { return wallet_.open(path_, {}, nullptr, mode); });
+    OpenResult result = openWaiting([&] { return wallet_.open(path_, firstPassword, nullptr, mode); });
+    if (result == OpenResult::WrongPassword && !firstPassword.empty()) {
+        result = openWaiting([&] { return wallet_.open(path_, {}, nullptr, mode); });
+    }
     switch (result) {
         case OpenResult::Opened:
             // A password given on standard input is checked before anything is done, also
-            // where the command would not need it, so that a script learns of a wrong one.
-            if (!context_.passwordFromStdin) return {};
+            // where the command would not need it, so that a script learns of a wrong one;
+            // a first password the wallet took was checked already.
+            if (!context_.passwordFromStdin || wallet_.holdsKey()) return {};
             [[fallthrough]];
         case OpenResult::PasswordNeeded: {
             Status unlocked = gate_.unlock();

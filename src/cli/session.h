@@ -30,8 +30,8 @@ public:
     // Opens an existing wallet, for reading only (shared with other readers) or for changes.
     // The password is asked only when the wallet asks for it at open, and read and checked
     // whenever it comes from standard input; a missing or empty file is refused, never turned
-    // into a new wallet.
-    Status openExisting(store::OpenMode mode);
+    // into a new wallet. A first password, when given, is tried before anything is asked.
+    Status openExisting(store::OpenMode mode, std::string_view firstPassword = {});
     // Makes a new wallet at the path, which must not exist or be empty. The store's questions
     // go through host(), so answers preset there are not asked.
     Status createNew(const Secret& password);

@@ -17,7 +17,7 @@ constexpr std::array kMenuStateCommands = {
     kNotesTextSize0, kNotesTextSize1, kNotesTextSize2, kNotesTextSize3, kNotesTextSize4,
     kWalletOptions, kChangePassword, kFind,           kFindNext,       kPlaySound,
     kShowHiddenButton, kToggleHidden, kDeviceManager, kUserGuide,      kHomePage,
-    kAbout,         kWebHelp,
+    kAbout,         kMergeWallet,   kWebHelp,
 };
 
 struct StringFor {
@@ -31,6 +31,7 @@ constexpr std::array kStatusHelp = {
     StringFor{kOpenWallet, 21004},      StringFor{kLock, 21005},
     StringFor{kUnlock, 21034},          StringFor{kExport, 21006},
     StringFor{kSaveCopy, 21007},        StringFor{kPageSetup, 21008},
+    StringFor{kMergeWallet, 25255},
     StringFor{kPrint, 21009},           StringFor{kExit, 21010},
     StringFor{kWebHelp, 21036},         StringFor{kUndo, 21011},
     StringFor{kCut, 21013},             StringFor{kCopy, 21012},
