@@ -55,6 +55,7 @@
 #include "options/font_set.h"
 #include "platform/registry_store.h"
 #include "store/rebuild.h"
+#include "ui/write_failure.h"
 #include "store/wallet_file.h"
 #include "app/wallet_views.h"
 #include "views/notes_editor.h"
@@ -205,9 +206,14 @@ void Application::createWalletAccess() {
     lock_->recordActivity();
 }
 
-// Paste is offered while the clipboard holds a card.
+// Paste is offered while the clipboard holds a card. A cut that left the clipboard is over:
+// its card stays where it is.
 void Application::clipboardChanged() {
     panes_.clipboardCard = clipboard_->hasCardOnClipboard();
+    if (clipboard_->cutCardId() == 0) {
+        clipboard_->endCut();
+        if (views_) views_->setCutCard(0);
+    }
     requestIdleUpdate();
 }
 
@@ -219,7 +225,8 @@ void Application::createClipboardExpiry() {
                 state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
             frame_->statusPanel()->setPartText(
                 0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
-        });
+        },
+        kClipboardSeconds, seams_.clipboardTick);
     clipboard_->setExpiry(clipboardExpiry_.get());
 }
 
@@ -316,6 +323,7 @@ void Application::walletOpened() {
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
     find_->walletOpened();
+    clipboard_->endCut();  // a cut from the wallet before stays there
     views_->fill();
     frame_->tree()->setFocus();
     recordActivity();
@@ -573,7 +581,13 @@ void Application::route(int command) {
     if (commands_) commands_->route(command);
 }
 
-void Application::rebuildWallet() { store::rebuildWallet(*wallet_); }
+// The store tells where a repaired copy went; a copy it could not write is told here, with why.
+void Application::rebuildWallet() {
+    if (store::rebuildWallet(*wallet_)) return;
+    const std::string copy = store::rebuildCopyPath(wallet_->path());
+    host_->show(writeFailure(kRebuildNotWrittenText, *wallet_,
+                             [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); }, {copy}));
+}
 
 int Application::run() {
     const int code = QApplication::exec();

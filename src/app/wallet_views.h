@@ -16,6 +16,7 @@
 
 #include "app/main_frame.h"
 #include "app/shell_state.h"
+#include "ui/string_lookup.h"
 #include "views/item_ref.h"
 
 class QAction;
@@ -33,6 +34,7 @@ namespace stashfolio::options {
 class FontSet;
 }
 namespace stashfolio::store {
+struct Message;
 class CardRecord;
 class CategoryRecord;
 class WalletFile;
@@ -129,6 +131,9 @@ public:
     void insertCategory(const store::CategoryRecord& record);
     void updateCategory(const store::CategoryRecord& record);
     void switchRightSide(RightSide side);
+    // The card cut and waiting for its paste shows greyed in the tree and the contents view;
+    // 0 when none waits.
+    void setCutCard(std::uint32_t id);
 
     views::CardPane& cardPane() const { return *pane_; }
     views::WalletTreeModel& treeModel() const { return *tree_; }
@@ -145,13 +150,17 @@ private:
     void connectContents();
 
     void treeSelectionChanged();
+    void keepPaneCard();
+    StringLookup lookup() const;
     void selectRoot();
     void openCard(std::uint32_t id);
     void listContents(views::ItemRef ref);
     void showContentsStatus();
     void showFormStatus(const QString& formName);
     void cardStored(const views::CardStoreResult& result);
-    std::optional<QString> renameItem(std::uint32_t id, const QString& name);
+    std::optional<QString> renameItem(QAbstractItemView& view, std::uint32_t id, const QString& name);
+    void offerRenameAgain(QAbstractItemView& view, std::uint32_t id, const QString& typed,
+                          const store::Message& failure);
     bool accessGranted(views::ItemRef ref);
     void expanded(const QModelIndex& index);
     views::LabelEditHooks renameHooks(QAbstractItemView& view);
