@@ -466,7 +466,15 @@ bool Application::createMainFrame() {
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
-    frame_->setCloseHandler([this] { storeAndSave(); });
+    frame_->setCloseHandler([this] {
+        if (!shutDown_ && !views_->mayLetGoOfCard([this](const store::Message& question) {
+                return askToGoOnWithout(*messages_, frame_.get(), question);
+            })) {
+            return false;
+        }
+        storeAndSave();
+        return true;
+    });
     frame_->restorePlacement();
     frame_->layOut();
     frame_->activateWindow();

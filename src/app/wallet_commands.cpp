@@ -55,22 +55,27 @@ bool WalletCommands::contentsFocused() const {
 
 // ---- Wallet files ----
 
-// The card being edited is stored first; the window then shows no wallet.
-void WalletCommands::closeWallet() {
+// The card being edited is stored first; the window then shows no wallet. False when the
+// wallet refused that card and the user stays with it: the wallet is still open.
+bool WalletCommands::closeWallet() {
+    const auto askToGoOn = [this](const store::Message& question) {
+        return askToGoOnWithout(s_.messages, &s_.frame, question);
+    };
+    if (!s_.views.mayLetGoOfCard(askToGoOn)) return false;
     endCut();  // a card cut from this wallet stays in it
     s_.views.storePendingCard();
     s_.views.switchRightSide(RightSide::Contents);
     s_.wallet.close();
     s_.views.clear();
     s_.views.lockStateChanged(true);
+    return true;
 }
 
 void WalletCommands::openWalletFile() {
     const std::optional<QString> path = s_.dialogs.choices.existingWalletPath
                                             ? s_.dialogs.choices.existingWalletPath()
                                             : std::nullopt;
-    if (!path || s_.access.refusesAsNotAWallet(*path)) return;
-    closeWallet();
+    if (!path || s_.access.refusesAsNotAWallet(*path) || !closeWallet()) return;
     s_.access.open(*path, {});
 }
 
@@ -103,10 +108,7 @@ void WalletCommands::newWallet() {
     std::optional<std::string> password =
         s_.dialogs.choices.newPassword ? s_.dialogs.choices.newPassword() : std::nullopt;
     if (!password) return;
-    if (clearTarget(*path)) {
-        closeWallet();
-        s_.access.create(*path, *password);
-    }
+    if (clearTarget(*path) && closeWallet()) s_.access.create(*path, *password);
     store::wipeString(*password);
 }
 
@@ -125,8 +127,7 @@ void WalletCommands::openRecent(int number) {
     std::optional<RecentWallet> entry = s_.recent.entry(number);
     if (!entry) return;
     const QString path = QString::fromStdString(entry->path);
-    if (s_.access.refusesAsNotAWallet(path)) return;
-    closeWallet();
+    if (s_.access.refusesAsNotAWallet(path) || !closeWallet()) return;
     s_.access.open(path, std::string(entry->password.view()));
 }
 

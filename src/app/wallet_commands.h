@@ -97,7 +97,7 @@ public:
     // The commands this carries out; false for any other.
     bool carryOut(int command);
 
-    void closeWallet();
+    bool closeWallet();
     void openWalletFile();
     void newWallet();
     void saveCopy();

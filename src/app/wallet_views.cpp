@@ -111,7 +111,9 @@ void WalletViews::createCardPane() {
         },
         [this] { updatePaneFacts(); },
         [this] { s_.notes.takeFocus(); },
-        [this] { s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup())); }});
+        [this] {
+            if (!refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
+        }});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
 }
@@ -260,6 +262,20 @@ void WalletViews::storePendingCard() {
     } else {
         pane_->clear();
     }
+}
+
+bool WalletViews::mayLetGoOfCard(const std::function<bool(const store::Message&)>& askToGoOn) {
+    if (!pane_->holdsCard() || !s_.frame.cardPane()->isVisible()) return true;
+    refusalAsked_ = true;
+    const bool stored = pane_->storeCard().stored;
+    refusalAsked_ = false;
+    if (stored) return true;
+    if (!askToGoOn(writeFailure(kCardNotStoredLeaveText, s_.wallet, lookup()))) {
+        keepPaneCard();
+        return false;
+    }
+    pane_->clear();
+    return true;
 }
 
 // ---- The contents view ----

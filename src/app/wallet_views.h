@@ -105,6 +105,11 @@ public:
     void lockStateChanged(bool locked);
     // Before locking, closing or a new card: the card in the pane is stored and the pane emptied.
     void storePendingCard();
+    // Before the wallet is closed or the program ends, while the user may still stay: the
+    // card in the pane is stored. When the wallet refuses it, the user is asked whether to go
+    // on without it; true to go on (the pane then lets go of the card unstored), false to stay
+    // with the card kept in the pane.
+    bool mayLetGoOfCard(const std::function<bool(const store::Message& question)>& askToGoOn);
     // After a card was stored, created or pasted: its items show the stored name and icon; a new
     // card gets its items.
     void showStoredCard(std::uint32_t id, bool isNew, bool select);
@@ -185,6 +190,8 @@ private:
     // The contents view menu's Paste entry (see offerPasteWhileShown).
     std::unique_ptr<QAction> contentsPaste_;
     bool collapsing_ = false;
+    // While the user is to be asked instead, a refused store tells nothing itself.
+    bool refusalAsked_ = false;
 };
 
 }  // namespace stashfolio::app

@@ -30,4 +30,9 @@ store::Message writeFailure(std::uint32_t textId, const store::WalletFile& walle
     return {textId, kWriteFailureTitle, store::MessageIcon::Error, std::move(before)};
 }
 
+bool askToGoOnWithout(const Messages& messages, QWidget* owner, const store::Message& question) {
+    return messages.show(owner, question.textId, question.titleId, kGoOnWithoutStyle, question.args) ==
+           MessageAnswer::Yes;
+}
+
 }  // namespace stashfolio::app

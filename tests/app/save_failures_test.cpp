@@ -33,10 +33,23 @@ protected:
     void SetUp() override {
         files = &faulty;
         WalletViewsTest::SetUp();
+        activate();
+        messages.shown.clear();
+    }
+
+    // The program as the user starts it, on the wallet as the last run left it.
+    void startAgain() {
+        application.reset();
+        application = std::make_unique<Application>(seams());
+        ASSERT_TRUE(application->start(QString::fromStdString(config.file("home.stw"))));
+        settle();
+        activate();
+    }
+
+    void activate() {
         frame().activateWindow();
         QApplication::setActiveWindow(&frame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
-        messages.shown.clear();
     }
 
     void failWrites(FileError cause) {
@@ -111,6 +124,53 @@ TEST_F(SaveFailuresTest, ACardEditThatCannotBeStoredSaysWhyAndStaysInThePaneUnti
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(pane().isViewMode());
     EXPECT_EQ(storedNumber(current), "77-88");
+}
+
+TEST_F(SaveFailuresTest, LeavingACardTheWalletRefusesAsksFirstAndNoKeepsIt) {
+    const std::string other = config.file("other.stw");
+    std::filesystem::copy_file(config.file("home.stw"), other);
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+        std::function<bool()> left;
+    } ways[] = {
+        {"Ctrl+Q", [this] { QTest::keyClick(pane().fieldEditor(), Qt::Key_Q, Qt::ControlModifier); },
+         [this] { return !frame().isVisible(); }},
+        {"opening another wallet",
+         [this, other] {
+             chosenPath = QString::fromStdString(other);
+             application->route(c::kOpenWallet);
+         },
+         [this, other] { return application->wallet().path() == other; }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        faulty.failWrites(false);
+        startAgain();
+        typeNumber(current, "77-88");
+        failWrites(FileError::NoSpace);
+        messages.answers = {MessageAnswer::No};
+        way.leave();
+        settle();
+        const MessageBoxRequest question = onlyBox();
+        EXPECT_EQ(question.textId, kCardNotStoredLeaveText);
+        EXPECT_EQ(question.style.buttons, MessageButtons::YesNoDefaultNo);  // Enter keeps the card
+        EXPECT_TRUE(question.text.startsWith("The card you were editing could not be stored: the disk is full."));
+        EXPECT_FALSE(way.left());
+        EXPECT_EQ(application->wallet().path(), config.file("home.stw"));
+        EXPECT_EQ(pane().cardId(), current);
+        EXPECT_TRUE(pane().isEditMode());
+        EXPECT_EQ(pane().rows().rows()[1].second, "77-88");
+
+        messages.answers = {MessageAnswer::Yes};
+        way.leave();
+        settle();
+        EXPECT_EQ(onlyBox().textId, kCardNotStoredLeaveText);  // asked once, and nothing more
+        EXPECT_TRUE(way.left());
+    }
+    faulty.failWrites(false);
+    startAgain();
+    EXPECT_EQ(storedNumber(current), "11-22");  // the edit went, as the user chose
 }
 
 TEST_F(SaveFailuresTest, ANewCardOrANewCategoryTheWalletRefusesIsToldAndNothingIsAdded) {
