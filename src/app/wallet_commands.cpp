@@ -284,10 +284,7 @@ void WalletCommands::newCard() {
     s_.wallet.getSettings(nullptr, &defaults, nullptr);
     const std::uint32_t id = records.createCard(*form, categoryId, defaults);
     if (id == 0) {
-        // An unknown form was told by the store; a file that refused the card is told here.
-        if (s_.wallet.lastError() != store::FileError::None || s_.wallet.refusedForDamage()) {
-            showWriteFailure(kCardNotAddedText);
-        }
+        if (fileRefusedTheCard()) showWriteFailure(kCardNotAddedText);  // an unknown form was told already
         return;
     }
     s_.views.storePendingCard();
@@ -335,6 +332,11 @@ void WalletCommands::categoryProperties(std::uint32_t id) {
         showWriteFailure(kCategoryNotChangedText);
         entered = *values;
     }
+}
+
+// A card that was not added for a fault of the file, not for what it held.
+bool WalletCommands::fileRefusedTheCard() const {
+    return s_.wallet.lastError() != store::FileError::None || s_.wallet.refusedForDamage();
 }
 
 void WalletCommands::showWriteFailure(std::uint32_t textId) const {
@@ -397,7 +399,10 @@ void WalletCommands::pasteCard() {
         return;
     }
     const auto pasted = s_.clipboard.pasteCard(records, category);
-    if (!pasted) return;
+    if (!pasted) {
+        if (fileRefusedTheCard()) showWriteFailure(kCardNotAddedText);  // a cut card stays where it is
+        return;
+    }
     s_.views.showStoredCard(pasted->id, true, false);
     if (cut != 0) finishMove(cut);
 }

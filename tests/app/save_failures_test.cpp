@@ -185,6 +185,19 @@ TEST_F(SaveFailuresTest, ANewCardOrANewCategoryTheWalletRefusesIsToldAndNothingI
     EXPECT_EQ(views().records().countCardsInCategory(plain), 2u);
     EXPECT_FALSE(pane().holdsCard());
 
+    // A paste is a new card too; a cut one stays where it was.
+    faulty.failWrites(false);
+    select(current);
+    QTest::keyClick(&tree(), Qt::Key_X, Qt::ControlModifier);
+    passwordGiven = true;
+    select(vault);
+    failWrites(FileError::NoSpace);
+    QTest::keyClick(&tree(), Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(onlyBox().text, "The new card could not be added: the disk is full.");
+    EXPECT_EQ(views().records().countCardsInCategory(vault), 1u);
+    EXPECT_EQ(views().records().readCardRecord(current)->category(), plain);
+
     // The category dialog comes back with what was entered; the user frees space meanwhile.
     select(0);
     categoryAnswer = CategoryEdit{"Travel", 12, false, kBankForm};
