@@ -350,7 +350,9 @@ void WalletCommands::showWriteFailure(std::uint32_t textId) const {
 // ---- The clipboard ----
 
 // In the contents view the selected card icon; elsewhere the tree's card, stored first when it
-// is open in the pane, so that the copy carries its latest values.
+// is open in the pane, so that the copy carries its latest values. A card the wallet refuses
+// to store is not copied (its old values are not what the user sees), nor cut (a move would
+// then drop what was typed into the pane).
 std::uint32_t WalletCommands::cardToCopy() {
     if (contentsFocused()) {
         const ItemRef listed = s_.views.contentsSelection();
@@ -358,7 +360,8 @@ std::uint32_t WalletCommands::cardToCopy() {
     }
     const ItemRef selected = s_.views.treeSelection();
     if (!selected.isCard()) return 0;
-    if (s_.views.cardPane().cardId() == selected.id()) s_.views.cardPane().storeCard();
+    views::CardPane& pane = s_.views.cardPane();
+    if (pane.cardId() == selected.id() && !pane.storeCard().stored) return 0;  // it said why
     return selected.id();
 }
 

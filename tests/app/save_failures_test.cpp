@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include <sys/mount.h>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "app/wallet_views_fixture.h"
+#include "interchange/card_clipboard.h"
 #include "platform/posix_file_system.h"
 #include "store/rebuild.h"
 #include "support/faulty_file_system.h"
@@ -31,6 +35,7 @@ protected:
     testing::FaultyFileSystem faulty{system};
 
     void SetUp() override {
+        QGuiApplication::clipboard()->clear();
         files = &faulty;
         WalletViewsTest::SetUp();
         activate();
@@ -105,6 +110,14 @@ TEST_F(SaveFailuresTest, ACardEditThatCannotBeStoredSaysWhyAndStaysInThePaneUnti
         EXPECT_EQ(pane().fieldEditor()->text(), "77-88");
         EXPECT_EQ(storedNumber(current), "11-22");
     }
+
+    // Cutting it would move the stored card and drop what was typed: it is not cut.
+    tree().setFocus();
+    QTest::keyClick(&tree(), Qt::Key_X, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(onlyBox().textId, kCardNotStoredText);
+    const QMimeData* onClipboard = QGuiApplication::clipboard()->mimeData();
+    EXPECT_FALSE(onClipboard && onClipboard->hasFormat(interchange::kCardMimeType));
 
     // Choosing another card tries again; refused, the tree comes back to the card kept.
     views().selectById(savings, true);
