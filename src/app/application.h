@@ -167,6 +167,7 @@ private:
     void createClipboardExpiry();
     void lockStateChanged(bool locked);
     void rebuildWallet();
+    void offerRebuildOfHiddenRecords();
     void storeAndSave();
     void requestIdleUpdate();
     interchange::UrlOpener urlOpener();
