@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/wallet_views_fixture.h"
@@ -223,6 +224,24 @@ TEST_F(SaveFailuresTest, ANewCardOrANewCategoryTheWalletRefusesIsToldAndNothingI
     EXPECT_EQ(categoryDialogs[1].first.name, "Travel");
     EXPECT_EQ(categoryDialogs[1].first.icon, 12u);
     EXPECT_EQ(views().records().listCategories().size(), 3u);
+}
+
+TEST_F(SaveFailuresTest, ANewCardRefusedForDamageBehindTheDataSaysToRebuild) {
+    application.reset();
+    {
+        std::ofstream wallet(config.file("home.stw"), std::ios::binary | std::ios::app);
+        wallet << std::string(300, '\xAB');  // bytes no record walk can pass
+    }
+    startAgain();
+    messages.shown.clear();
+    select(plain);
+    chosenForm = kBankForm;
+    application->route(c::kNewCard);
+    settle();
+    EXPECT_EQ(onlyBox().text.toStdString(),
+              "The new card could not be added: the wallet is damaged behind its last record. Rebuild it "
+              "(Tools > Rebuild) to recover what lies there.");
+    EXPECT_EQ(views().records().countCardsInCategory(plain), 2u);
 }
 
 TEST_F(SaveFailuresTest, ACategoryChangeTheWalletRefusesComesBackInItsDialogAndItsRenameBox) {
