@@ -474,6 +474,7 @@ bool Application::createMainFrame() {
         [this] { return notes_->textSizeLevel(); },
         [this](int command) { return walletCommand(command); }, [this] { views_->renameSelection(); },
         [this] {
+            if (!letGoOfCard()) return;
             views_->storePendingCard();
             wallet_->lock();
         },
@@ -482,11 +483,7 @@ bool Application::createMainFrame() {
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
     frame_->setCloseHandler([this] {
-        if (!shutDown_ && !views_->mayLetGoOfCard([this](const store::Message& question) {
-                return askToGoOnWithout(*messages_, frame_.get(), question);
-            })) {
-            return false;
-        }
+        if (!shutDown_ && !letGoOfCard()) return false;
         storeAndSave();
         return true;
     });
@@ -602,6 +599,13 @@ void Application::openFirstWallet(const QString& commandLine) {
 void Application::route(int command) {
     recordActivity();
     if (commands_) commands_->route(command);
+}
+
+// Before the user locks the wallet or ends the program: false when the wallet refused the card
+// in the pane and the user stays with it.
+bool Application::letGoOfCard() {
+    return views_->mayLetGoOfCard(
+        [this](const store::Message& question) { return askToGoOnWithout(*messages_, frame_.get(), question); });
 }
 
 // The store tells where a repaired copy went; a copy it could not write is told here, with why.

@@ -167,6 +167,7 @@ private:
     void createClipboardExpiry();
     void lockStateChanged(bool locked);
     void rebuildWallet();
+    bool letGoOfCard();
     void offerRebuildOfHiddenRecords();
     void storeAndSave();
     void requestIdleUpdate();

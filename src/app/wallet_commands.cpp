@@ -58,10 +58,7 @@ bool WalletCommands::contentsFocused() const {
 // The card being edited is stored first; the window then shows no wallet. False when the
 // wallet refused that card and the user stays with it: the wallet is still open.
 bool WalletCommands::closeWallet() {
-    const auto askToGoOn = [this](const store::Message& question) {
-        return askToGoOnWithout(s_.messages, &s_.frame, question);
-    };
-    if (!s_.views.mayLetGoOfCard(askToGoOn)) return false;
+    if (!letGoOfCard()) return false;
     endCut();  // a card cut from this wallet stays in it
     s_.views.storePendingCard();
     s_.views.switchRightSide(RightSide::Contents);
@@ -140,7 +137,7 @@ void WalletCommands::changePassword() {
         return;
     }
     std::optional<std::string> fresh = s_.dialogs.choices.newPassword ? s_.dialogs.choices.newPassword() : std::nullopt;
-    if (fresh) {
+    if (fresh && letGoOfCard()) {
         s_.views.storePendingCard();
         const bool changed = s_.wallet.setPassword(*fresh, *current);
         if (changed) {
@@ -226,6 +223,7 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
                                                   {nameOf(*category), cards});
     if (answer != MessageAnswer::Yes || !categoryAccess(id)) return;
     // The pane lets go of a card it holds first, stored, in case the delete cannot be written.
+    if (!letGoOfCard()) return;
     s_.views.storePendingCard();
     if (records.deleteCategory(id) == 0) {
         showChangeFailed();
@@ -324,7 +322,8 @@ void WalletCommands::categoryProperties(std::uint32_t id) {
         changed.setIcon(values->icon);
         changed.setProtected(values->isProtected ? 1 : 0);
         changed.setDefaultForm(values->defaultForm);
-        s_.views.storePendingCard();  // a change of protection rewrites the category's cards
+        if (!letGoOfCard()) return;  // a change of protection rewrites the category's cards
+        s_.views.storePendingCard();
         if (records.updateCategory(changed)) {
             s_.views.updateCategory(changed);
             return;
@@ -332,6 +331,13 @@ void WalletCommands::categoryProperties(std::uint32_t id) {
         showWriteFailure(kCategoryNotChangedText);
         entered = *values;
     }
+}
+
+// Before a command that empties the pane: false when the wallet refused the card in it and the
+// user stays with it.
+bool WalletCommands::letGoOfCard() {
+    return s_.views.mayLetGoOfCard(
+        [this](const store::Message& question) { return askToGoOnWithout(s_.messages, &s_.frame, question); });
 }
 
 // A card that was not added for a fault of the file, not for what it held.

@@ -123,6 +123,7 @@ private:
     // The message textId for the wallet's last failed write, with its cause.
     void showWriteFailure(std::uint32_t textId) const;
     bool fileRefusedTheCard() const;
+    bool letGoOfCard();
     // A file that may be replaced: not the open wallet (which is refused with a message).
     bool isReplaceable(const QString& path) const;
     // The same, and the file removed when it exists.

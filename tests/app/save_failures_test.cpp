@@ -156,11 +156,14 @@ TEST_F(SaveFailuresTest, LeavingACardTheWalletRefusesAsksFirstAndNoKeepsIt) {
              application->route(c::kOpenWallet);
          },
          [this, other] { return application->wallet().path() == other; }},
+        {"locking the wallet", [this] { application->route(c::kLockToggle); },
+         [this] { return application->wallet().isLocked(); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
         faulty.failWrites(false);
         startAgain();
+        ASSERT_TRUE(application->wallet().checkPassword(kPassword, true));
         typeNumber(current, "77-88");
         failWrites(FileError::NoSpace);
         messages.answers = {MessageAnswer::No};
