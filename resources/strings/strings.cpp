@@ -30,6 +30,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/device_panel.inc"
 #include "strings/forms_file.inc"
 #include "strings/merge.inc"
+#include "strings/write_failures.inc"
 };
 #undef STR
 

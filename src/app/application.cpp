@@ -56,6 +56,7 @@
 #include "options/font_set.h"
 #include "platform/registry_store.h"
 #include "store/rebuild.h"
+#include "ui/write_failure.h"
 #include "store/wallet_file.h"
 #include "app/wallet_views.h"
 #include "views/notes_editor.h"
@@ -211,9 +212,14 @@ void Application::createWalletAccess() {
     lock_->recordActivity();
 }
 
-// Paste is offered while the clipboard holds a card.
+// Paste is offered while the clipboard holds a card. A cut that left the clipboard is over:
+// its card stays where it is.
 void Application::clipboardChanged() {
     panes_.clipboardCard = clipboard_->hasCardOnClipboard();
+    if (clipboard_->cutCardId() == 0) {
+        clipboard_->endCut();
+        if (views_) views_->setCutCard(0);
+    }
     requestIdleUpdate();
 }
 
@@ -225,7 +231,8 @@ void Application::createClipboardExpiry() {
                 state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
             frame_->statusPanel()->setPartText(
                 0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
-        });
+        },
+        kClipboardSeconds, seams_.clipboardTick);
     clipboard_->setExpiry(clipboardExpiry_.get());
 }
 
@@ -322,6 +329,7 @@ void Application::walletOpened() {
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
     find_->walletOpened();
+    clipboard_->endCut();  // a cut from the wallet before stays there
     views_->fill();
     frame_->tree()->setFocus();
     recordActivity();
@@ -477,6 +485,7 @@ bool Application::createMainFrame() {
         [this] { return notes_->textSizeLevel(); },
         [this](int command) { return walletCommand(command); }, [this] { views_->renameSelection(); },
         [this] {
+            if (!letGoOfCard()) return;
             views_->storePendingCard();
             wallet_->lock();
         },
@@ -484,7 +493,11 @@ bool Application::createMainFrame() {
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
-    frame_->setCloseHandler([this] { storeAndSave(); });
+    frame_->setCloseHandler([this] {
+        if (!shutDown_ && !letGoOfCard()) return false;
+        storeAndSave();
+        return true;
+    });
     frame_->restorePlacement();
     frame_->layOut();
     frame_->activateWindow();
@@ -617,7 +630,20 @@ void Application::route(int command) {
     if (commands_) commands_->route(command);
 }
 
-void Application::rebuildWallet() { store::rebuildWallet(*wallet_); }
+// Before the user locks the wallet or ends the program: false when the wallet refused the card
+// in the pane and the user stays with it.
+bool Application::letGoOfCard() {
+    return views_->mayLetGoOfCard(
+        [this](const store::Message& question) { return askToGoOnWithout(*messages_, frame_.get(), question); });
+}
+
+// The store tells where a repaired copy went; a copy it could not write is told here, with why.
+void Application::rebuildWallet() {
+    if (store::rebuildWallet(*wallet_)) return;
+    const std::string copy = store::rebuildCopyPath(wallet_->path());
+    host_->show(writeFailure(kRebuildNotWrittenText, *wallet_,
+                             [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); }, {copy}));
+}
 
 int Application::run() {
     const int code = QApplication::exec();

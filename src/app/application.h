@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -103,10 +104,15 @@ struct ApplicationSeams {
     // The folder the program's data is found from (the forms template); by default the
     // program's own folder.
     QString programFolder = {};
+    // One second of the clipboard's 30-second countdown; shorter in tests.
+    std::chrono::milliseconds clipboardTick = std::chrono::seconds(1);
 };
 
 class Application {
 public:
+    // What the program puts on the clipboard is taken off after this many seconds.
+    static constexpr int kClipboardSeconds = 30;
+
     explicit Application(ApplicationSeams seams);
     ~Application();
     Application(const Application&) = delete;
@@ -167,6 +173,7 @@ private:
     void createClipboardExpiry();
     void lockStateChanged(bool locked);
     void rebuildWallet();
+    bool letGoOfCard();
     void offerRebuildOfHiddenRecords();
     void storeAndSave();
     void requestIdleUpdate();
