@@ -41,6 +41,7 @@ void WalletFile::forget() {
     file_.reset();
     appendOffset_.reset();
     readOnly_ = false;
+    changedThisSession_ = false;
     secureWipe(header_.data(), header_.kSize);
     secureWipe(key_.data(), key_.size());
     secureWipe(passwordText_.data(), passwordText_.size());
@@ -253,6 +254,7 @@ bool WalletFile::setSettings(const SecuritySettings* security, const CardViewDef
     if (security) header_.setSecurity(*security);
     if (view) header_.setCardViewDefaults(*view);
     if (customForms) header_.setCustomForms(*customForms);
+    keepBeforeChange(WalletKeeper::Change::InPlace);
     return saveHeader();
 }
 
@@ -260,6 +262,7 @@ std::uint32_t WalletFile::nextRecordId() {
     if (!validateHeader()) return 0;
     const std::uint32_t id = header_.nextRecordId() + 1;
     header_.setNextRecordId(id);
+    keepBeforeChange(WalletKeeper::Change::InPlace);  // an id is taken only for an addition
     return saveHeader() ? id : 0;
 }
 
@@ -352,6 +355,7 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     const auto at = appendOffset();
     if (!at) return false;
     appendOffset_.reset();
+    keepBeforeChange(WalletKeeper::Change::InPlace);
     // A torn record is cut away before the new one is written, so no part of it can stay
     // behind a shorter new record.
     const auto size = file_->size();
@@ -363,6 +367,7 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
         return noteFailure(error);
     }
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
+    journalRecords(header_, bytes);
     return true;
 }
 
