@@ -124,9 +124,11 @@ std::optional<std::string> BackupShelf::newName(const std::string& walletFolder)
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "%04u%02u%02u-%02u%02u%02u-%03u", now.year, now.month, now.day, now.hour,
                   now.minute, now.second, now.millisecond);
+    // The counter keeps versions of one millisecond apart and in the order of their names.
     for (int n = 0; n < 100; ++n) {
-        std::string name = files::joinPath(walletFolder, stamp);
-        if (n > 0) name += "-" + std::to_string(n);
+        char counter[4];
+        std::snprintf(counter, sizeof counter, "%02d", n);
+        std::string name = files::joinPath(walletFolder, std::string(stamp) + "-" + counter);
         name += kExtension;
         struct stat info {};
         if (::lstat(name.c_str(), &info) != 0) return name;

@@ -40,10 +40,25 @@ std::optional<MissingRecords> findMissing(store::WalletFile& wallet, const std::
     std::map<Identity, const JournalEntry*> last;
     for (const auto& entry : journal) last[{entry.kind, entry.id}] = &entry;
 
-    std::map<Identity, std::int64_t> inWallet;
+    // The wallet's copy of each journalled record: written later, or at the same moment with
+    // the same bytes, it is what this machine wrote or what replaced it.
+    std::map<Identity, bool> heldAsWritten;
     store::RecordWalker walker(*wallet.file());
+    std::vector<std::uint8_t> bytes;
     while (const auto record = walker.next()) {
-        if (last.contains({record->kind, record->id()})) inWallet[{record->kind, record->id()}] = writtenAt(record->bytes);
+        const auto found = last.find({record->kind, record->id()});
+        if (found == last.end() || found->second->action != JournalEntry::Action::Written ||
+            found->second->record.size() < store::format::kRecordSize) {
+            continue;
+        }
+        const std::int64_t held = writtenAt(record->bytes);
+        const std::int64_t ours = writtenAt(found->second->record.data());
+        bool kept = held > ours;
+        if (held == ours) {
+            bytes.clear();
+            kept = walker.copyWhole(*record, bytes) && bytes == found->second->record;
+        }
+        heldAsWritten[found->first] = kept;
     }
     if (!wallet.walkSucceeded(walker)) return std::nullopt;
 
@@ -54,8 +69,7 @@ std::optional<MissingRecords> findMissing(store::WalletFile& wallet, const std::
         const bool enciphered = entry->kind == store::RecordKind::Card &&
                                 store::getU32(entry->record.data() + store::format::card::kEnciphered) == 1;
         if (enciphered && entry->salt != salt) continue;
-        const auto held = inWallet.find(identity);
-        if (held != inWallet.end() && held->second >= writtenAt(entry->record.data())) continue;
+        if (const auto held = heldAsWritten.find(identity); held != heldAsWritten.end() && held->second) continue;
         (entry->kind == store::RecordKind::Category ? missing.categories : missing.cards).push_back(*entry);
     }
     return missing;
