@@ -10,6 +10,10 @@
 #include "store/datetime.h"
 #include "store/file_system.h"
 
+namespace stashfolio::platform {
+class FileKeeper;
+}
+
 namespace stashfolio::cli {
 
 struct Context {
@@ -21,6 +25,8 @@ struct Context {
     const store::Clock& clock;
     // Passwords come from standard input, one line each, instead of the terminal.
     bool passwordFromStdin = false;
+    // Keeps earlier versions and the journal of written records; none keeps nothing.
+    platform::FileKeeper* keeper = nullptr;
 };
 
 inline constexpr const char* kProgramName = "stashfolio-cli";
