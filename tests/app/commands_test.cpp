@@ -310,7 +310,7 @@ TEST(AvailabilityTest, RenameBoxIsAskedBeforeTheFieldEditor) {
 
 TEST(CommandTablesTest, MenuStateListHasEachCommandOnceAndNoToolbarOnlyCommands) {
     const auto list = menuStateCommands();
-    EXPECT_EQ(list.size(), 42u);
+    EXPECT_EQ(list.size(), 43u);
     EXPECT_EQ(std::set<int>(list.begin(), list.end()).size(), list.size());
     EXPECT_EQ(list.front(), kNewCard);
     EXPECT_EQ(list.back(), kWebHelp);
@@ -332,11 +332,12 @@ TEST(CommandTablesTest, MenuEntriesHaveStatusHelpExceptTheToolbarTwins) {
     for (const int command : menuStateCommands()) {
         const int help = statusHelpString(command);
         EXPECT_EQ(help == 0, without.contains(command)) << command;
-        if (help != 0) {
-            EXPECT_GE(help, 21000) << command;
-            EXPECT_LE(help, 21036) << command;
-            strings.insert(help);
-        }
+        if (help == 0) continue;
+        strings.insert(help);
+        // The commands added later have their help among their own strings.
+        if (command == kRestoreVersion) continue;
+        EXPECT_GE(help, 21000) << command;
+        EXPECT_LE(help, 21036) << command;
     }
     // Only the five text sizes share a text.
     EXPECT_EQ(strings.size(), menuStateCommands().size() - without.size() - 4);

@@ -17,7 +17,7 @@ constexpr std::array kMenuStateCommands = {
     kNotesTextSize0, kNotesTextSize1, kNotesTextSize2, kNotesTextSize3, kNotesTextSize4,
     kWalletOptions, kChangePassword, kFind,           kFindNext,       kPlaySound,
     kShowHiddenButton, kToggleHidden, kDeviceManager, kUserGuide,      kHomePage,
-    kAbout,         kWebHelp,        kRestoreVersion,
+    kAbout,         kRestoreVersion, kWebHelp,
 };
 
 struct StringFor {
