@@ -67,6 +67,21 @@ bool folderRefuses(int error) {
            error == ENOTDIR;
 }
 
+// The kernel copies without passing the bytes through this process where it can.
+bool copyInKernel(int from, int to) {
+    struct stat info {};
+    if (::fstat(from, &info) != 0) return false;
+    loff_t in = 0;
+    loff_t out = 0;
+    for (auto left = static_cast<std::uint64_t>(info.st_size); left > 0;) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, left, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        left -= static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
 bool copyContent(store::File& from, int to) {
     const auto size = from.size();
     if (!size) return false;
@@ -158,7 +173,10 @@ BackupShelf::Kept BackupShelf::keep(const std::string& walletPath, store::File& 
         if (!out.valid()) return turnOff();
         const files::UniqueFd in = files::openRetrying(walletPath, O_RDONLY | O_NOFOLLOW);
         const bool cloned = in.valid() && ::ioctl(out.get(), FICLONE, in.get()) == 0;
-        if (!(cloned || copyContent(current, out.get())) || !files::syncRetrying(out.get()) || !out.close()) {
+        // A copy by the kernel that fails part way is started again through the open file.
+        const bool copied = cloned || (in.valid() && copyInKernel(in.get(), out.get())) ||
+                            (::ftruncate(out.get(), 0) == 0 && copyContent(current, out.get()));
+        if (!copied || !files::syncRetrying(out.get()) || !out.close()) {
             ::unlink(target->c_str());
             return turnOff();
         }
