@@ -52,7 +52,7 @@ void FileKeeper::recordWritten(const std::string& walletPath, const store::Walle
     entry.kind = store::getU32(record.data()) == store::format::kCategoryTag ? store::RecordKind::Category
                                                                              : store::RecordKind::Card;
     entry.id = store::getU32(record.data() + 4);
-    std::copy_n(header.data() + store::format::header::kSalt, entry.salt.size(), entry.salt.begin());
+    std::copy_n(header.data() + store::format::header::kVerification, entry.keyMark.size(), entry.keyMark.begin());
     entry.record.assign(record.begin(), record.end());
     append(walletPath, std::move(entry));
 }

@@ -27,10 +27,10 @@ bool isWholeRecord(const JournalEntry& entry) {
            bytes.size() == store::format::kRecordSize + store::getU32(bytes.data() + store::format::card::kPayloadLength);
 }
 
-std::array<std::uint8_t, 8> saltOf(const store::WalletHeader& header) {
-    std::array<std::uint8_t, 8> salt{};
-    std::copy_n(header.data() + store::format::header::kSalt, salt.size(), salt.begin());
-    return salt;
+std::array<std::uint8_t, 8> keyMarkOf(const store::WalletHeader& header) {
+    std::array<std::uint8_t, 8> mark{};
+    std::copy_n(header.data() + store::format::header::kVerification, mark.size(), mark.begin());
+    return mark;
 }
 
 }  // namespace
@@ -62,13 +62,13 @@ std::optional<MissingRecords> findMissing(store::WalletFile& wallet, const std::
     }
     if (!wallet.walkSucceeded(walker)) return std::nullopt;
 
-    const auto salt = saltOf(wallet.header());
+    const auto keyMark = keyMarkOf(wallet.header());
     MissingRecords missing;
     for (const auto& [identity, entry] : last) {
         if (entry->action != JournalEntry::Action::Written || !isWholeRecord(*entry)) continue;
         const bool enciphered = entry->kind == store::RecordKind::Card &&
                                 store::getU32(entry->record.data() + store::format::card::kEnciphered) == 1;
-        if (enciphered && entry->salt != salt) continue;
+        if (enciphered && entry->keyMark != keyMark) continue;
         if (const auto held = heldAsWritten.find(identity); held != heldAsWritten.end() && held->second) continue;
         (entry->kind == store::RecordKind::Category ? missing.categories : missing.cards).push_back(*entry);
     }

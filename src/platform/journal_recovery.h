@@ -2,7 +2,7 @@
 // Finding and putting back the records of a wallet's journal that the wallet lacks: the last
 // entry of each record in the journal counts, a removal is never undone, and a record the
 // wallet holds as written then, or later, is not missing. A protected card written under
-// another password than the wallet's present one cannot be read there and is not offered.
+// another key than the wallet's present one cannot be read there and is not offered.
 
 #include <cstdint>
 #include <vector>

@@ -19,7 +19,7 @@ namespace {
 constexpr std::array<std::uint8_t, kJournalFileHeaderSize> kFileMagic{'S', 'F', 'J', 'R', 'N', 'L', '1', '\n'};
 constexpr std::array<std::uint8_t, 4> kEntryMarker{'J', 'E', 'N', 'T'};
 constexpr std::size_t kEntryFrame = 12;  // marker, body length, check
-constexpr std::size_t kBodyFixed = 24;   // time, action, kind, id, salt
+constexpr std::size_t kBodyFixed = 24;   // time, action, kind, id, key mark
 constexpr std::int64_t kFileTimePerDay = 864'000'000'000;
 
 void putU64(std::uint8_t* at, std::uint64_t value) {
@@ -44,7 +44,7 @@ std::optional<JournalEntry> decodeBody(std::span<const std::uint8_t> body) {
     entry.action = static_cast<JournalEntry::Action>(body[8]);
     entry.kind = body[9] == 0 ? store::RecordKind::Category : store::RecordKind::Card;
     entry.id = store::getU32(body.data() + 12);
-    std::copy_n(body.data() + 16, entry.salt.size(), entry.salt.begin());
+    std::copy_n(body.data() + 16, entry.keyMark.size(), entry.keyMark.begin());
     entry.record.assign(body.begin() + kBodyFixed, body.end());
     return entry;
 }
@@ -108,7 +108,7 @@ std::vector<std::uint8_t> encodeJournalEntry(const JournalEntry& entry) {
     body[8] = static_cast<std::uint8_t>(entry.action);
     body[9] = entry.kind == store::RecordKind::Category ? 0 : 1;
     store::putU32(body + 12, entry.id);
-    std::copy(entry.salt.begin(), entry.salt.end(), body + 16);
+    std::copy(entry.keyMark.begin(), entry.keyMark.end(), body + 16);
     std::copy(entry.record.begin(), entry.record.end(), body + kBodyFixed);
     const auto check = checkOf({body, out.size() - kEntryFrame});
     std::copy(check.begin(), check.end(), out.begin() + 8);

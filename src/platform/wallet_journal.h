@@ -22,7 +22,9 @@ struct JournalEntry {
     Action action = Action::Written;
     store::RecordKind kind = store::RecordKind::Card;
     std::uint32_t id = 0;
-    std::array<std::uint8_t, 8> salt{};  // the wallet's salt when the record was written
+    // The first 8 bytes of the wallet's verification block when the record was written: they
+    // change with the key, so a protected card is known to be enciphered under the present one.
+    std::array<std::uint8_t, 8> keyMark{};
     std::vector<std::uint8_t> record;    // the whole record; empty for a removal
 
     bool operator==(const JournalEntry&) const = default;

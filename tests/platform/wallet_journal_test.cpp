@@ -23,7 +23,7 @@ JournalEntry entryOf(std::uint32_t id, std::int64_t time, std::size_t recordByte
     JournalEntry entry;
     entry.time = time;
     entry.id = id;
-    entry.salt = {1, 2, 3, 4, 5, 6, 7, 8};
+    entry.keyMark = {1, 2, 3, 4, 5, 6, 7, 8};
     entry.record.assign(recordBytes, static_cast<std::uint8_t>(id));
     return entry;
 }

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -273,6 +274,50 @@ TEST_F(KeeperTest, ADeletedCardOrOneChangedLaterElsewhereIsNotOffered) {
     EXPECT_EQ(missing->cards[0].id, changed);
     ASSERT_TRUE(putBack(*wallet, *missing));
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"Newer there", "Changed twice"}));
+}
+
+TEST_F(KeeperTest, AProtectedCardComesBackEncipheredAndOnlyUnderTheKeyItWasWrittenWith) {
+    reopen();
+    ASSERT_TRUE(wallet->checkPassword("secret", true));
+    const std::uint32_t vault = records->addCategory("Vault", 502, 1, 61);
+    const std::string synced = contentsOf(walletPath);
+    store::CardRecord card;
+    card.setCategory(vault);
+    card.setForm(500);
+    card.setName(store::utf8ToUtf16("PIN card"));
+    const std::vector<std::uint8_t> payload{0x90, 0x01, 0, 0, 4, 0, 0, 0, '4', 0, '2', 0};
+    const std::uint32_t id = records->writeCard(card, payload);
+    ASSERT_NE(id, 0u);
+    const auto journal = keeper->journalOf(files.resolvedPath(walletPath)).read();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(std::search(journal.back().record.begin(), journal.back().record.end(), payload.begin(), payload.end()),
+              journal.back().record.end())
+        << "the journal holds the payload enciphered";
+    wallet->close();
+    replaceBehindItsBack(walletPath, synced);
+
+    struct Case {
+        const char* what;
+        bool changePassword;
+        std::size_t offered;
+    };
+    for (const Case& c : {Case{"under another password", true, 0}, Case{"under its own", false, 1}}) {
+        SCOPED_TRACE(c.what);
+        replaceBehindItsBack(walletPath, synced);
+        ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
+        ASSERT_TRUE(wallet->checkPassword("secret", true));
+        if (c.changePassword) ASSERT_TRUE(wallet->setPassword("other", "secret"));
+        const auto missing = findMissing(*wallet, keeper->journalOf(files.resolvedPath(walletPath)).read());
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->cards.size(), c.offered);
+        if (c.offered == 1) {
+            ASSERT_TRUE(putBack(*wallet, *missing));
+            const auto content = records->readCard(id);
+            ASSERT_TRUE(content);
+            EXPECT_EQ(content->payload, payload);
+        }
+        wallet->close();
+    }
 }
 
 }  // namespace
