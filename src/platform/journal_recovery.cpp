@@ -37,6 +37,7 @@ std::array<std::uint8_t, 8> keyMarkOf(const store::WalletHeader& header) {
 
 std::optional<MissingRecords> findMissing(store::WalletFile& wallet, const std::vector<JournalEntry>& journal) {
     if (!wallet.file() || !wallet.validateHeader()) return std::nullopt;
+    if (journal.empty()) return MissingRecords{};  // no walk of the wallet for nothing
     std::map<Identity, const JournalEntry*> last;
     for (const auto& entry : journal) last[{entry.kind, entry.id}] = &entry;
 

@@ -133,5 +133,28 @@ TEST_F(EarlierVersionsTest, OpeningAWalletOffersBackTheCardsASyncToolOverwrote) 
     EXPECT_EQ(cardNames(application.wallet(), application.forms()), std::vector<std::string>{"Visa"});
 }
 
+TEST_F(EarlierVersionsTest, ABackupsFolderThatCannotBeWrittenIsSaidOnceAndEveryChangeIsSaved) {
+    fs::create_directories(dataFolder);
+    std::ofstream(dataFolder + "/backups") << "a file where the folder goes";
+    startAnswer = options::StartChoice::CreateWallet;
+    chosenPath = QString::fromStdString(walletPath);
+    newPassword = kPassword;
+    messages.answers = {MessageAnswer::No};  // no default categories
+    Application application(seams());
+    ASSERT_TRUE(application.start({}));
+    settle();
+    messages.shown.clear();
+    store::WalletRecords records(application.wallet(), application.forms());
+    const std::uint32_t category = records.addCategory("Bank", 502, 0, 61);
+    ASSERT_NE(category, 0u);
+    ASSERT_TRUE(records.renameCategory(category, "Bank accounts"));
+    ASSERT_NE(records.addCategory("Shops", 502, 0, 61), 0u);
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].box.textId, EarlierVersions::kBackupsOff);
+    EXPECT_TRUE(messages.shown[0].box.text.contains(QString::fromStdString(dataFolder + "/backups")));
+    EXPECT_EQ(records.listCategories().size(), 2u);
+}
+
 }  // namespace
 }  // namespace stashfolio::app
