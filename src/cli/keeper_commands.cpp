@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/json.h"
 #include "cli/session.h"
@@ -41,6 +43,29 @@ std::string nameIn(const std::vector<std::uint8_t>& record) {
     store::CardRecord card;  // categories and cards keep their names at one offset
     std::copy_n(record.begin(), card.kSize, card.data());
     return store::utf16ToUtf8(card.name());
+}
+
+std::string restoredText(const std::string& wallet, const std::string& source) {
+    return "restored " + printable(wallet) + " from " + printable(source) +
+           "; its previous content is kept as an earlier version\n";
+}
+
+// A wallet that is damaged, or gone, is what an earlier version is most wanted for: it is put in
+// its place without opening it.
+Status restoreUnopened(Context& context, const std::string& wallet, const std::string& source, const Failure& why) {
+    std::error_code error;
+    const bool gone = !std::filesystem::exists(std::filesystem::symlink_status(wallet, error));
+    if (why.code != ExitCode::Damaged && !gone) return why;
+    switch (platform::restoreInPlaceOf(wallet, source, context.files, context.keeper->backups())) {
+        case platform::RestoreResult::Restored:
+            context.out << restoredText(wallet, source);
+            return {};
+        case platform::RestoreResult::Damaged:
+            return fail(ExitCode::Damaged, printable(source) + " is damaged or not a wallet; nothing was changed");
+        case platform::RestoreResult::Failed:
+            break;
+    }
+    return fail(ExitCode::Io, "cannot restore " + wallet + ": " + causeText(context.files.lastError()));
 }
 
 }  // namespace
@@ -97,8 +122,8 @@ Status BackupsCommand::run(Context& context, const ParsedArgs& args) {
 
 std::string_view RestoreCommand::details() const {
     return "BACKUP is the number `backups` lists it under, or the path of the version's file. The\n"
-           "wallet's present content is kept as an earlier version first. A damaged version is\n"
-           "refused and nothing changes.";
+           "wallet's present content is kept as an earlier version first, also when the wallet is\n"
+           "damaged or gone. A damaged version is refused and nothing changes.";
 }
 
 ArgSpec RestoreCommand::arguments() const { return {{}, 2, 2}; }
@@ -115,7 +140,7 @@ Status RestoreCommand::run(Context& context, const ParsedArgs& args) {
         source = versions[*number - 1].path;
     }
     auto opened = openWallet(context, args.positionals()[0]);
-    if (!opened.ok()) return opened.failure();
+    if (!opened.ok()) return restoreUnopened(context, args.positionals()[0], source, opened.failure());
     WalletSession& session = *opened.value();
     if (context.files.sameFile(session.path(), source)) return fail(ExitCode::Failure, given + " is the wallet itself");
     switch (platform::restoreEarlierVersion(session.wallet(), source, context.files)) {
@@ -126,8 +151,7 @@ Status RestoreCommand::run(Context& context, const ParsedArgs& args) {
         case platform::RestoreResult::Failed:
             return fail(ExitCode::Io, "cannot restore " + session.path() + ": " + causeText(session.wallet().lastError()));
     }
-    context.out << "restored " << printable(session.path()) << " from " << printable(source)
-                << "; its previous content is kept as an earlier version\n";
+    context.out << restoredText(session.path(), source);
     return {};
 }
 

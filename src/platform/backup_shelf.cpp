@@ -16,6 +16,7 @@
 #include "platform/posix_files.h"
 #include "store/record_walk.h"
 #include "store/records.h"
+#include "store/wallet_rewrite.h"
 
 namespace stashfolio::platform {
 namespace {
@@ -222,6 +223,26 @@ RestoreResult restoreEarlierVersion(store::WalletFile& wallet, const std::string
     const auto source = files.openShared(versionPath);
     if (!source) return RestoreResult::Failed;
     return wallet.restoreFrom(*source) ? RestoreResult::Restored : RestoreResult::Failed;
+}
+
+RestoreResult restoreInPlaceOf(const std::string& walletPath, const std::string& versionPath, store::FileSystem& files,
+                               BackupShelf& shelf) {
+    EarlierVersion version;
+    version.path = versionPath;
+    examineVersion(version, files);
+    if (version.damaged) return RestoreResult::Damaged;
+    const auto source = files.openShared(versionPath);
+    if (!source) return RestoreResult::Failed;
+    const std::string place = files.resolvedPath(walletPath);
+    const auto held = files.openExclusive(place);
+    if (!held && files.lastError() != store::FileError::NotFound) return RestoreResult::Failed;
+    if (held) shelf.keep(place, *held, true, true);
+    const auto written = store::writePrivateFile(files, place, [&](store::File& out) {
+        store::BlockWriter writer(out);
+        const auto size = source->size();
+        return size && store::copyFileRange(*source, 0, *size, writer) && writer.flush();
+    });
+    return written == store::PrivateFileResult::Written ? RestoreResult::Restored : RestoreResult::Failed;
 }
 
 std::vector<EarlierVersion> BackupShelf::list(const std::string& walletPath, store::FileSystem& files) const {

@@ -70,5 +70,10 @@ enum class RestoreResult { Restored, Damaged, Failed };
 // Puts the version at versionPath in the open wallet's place (the wallet's present content
 // becomes an earlier version itself). A damaged version is refused and changes nothing.
 RestoreResult restoreEarlierVersion(store::WalletFile& wallet, const std::string& versionPath, store::FileSystem& files);
+// The same for a wallet that does not open as one, or is gone: what lies at walletPath (held
+// meanwhile, so no other program has it) is kept on the shelf first, then the version is
+// written in its place as a new private file.
+RestoreResult restoreInPlaceOf(const std::string& walletPath, const std::string& versionPath, store::FileSystem& files,
+                               BackupShelf& shelf);
 
 }  // namespace stashfolio::platform

@@ -114,5 +114,28 @@ TEST_F(KeeperCliTest, ADamagedVersionIsListedAsSuchAndRestoreRefusesIt) {
     EXPECT_EQ(runKept({"restore", wallet, "1"}).code, 5);
 }
 
+TEST_F(KeeperCliTest, AWalletThatIsDamagedOrGoneIsRestoredInPlace) {
+    addCardKept("Visa");
+    addCardKept("Amex");  // the first change of the session kept the wallet with Visa alone
+    struct Case {
+        const char* what;
+        bool damage;
+    };
+    for (const Case& c : {Case{"damaged", true}, Case{"gone", false}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(wallet);
+        if (c.damage) writeFile(wallet, std::vector<std::uint8_t>(900, 0x41));
+        const auto versions = keeper.backups().list(files.resolvedPath(wallet), files);
+        std::size_t number = 0;
+        while (number < versions.size() && versions[number].damaged) ++number;
+        ASSERT_LT(number, versions.size());
+        const RunResult restored = runKept({"restore", wallet, std::to_string(number + 1)});
+        ASSERT_EQ(restored.code, 0) << restored.err;
+        EXPECT_THAT(runKept({"ls", wallet}).out, HasSubstr("Visa  ["));
+    }
+    // The damaged file itself was kept too, and is listed as damaged.
+    EXPECT_THAT(runKept({"backups", wallet}).out, HasSubstr("damaged"));
+}
+
 }  // namespace
 }  // namespace stashfolio::testing
