@@ -40,7 +40,8 @@ std::optional<JournalEntry> decodeBody(std::span<const std::uint8_t> body) {
     if (body.size() < kBodyFixed) return std::nullopt;
     JournalEntry entry;
     entry.time = static_cast<std::int64_t>(getU64(body.data()));
-    if (body[8] != 1 && body[8] != 2) return std::nullopt;
+    // Anything the writer never writes means the entry does not hold together.
+    if ((body[8] != 1 && body[8] != 2) || body[9] > 1 || body[10] != 0 || body[11] != 0) return std::nullopt;
     entry.action = static_cast<JournalEntry::Action>(body[8]);
     entry.kind = body[9] == 0 ? store::RecordKind::Category : store::RecordKind::Card;
     entry.id = store::getU32(body.data() + 12);
