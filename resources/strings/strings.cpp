@@ -31,6 +31,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/forms_file.inc"
 #include "strings/merge.inc"
 #include "strings/write_failures.inc"
+#include "strings/keeper.inc"
 };
 #undef STR
 

@@ -14,6 +14,7 @@
 
 #include "ui/commands/command_ids.h"
 #include "ui/commands/command_tables.h"
+#include "app/earlier_versions.h"
 #include "app/focus_keeper.h"
 #include "app/idle_update.h"
 #include "app/inactivity_lock.h"
@@ -29,6 +30,8 @@
 #include "options/new_forms_file.h"
 #include "options/new_password_dialog.h"
 #include "options/start_choice.h"
+#include "platform/file_keeper.h"
+#include "platform/keeper_folders.h"
 #include "platform/keyring_key_store.h"
 #include "platform/secret_seal.h"
 #include "platform/wallet_path_probe.h"
@@ -126,12 +129,12 @@ bool Application::start(const QString& commandLine) {
         [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
     viewers_ = std::make_unique<interchange::ExternalViewers>(
         urlOpener(), [this](const QUrl& url) { addressNotTaken(url); });
-    wallet_ = std::make_unique<store::WalletFile>(
-        store::WalletServices{files_, clock_, *host_, &companion_});
-
     media_ = std::make_unique<media::MediaSet>();
     media_->artwork().loadStatusIcons();
     loadSettings();
+    createKeeper();
+    wallet_ = std::make_unique<store::WalletFile>(
+        store::WalletServices{files_, clock_, *host_, &companion_, keeper_.get()});
     showGuideOnFirstRun();
     if (!createMainFrame()) return false;
     createDeviceSync();
@@ -208,6 +211,13 @@ void Application::createWalletAccess() {
         *frame_, *wallet_, files_, clock_, forms_, *messages_, *library_, *fonts_, media_->artwork().smallIcons(),
         *views_, *settings_, formsFolder(),
         [this] { return confirmPassword(); }, registration(), std::move(findDialogs)});
+    earlierVersions_ = std::make_unique<EarlierVersions>(EarlierVersionsServices{
+        *frame_, *wallet_, files_, *keeper_, *messages_, *library_, registration(),
+        [this] { views_->storePendingCard(); },
+        [this] {
+            lockStateChanged(wallet_->isLocked());
+            views_->fill();
+        }});
     lock_->start();
     lock_->recordActivity();
 }
@@ -234,6 +244,19 @@ void Application::createClipboardExpiry() {
         },
         kClipboardSeconds, seams_.clipboardTick);
     clipboard_->setExpiry(clipboardExpiry_.get());
+}
+
+// Earlier versions and the journal live in the program's data folder, within the bounds the
+// settings give.
+void Application::createKeeper() {
+    const platform::KeeperOptions options{settings_->number(Setting::KeptVersions),
+                                          settings_->number(Setting::JournalDays),
+                                          settings_->number(Setting::JournalMiB)};
+    keeper_ = std::make_unique<platform::FileKeeper>(
+        platform::programDataFolder(seams_.environment->dataHome, seams_.environment->home), options, clock_);
+    keeper_->setNotice([this](platform::FileKeeper::Notice notice, const std::string& folder) {
+        if (earlierVersions_) earlierVersions_->tell(notice, folder);
+    });
 }
 
 DialogOpenHook Application::registration() {
@@ -335,6 +358,7 @@ void Application::walletOpened() {
     recordActivity();
     offerRebuildOfHiddenRecords();
     merge_->offerConflictCopies();
+    earlierVersions_->offerMissingCards();
 }
 
 // Damage that hides records from the tree is said once for each open, over the tree that
@@ -386,7 +410,8 @@ bool Application::walletCommand(int command) {
         walletOptions();
         return true;
     }
-    return walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
+    return walletCommands_->carryOut(command) || find_->carryOut(command) || earlierVersions_->carryOut(command) ||
+           views_->cardCommand(command);
 }
 
 void Application::newFormsFile(QWidget* owner) {
@@ -657,6 +682,7 @@ void Application::shutDown() {
     walletCommands_.reset();
     merge_.reset();
     find_.reset();
+    earlierVersions_.reset();
     idle_.reset();
     commands_.reset();
     cardMenu_.reset();  // children of the window: they go first

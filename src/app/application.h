@@ -34,6 +34,9 @@ class QMenu;
 namespace stashfolio::store {
 class WalletFile;
 }
+namespace stashfolio::platform {
+class FileKeeper;
+}
 namespace stashfolio::options {
 class FontSet;
 }
@@ -59,6 +62,7 @@ class ClipboardExpiry;
 namespace stashfolio::app {
 
 class CommandActions;
+class EarlierVersions;
 class IdleUpdate;
 class MainFrame;
 class MergeCommands;
@@ -140,6 +144,7 @@ public:
 
 private:
     void loadSettings();
+    void createKeeper();
     void showGuideOnFirstRun();
     bool createMainFrame();
     void connectWallet();
@@ -208,6 +213,7 @@ private:
     std::unique_ptr<options::FontSet> fonts_;
     std::unique_ptr<media::MediaSet> media_;
     forms::FormCatalog forms_;
+    std::unique_ptr<platform::FileKeeper> keeper_;
     std::unique_ptr<store::WalletFile> wallet_;
     PaneFacts panes_;
     std::unique_ptr<CommandActions> actions_;
@@ -230,6 +236,7 @@ private:
     std::unique_ptr<WalletCommands> walletCommands_;
     std::unique_ptr<MergeCommands> merge_;
     std::unique_ptr<FindCommands> find_;
+    std::unique_ptr<EarlierVersions> earlierVersions_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;
     std::unique_ptr<MruList> recent_;

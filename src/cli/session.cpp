@@ -10,6 +10,10 @@
 
 #include "cli/texts.h"
 
+#include "platform/file_keeper.h"
+#include "platform/journal_recovery.h"
+#include "cli/texts.h"
+
 namespace stashfolio::cli {
 namespace {
 
@@ -19,13 +23,15 @@ using store::OpenResult;
 // How often a wallet in use is tried again while --wait lasts.
 constexpr auto kWaitPoll = std::chrono::milliseconds(100);
 
+store::WalletKeeper* keeperOf(Context& context) { return context.keeper; }
+
 }  // namespace
 
 WalletSession::WalletSession(Context& context, std::string path)
     : context_(context),
       path_(std::move(path)),
       host_(context.terminal, context.out, context.err),
-      wallet_(store::WalletServices{context.files, context.clock, host_, &companion_}),
+      wallet_(store::WalletServices{context.files, context.clock, host_, &companion_, keeperOf(context)}),
       records_(wallet_, forms_),
       gate_(context, wallet_, path_) {}
 
@@ -124,11 +130,15 @@ Status WalletSession::openExisting(store::OpenMode mode, std::string_view firstP
             // A password given on standard input is checked before anything is done, also
             // where the command would not need it, so that a script learns of a wrong one;
             // a first password the wallet took was checked already.
-            if (!context_.passwordFromStdin || wallet_.holdsKey()) return {};
+            if (!context_.passwordFromStdin || wallet_.holdsKey()) {
+                tellOfMissingRecords();
+                return {};
+            }
             [[fallthrough]];
         case OpenResult::PasswordNeeded: {
             Status unlocked = gate_.unlock();
             if (!unlocked.ok()) wallet_.close();
+            if (unlocked.ok()) tellOfMissingRecords();
             return unlocked;
         }
         case OpenResult::CannotOpen:
@@ -144,6 +154,20 @@ Status WalletSession::openExisting(store::OpenMode mode, std::string_view firstP
             wallet_.close();
             return fail(ExitCode::Failure, "cannot open " + path_);
     }
+}
+
+// Cards this computer wrote that a sync tool overwrote are told of, not put back: `recover`
+// does that. The exit code stays the command's own.
+void WalletSession::tellOfMissingRecords() {
+    if (!tellsOfMissing_ || !context_.keeper) return;
+    const auto& journal = context_.keeper->journalOf(context_.files.resolvedPath(path_));
+    const auto missing = platform::findMissing(wallet_, journal.read());
+    if (!missing || missing->cards.empty()) return;
+    const std::size_t count = missing->cards.size();
+    context_.err << kProgramName << ": " << count << (count == 1 ? " card" : " cards")
+                 << " written on this computer " << (count == 1 ? "is" : "are") << " missing from " << printable(path_)
+                 << "; a sync tool probably overwrote " << (count == 1 ? "it" : "them") << " (`" << kProgramName
+                 << " recover WALLET` puts " << (count == 1 ? "it" : "them") << " back)\n";
 }
 
 Status WalletSession::createNew(const Secret& password) {

@@ -45,6 +45,9 @@ public:
     Status unlockFor(const store::CategoryRecord& category);
 
     const std::string& path() const { return path_; }
+    // Whether opening says on standard error that the journal holds cards the wallet lacks;
+    // on by default.
+    void setTellsOfMissingRecords(bool tells) { tellsOfMissing_ = tells; }
     CliHost& host() { return host_; }
     store::WalletFile& wallet() { return wallet_; }
     store::WalletRecords& records() { return records_; }
@@ -57,6 +60,7 @@ private:
     void warnOfHiddenRecords();
     // Why the file layer refused the file.
     Failure cannotOpen(std::string_view verb) const;
+    void tellOfMissingRecords();
 
     Context& context_;
     std::string path_;
@@ -66,6 +70,7 @@ private:
     store::WalletFile wallet_;
     store::WalletRecords records_;
     PasswordGate gate_;
+    bool tellsOfMissing_ = true;
 };
 
 // A session on the existing wallet at path, open and ready; the failure otherwise. Commands

@@ -42,6 +42,7 @@ void WalletFile::forget() {
     appendOffset_.reset();
     walkedDataEnd_.reset();
     readOnly_ = false;
+    changedThisSession_ = false;
     secureWipe(header_.data(), header_.kSize);
     secureWipe(key_.data(), key_.size());
     secureWipe(passwordText_.data(), passwordText_.size());
@@ -254,6 +255,7 @@ bool WalletFile::setSettings(const SecuritySettings* security, const CardViewDef
     if (security) header_.setSecurity(*security);
     if (view) header_.setCardViewDefaults(*view);
     if (customForms) header_.setCustomForms(*customForms);
+    keepBeforeChange(WalletKeeper::Change::InPlace);
     return saveHeader();
 }
 
@@ -261,6 +263,7 @@ std::uint32_t WalletFile::nextRecordId() {
     if (!validateHeader()) return 0;
     const std::uint32_t id = header_.nextRecordId() + 1;
     header_.setNextRecordId(id);
+    keepBeforeChange(WalletKeeper::Change::InPlace);  // an id is taken only for an addition
     return saveHeader() ? id : 0;
 }
 
@@ -380,6 +383,7 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     if (!at) return false;
     appendOffset_.reset();
     walkedDataEnd_.reset();
+    keepBeforeChange(WalletKeeper::Change::InPlace);
     // A torn record is cut away before the new one is written, so no part of it can stay
     // behind a shorter new record.
     const auto size = file_->size();
@@ -393,6 +397,7 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
     // Whole records behind the data, over a torn one at most: the data now reach the end.
     walkedDataEnd_ = DataEnd{*at + bytes.size(), *at + bytes.size()};
+    journalRecords(header_, bytes);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "store/wallet_rewrite.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <random>
 
 #include "store/wallet_file.h"
@@ -116,10 +118,21 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
 
     RecordWalker walker(*file_);
     std::vector<std::uint8_t> bytes;
+    // What the editor changed and dropped goes to the keeper's journal once the file is in place.
+    const bool journalling = services_.keeper != nullptr;
+    std::vector<std::uint8_t> changed;
+    std::vector<std::pair<RecordKind, std::uint32_t>> removed;
+    std::array<std::uint8_t, format::kRecordSize> before{};
     while (const auto record = walker.next()) {
         bytes.clear();
         if (!walker.copyWhole(*record, bytes)) break;
-        if (editor(*record, bytes)) out.append(bytes);
+        if (journalling) std::copy_n(bytes.begin(), before.size(), before.begin());
+        const bool kept = editor(*record, bytes);
+        if (kept) out.append(bytes);
+        if (journalling && !kept) removed.emplace_back(record->kind, record->id());
+        if (journalling && kept && !std::equal(before.begin(), before.end(), bytes.begin())) {
+            changed.insert(changed.end(), bytes.begin(), bytes.end());
+        }
     }
     secureWipe(bytes.data(), bytes.size());
     // A read that ended early gives no cause of its own; it failed all the same.
@@ -130,11 +143,16 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     out.append(appended);
     if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(readCause());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
+    keepBeforeChange(WalletKeeper::Change::Replace);
     if (!services_.files.rename(partPath, walletPath)) return discard(services_.files.lastError());
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();
     walkedDataEnd_.reset();
+    for (const auto& [kind, id] : removed) services_.keeper->recordRemoved(walletPath, kind, id);
+    journalRecords(stamped, changed);
+    journalRecords(stamped, appended);
+    secureWipe(changed.data(), changed.size());
     return true;
 }
 

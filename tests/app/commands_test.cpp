@@ -310,7 +310,7 @@ TEST(AvailabilityTest, RenameBoxIsAskedBeforeTheFieldEditor) {
 
 TEST(CommandTablesTest, MenuStateListHasEachCommandOnceAndNoToolbarOnlyCommands) {
     const auto list = menuStateCommands();
-    EXPECT_EQ(list.size(), 43u);
+    EXPECT_EQ(list.size(), 44u);
     EXPECT_EQ(std::set<int>(list.begin(), list.end()).size(), list.size());
     EXPECT_EQ(list.front(), kNewCard);
     EXPECT_EQ(list.back(), kWebHelp);
@@ -336,6 +336,8 @@ TEST(CommandTablesTest, MenuEntriesHaveStatusHelpExceptTheToolbarTwins) {
         strings.insert(help);
         // The merge command came after the first block of status texts was full.
         if (command == kMergeWallet) continue;
+        // The commands added later have their help among their own strings.
+        if (command == kRestoreVersion) continue;
         EXPECT_GE(help, 21000) << command;
         EXPECT_LE(help, 21036) << command;
     }

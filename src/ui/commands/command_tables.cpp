@@ -17,7 +17,7 @@ constexpr std::array kMenuStateCommands = {
     kNotesTextSize0, kNotesTextSize1, kNotesTextSize2, kNotesTextSize3, kNotesTextSize4,
     kWalletOptions, kChangePassword, kFind,           kFindNext,       kPlaySound,
     kShowHiddenButton, kToggleHidden, kDeviceManager, kUserGuide,      kHomePage,
-    kAbout,         kMergeWallet,   kWebHelp,
+    kAbout,         kMergeWallet,   kRestoreVersion, kWebHelp,
 };
 
 struct StringFor {
@@ -48,7 +48,7 @@ constexpr std::array kStatusHelp = {
     StringFor{kUserGuide, 21026},       StringFor{kHomePage, 21024},
     StringFor{kAbout, 21025},           StringFor{kRecentWallet0, 21035},
     StringFor{kRecentWallet0 + 1, 21035}, StringFor{kRecentWallet0 + 2, 21035},
-    StringFor{kRecentWallet3, 21035},
+    StringFor{kRecentWallet3, 21035},   StringFor{kRestoreVersion, 25298},
 };
 
 constexpr std::array kSystemMenuHelp = {
