@@ -19,8 +19,9 @@ Status RebuildCommand::run(Context& context, const ParsedArgs& args) {
     WalletSession& session = *opened.value();
     // The store tells where the copy is and what it holds.
     if (!store::rebuildWallet(session.wallet())) {
-        return fail(ExitCode::Io, "cannot write the repaired copy " + store::rebuildCopyPath(session.path()) + ": " +
-                                      causeText(session.wallet().lastError()));
+        const std::string copyPath = store::rebuildCopyPath(session.path());
+        return fail(ExitCode::Io, "cannot write the repaired copy " + copyPath + ": " +
+                                      causeText(session.wallet().lastError(), copyPath));
     }
     return {};
 }

@@ -52,9 +52,16 @@ Status WalletSession::checkCanCreate() const {
     return {};
 }
 
-std::string causeText(store::FileError error) {
+std::string causeText(store::FileError error, const std::string& path) {
     using store::FileError;
     switch (error) {
+        case FileError::UntrustedLink:
+            return "it is a link in a shared folder that another user made, so it was not followed";
+        case FileError::FolderNotSynced: {
+            const std::string folder = fs::path(path).parent_path().string();
+            return "the change is made, but the folder " + (folder.empty() ? std::string(".") : folder) +
+                   " could not be synced, so it may not survive a crash";
+        }
         case FileError::None: break;
         case FileError::NotFound: return "no such file";
         case FileError::AlreadyExists: return "a file of that name is in the way";
@@ -69,7 +76,7 @@ std::string causeText(store::FileError error) {
 }
 
 Failure WalletSession::cannotOpen(std::string_view verb) const {
-    return fail(ExitCode::Io, "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError()));
+    return fail(ExitCode::Io, "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError(), path_));
 }
 
 Status WalletSession::openExisting(store::OpenMode mode) {

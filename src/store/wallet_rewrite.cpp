@@ -1,7 +1,6 @@
 #include "store/wallet_rewrite.h"
 
 #include <algorithm>
-#include <random>
 
 #include "store/wallet_file.h"
 #include "store/wipe.h"
@@ -42,36 +41,18 @@ std::uint64_t keptTailEnd(const RecordWalker& walker) {
 
 }  // namespace
 
-std::unique_ptr<File> createBeside(FileSystem& files, const std::string& target, std::string& made) {
-    constexpr int kAttempts = 16;
-    std::random_device random;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string name = target + ".";
-        for (unsigned bits = random(), i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0xF];
-        name += ".new";
-        if (auto file = files.createNew(name)) {
-            made = std::move(name);
-            return file;
-        }
-        if (files.lastError() != FileError::AlreadyExists) break;
-    }
-    return nullptr;
-}
-
 PrivateFileResult writePrivateFile(FileSystem& files, const std::string& target,
-                                   const std::function<bool(File&)>& fill) {
-    const std::string place = files.resolvedPath(target);
-    std::string temporary;
-    auto file = createBeside(files, place, temporary);
-    if (!file) return PrivateFileResult::CannotCreate;
+                                   const std::function<bool(File&)>& fill, FileError* cause) {
+    auto file = files.createReplacement(target, LinkAtTarget::Follow);
     PrivateFileResult outcome = PrivateFileResult::Written;
-    if (!fill(*file) || !file->sync()) outcome = PrivateFileResult::FillFailed;
-    file.reset();
-    if (outcome == PrivateFileResult::Written && !files.rename(temporary, place)) {
+    if (!file) {
+        outcome = PrivateFileResult::CannotCreate;
+    } else if (!fill(*file) || !file->sync()) {
+        outcome = PrivateFileResult::FillFailed;
+    } else if (!file->place()) {
         outcome = PrivateFileResult::CannotReplace;
     }
-    if (outcome != PrivateFileResult::Written) files.remove(temporary);
+    if (cause) *cause = file ? file->lastError() : files.lastError();
     return outcome;
 }
 
@@ -93,19 +74,12 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
                          const std::vector<std::uint8_t>& appended) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
-    // The new file is made beside the wallet as it really lies, so that a wallet reached
-    // through a symbolic link is replaced itself rather than the link.
-    const std::string walletPath = services_.files.resolvedPath(path_);
-    const std::string partPath = walletPath + ".part";
-    // Whatever lies at that name (a file left by an interrupted change, or a link planted
-    // there) goes first, so the new file is always made anew and never written through a
-    // link. The wallet's own lock keeps any other rewrite of it from using the name now.
-    services_.files.remove(partPath);
-    auto part = services_.files.createNew(partPath);
+    // The new file is made where the wallet really lies, so that a wallet reached through a
+    // symbolic link is replaced itself rather than the link.
+    auto part = services_.files.createReplacement(services_.files.resolvedPath(path_), LinkAtTarget::Follow);
     if (!part) return noteFailure(services_.files.lastError());
     const auto discard = [&](FileError error) {
         part.reset();
-        services_.files.remove(partPath);
         return noteFailure(error);
     };
     if (const auto ownership = file_->ownership()) part->adoptOwnership(*ownership);
@@ -129,11 +103,14 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     out.append(appended);
     if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(file_->lastError());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
-    if (!services_.files.rename(partPath, walletPath)) return discard(services_.files.lastError());
+    const bool placed = part->place();
+    const FileError placing = part->lastError();
+    if (!placed && placing != FileError::FolderNotSynced) return discard(placing);
+    // From here on the new file is the wallet, even when its folder could not be synced.
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();
-    return true;
+    return placed || noteFailure(placing);
 }
 
 }  // namespace stashfolio::store

@@ -235,6 +235,9 @@ public:
     std::unique_ptr<store::File> createNew(const std::string& path) override {
         return wrap(inner_.createNew(path));
     }
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override {
+        return wrap(inner_.createReplacement(target, link));
+    }
 
 private:
     class BudgetFile : public testing::ForwardingFile {
@@ -248,7 +251,8 @@ private:
     private:
         int& reads_;
     };
-    std::unique_ptr<store::File> wrap(std::unique_ptr<store::File> file) {
+    template <typename Made>
+    std::unique_ptr<BudgetFile> wrap(std::unique_ptr<Made> file) {
         if (!file) return nullptr;
         return std::make_unique<BudgetFile>(std::move(file), reads_);
     }
