@@ -205,7 +205,8 @@ Failure privateFileFailure(store::PrivateFileResult result, const std::string& t
     using R = store::PrivateFileResult;
     const std::string why = cause == store::FileError::None ? "" : ": " + causeText(cause, target);
     if (cause == store::FileError::FolderNotSynced) {
-        return fail(ExitCode::Io, "the " + std::string(what) + " was written to " + target + why);
+        return fail(ExitCode::Io, "the " + std::string(what) + " was written to " + target + ", but " +
+                                      causeText(cause, target));
     }
     if (result == R::CannotCreate) return fail(ExitCode::Io, "cannot create a file for " + target + why);
     if (result == R::CannotReplace) {

@@ -59,8 +59,8 @@ std::string causeText(store::FileError error, const std::string& path) {
             return "it is a link in a shared folder that another user made, so it was not followed";
         case FileError::FolderNotSynced: {
             const std::string folder = fs::path(path).parent_path().string();
-            return "the change is made, but the folder " + (folder.empty() ? std::string(".") : folder) +
-                   " could not be synced, so it may not survive a crash";
+            return "the folder " + (folder.empty() ? std::string(".") : folder) +
+                   " could not be synced, so the change may not survive a crash";
         }
         case FileError::None: break;
         case FileError::NotFound: return "no such file";
