@@ -115,8 +115,12 @@ bool isTemporaryName(std::string_view name) {
 }
 
 void sweepStaleTemporaries(int folder) {
-    DIR* listing = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing) return;
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!listing) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(listing)) {
         if (isTemporaryName(entry->d_name)) stale.emplace_back(entry->d_name);

@@ -221,6 +221,9 @@ private:
     bool placed_ = false;
 };
 
+// An unnamed file is linked in through /proc; without it only a privileged process could.
+bool canLinkUnnamed() { return ::access("/proc/self/fd", X_OK) == 0; }
+
 // The errors by which a file system or an older kernel says it makes no unnamed files.
 bool lacksUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
@@ -336,8 +339,9 @@ std::unique_ptr<store::NewFile> PosixFileSystem::createReplacement(const std::st
     const int folder = place->folder.get();
     sweepStaleTemporaries(folder);
     std::string temporary;
-    int fd = namedTemporaries_ ? -1 : openUnnamed(folder);
-    if (fd < 0 && (namedTemporaries_ || lacksUnnamedFiles(errno))) fd = createNamed(folder, place->name, temporary);
+    const bool named = namedTemporaries_ || !canLinkUnnamed();
+    int fd = named ? -1 : openUnnamed(folder);
+    if (fd < 0 && (named || lacksUnnamedFiles(errno))) fd = createNamed(folder, place->name, temporary);
     if (fd < 0) {
         lastError_ = fileErrorOf(errno);
         return nullptr;
