@@ -319,6 +319,21 @@ void Application::walletOpened() {
     views_->fill();
     frame_->tree()->setFocus();
     recordActivity();
+    offerRebuildOfHiddenRecords();
+}
+
+// Damage that hides records from the tree is said once for each open, over the tree that
+// shows what can be read; yes rebuilds as Tools > Rebuild does.
+void Application::offerRebuildOfHiddenRecords() {
+    constexpr std::uint32_t kHiddenRecordsText = 25140;
+    constexpr std::uint32_t kHiddenRecordsTitle = 501;
+    const auto unreached = wallet_->unreachedBytes();
+    if (!unreached) return;
+    const MessageAnswer answer =
+        messages_->show(frame_.get(), kHiddenRecordsText, kHiddenRecordsTitle,
+                        {MessageButtons::YesNo, MessageIcon::Warning},
+                        {std::to_string(unreached->count), std::to_string(unreached->offset)});
+    if (answer == MessageAnswer::Yes) route(c::kRebuild);
 }
 
 void Application::refreshRecentMenu() {

@@ -161,6 +161,7 @@ private:
     void createClipboardExpiry();
     void lockStateChanged(bool locked);
     void rebuildWallet();
+    void offerRebuildOfHiddenRecords();
     void storeAndSave();
     void requestIdleUpdate();
     interchange::UrlOpener urlOpener();

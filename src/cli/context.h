@@ -3,6 +3,7 @@
 // tool passes the real ones; tests pass string streams, a scripted terminal and a clock they
 // move.
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 
@@ -21,6 +22,8 @@ struct Context {
     const store::Clock& clock;
     // Passwords come from standard input, one line each, instead of the terminal.
     bool passwordFromStdin = false;
+    // How long an open waits for a wallet that another program holds (--wait).
+    std::uint32_t waitSeconds = 0;
 };
 
 inline constexpr const char* kProgramName = "stashfolio-cli";

@@ -192,9 +192,6 @@ Status LsCommand::run(Context& context, const ParsedArgs& args) {
     auto session = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!session.ok()) return session.failure();
     WalletSession& opened = *session.value();
-    if (context.passwordFromStdin) {
-        if (Status unlocked = opened.unlock(); !unlocked.ok()) return unlocked;
-    }
     std::optional<Failure> failure;
     const Listing listing = makeListing(opened, args.value(kCategory), failure);
     if (failure) return *failure;

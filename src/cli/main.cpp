@@ -1,11 +1,14 @@
 // stashfolio-cli: the wallet store from a terminal.
 
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
 #include "cli/context.h"
+#include "cli/descriptor_input.h"
 #include "cli/status.h"
 #include "cli/texts.h"
 #include "cli/tty_terminal.h"
@@ -24,7 +27,9 @@ int main(int argc, char** argv) {
     platform::PosixFileSystem files;
     platform::SystemClock clock;
     cli::TtyTerminal terminal;
-    cli::Context context{std::cin, std::cout, std::cerr, terminal, files, clock};
+    cli::DescriptorInput standardInput(STDIN_FILENO);
+    std::istream in(&standardInput);
+    cli::Context context{in, std::cout, std::cerr, terminal, files, clock};
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The commands flush their output and say themselves when it could not be written.
     return cli::Cli().run(context, args);

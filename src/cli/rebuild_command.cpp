@@ -18,10 +18,15 @@ Status RebuildCommand::run(Context& context, const ParsedArgs& args) {
     if (!opened.ok()) return opened.failure();
     WalletSession& session = *opened.value();
     // The store tells where the copy is and what it holds.
-    if (!store::rebuildWallet(session.wallet())) {
+    const bool rebuilt = store::rebuildWallet(session.wallet()).has_value();
+    const store::FileError cause = session.wallet().lastError();
+    // Closed here, so the session's warning of hidden records does not ask for what this did.
+    session.wallet().close();
+    if (!rebuilt) {
+        // The cause may lie in reading the wallet as well as in writing the copy.
         const std::string copyPath = store::rebuildCopyPath(session.path());
-        return fail(ExitCode::Io, "cannot write the repaired copy " + copyPath + ": " +
-                                      causeText(session.wallet().lastError(), copyPath));
+        return fail(ExitCode::Io, "cannot make the repaired copy " + copyPath + " of " + session.path() + ": " +
+                                      causeText(cause, copyPath));
     }
     return {};
 }

@@ -1,8 +1,10 @@
 #pragma once
 // One wallet held open for the length of a command: the store's WalletFile over the files
 // and clock of the context, the tool's host, the forms, the record operations and the
-// password check. The wallet is closed when the session ends, on every way out of a command.
+// password check. The wallet is closed when the session ends, on every way out of a command,
+// after a warning on standard error when damage hides records behind it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,8 +28,9 @@ public:
     WalletSession& operator=(const WalletSession&) = delete;
 
     // Opens an existing wallet, for reading only (shared with other readers) or for changes.
-    // The password is asked only when the wallet asks for it at open; a missing or empty file
-    // is refused, never turned into a new wallet.
+    // The password is asked only when the wallet asks for it at open, and read and checked
+    // whenever it comes from standard input; a missing or empty file is refused, never turned
+    // into a new wallet.
     Status openExisting(store::OpenMode mode);
     // Makes a new wallet at the path, which must not exist or be empty. The store's questions
     // go through host(), so answers preset there are not asked.
@@ -49,6 +52,9 @@ public:
 
 private:
     Status checkIsExistingFile() const;
+    // The result of open, tried again while the wallet is in use and --wait lasts.
+    store::OpenResult openWaiting(const std::function<store::OpenResult()>& open);
+    void warnOfHiddenRecords();
     // Why the file layer refused the file.
     Failure cannotOpen(std::string_view verb) const;
 

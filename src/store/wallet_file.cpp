@@ -40,6 +40,7 @@ void WalletFile::forget() {
     path_.clear();
     file_.reset();
     appendOffset_.reset();
+    walkedDataEnd_.reset();
     readOnly_ = false;
     secureWipe(header_.data(), header_.kSize);
     secureWipe(key_.data(), key_.size());
@@ -251,8 +252,30 @@ bool WalletFile::noteFailure(FileError error) {
 }
 
 bool WalletFile::walkSucceeded(const RecordWalker& walker) {
-    if (!walker.failed()) return true;
-    return noteFailure(file_ ? file_->lastError() : FileError::Io);
+    if (walker.failed()) {
+        // A read that ended early gives no cause of its own; it failed all the same.
+        const FileError cause = file_ ? file_->lastError() : FileError::None;
+        return noteFailure(cause == FileError::None ? FileError::Io : cause);
+    }
+    if (walker.finished()) walkedDataEnd_ = DataEnd{walker.dataEnd(), walker.fileSize()};
+    return true;
+}
+
+std::optional<UnreachedBytes> WalletFile::unreachedBytes() {
+    if (!file_) return std::nullopt;
+    const auto size = file_->size();
+    if (!size) {
+        noteFailure(file_->lastError());
+        return std::nullopt;
+    }
+    if (!walkedDataEnd_ || walkedDataEnd_->fileSize != *size) {
+        walkedDataEnd_.reset();
+        RecordWalker walker(*file_);
+        while (walker.next()) {
+        }
+        if (!walkSucceeded(walker) || !walkedDataEnd_) return std::nullopt;
+    }
+    return unreachedBehind(walkedDataEnd_->offset, walkedDataEnd_->fileSize);
 }
 
 bool WalletFile::validateHeader() {
@@ -260,7 +283,11 @@ bool WalletFile::validateHeader() {
     WalletHeader fromDisk;
     const auto got = file_->readAt(0, fromDisk.bytes());
     if (!got) return noteFailure(file_->lastError());
-    if (*got < format::kHeaderSize) return false;
+    if (*got < format::kHeaderSize) {
+        // A file that holds a whole header but gave less was not read: no sign of damage.
+        const auto size = file_->size();
+        return size && *size >= format::kHeaderSize ? noteFailure(FileError::Io) : false;
+    }
     header_ = fromDisk;
     return header_.isValid();
 }
@@ -329,6 +356,7 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     const auto at = appendOffset();
     if (!at) return false;
     appendOffset_.reset();
+    walkedDataEnd_.reset();
     // A torn record is cut away before the new one is written, so no part of it can stay
     // behind a shorter new record.
     const auto size = file_->size();
@@ -340,6 +368,8 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
         return noteFailure(error);
     }
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
+    // Whole records behind the data, over a torn one at most: the data now reach the end.
+    walkedDataEnd_ = DataEnd{*at + bytes.size(), *at + bytes.size()};
     return true;
 }
 

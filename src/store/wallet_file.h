@@ -140,8 +140,14 @@ public:
     std::optional<std::vector<CategoryRecord>> readCategories();
     // As readCategories, empty on failure.
     std::vector<CategoryRecord> listCategories();
-    // True when the walk ended at the end of the data; else notes the read failure.
+    // True when the walk ended at the end of the data; else notes the read failure. A walk
+    // that went as far as the data reach is remembered for unreachedBytes().
     bool walkSucceeded(const RecordWalker& walker);
+    // Where the records stop short of the end of the file, hiding every record behind that
+    // point from walks. Taken from the last walk to the end of the data since the file last
+    // changed, else from a walk made now. None when nothing is hidden, or when a read fails
+    // (the cause is noted).
+    std::optional<UnreachedBytes> unreachedBytes();
     // Writes the wallet anew with this header, each walked record passed through the editor
     // and the appended bytes behind the data, and puts the new file in the old one's place,
     // with the old one's owner, group and mode where the system allows. Other hard links to
@@ -177,6 +183,12 @@ private:
         std::uint64_t fileSize;
     };
     std::optional<AppendPoint> appendOffset_;
+    // Where the last walk to the end of the data found them end, in a file of that size.
+    struct DataEnd {
+        std::uint64_t offset;
+        std::uint64_t fileSize;
+    };
+    std::optional<DataEnd> walkedDataEnd_;
     bool readOnly_ = false;
     FileError lastError_ = FileError::None;
     bool refusedForDamage_ = false;

@@ -35,8 +35,7 @@ namespace {
 // than a record: that is what an interrupted append leaves, and it would hide every record
 // appended behind it.
 std::uint64_t keptTailEnd(const RecordWalker& walker) {
-    const std::uint64_t end = walker.dataEnd();
-    return walker.fileSize() - end < format::kRecordSize ? end : walker.fileSize();
+    return unreachedBehind(walker.dataEnd(), walker.fileSize()) ? walker.fileSize() : walker.dataEnd();
 }
 
 }  // namespace
@@ -97,11 +96,13 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
         if (editor(*record, bytes)) out.append(bytes);
     }
     secureWipe(bytes.data(), bytes.size());
-    if (walker.failed()) return discard(file_->lastError());
+    // A read that ended early gives no cause of its own; it failed all the same.
+    const auto readCause = [&] { return file_->lastError() == FileError::None ? FileError::Io : file_->lastError(); };
+    if (walker.failed()) return discard(readCause());
     // Added records go right behind the data, before any damaged bytes that are kept, so
     // every walk finds them.
     out.append(appended);
-    if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(file_->lastError());
+    if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(readCause());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
     const bool placed = part->place();
     const FileError placing = part->lastError();
@@ -110,6 +111,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();
+    walkedDataEnd_.reset();
     return placed || noteFailure(placing);
 }
 
