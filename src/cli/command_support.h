@@ -91,7 +91,8 @@ Failure damagedBehindData(const std::string& path, std::string_view what);
 Failure writeFailed(WalletSession& session, std::string_view what);
 // The failure for a file written in the place of target that is not (Written is no failure):
 // what names the content ("export", "picture").
-Failure privateFileFailure(store::PrivateFileResult result, const std::string& target, std::string_view what);
+Failure privateFileFailure(store::PrivateFileResult result, const std::string& target, std::string_view what,
+                           store::FileError cause = store::FileError::None);
 // The failure for a read of the wallet that failed, when the store noted one: a listing or a
 // lookup that stopped at a read error is not taken for "not there".
 Status readCheck(WalletSession& session);

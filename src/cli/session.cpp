@@ -81,9 +81,16 @@ Status WalletSession::checkCanCreate() const {
     return {};
 }
 
-std::string causeText(store::FileError error) {
+std::string causeText(store::FileError error, const std::string& path) {
     using store::FileError;
     switch (error) {
+        case FileError::UntrustedLink:
+            return "it is a link in a shared folder that another user made, so it was not followed";
+        case FileError::FolderNotSynced: {
+            const std::string folder = fs::path(path).parent_path().string();
+            return "the folder " + (folder.empty() ? std::string(".") : folder) +
+                   " could not be synced, so the change may not survive a crash";
+        }
         case FileError::None: break;
         case FileError::NotFound: return "no such file";
         case FileError::AlreadyExists: return "a file of that name is in the way";
@@ -99,7 +106,7 @@ std::string causeText(store::FileError error) {
 }
 
 Failure WalletSession::cannotOpen(std::string_view verb) const {
-    std::string message = "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError());
+    std::string message = "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError(), path_);
     if (wallet_.lastError() == store::FileError::InUse) {
         message += context_.waitSeconds == 0 ? ", or let this one wait with " + std::string(kWaitOption) + " SECONDS"
                                              : " (waited " + std::to_string(context_.waitSeconds) +

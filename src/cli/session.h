@@ -79,6 +79,7 @@ Result<std::unique_ptr<WalletSession>> openWallet(Context& context, const std::s
                                                   store::OpenMode mode = store::OpenMode::ReadWrite);
 
 // What the user reads for the cause of a failure of the file layer: "permission denied", ...
-std::string causeText(store::FileError error);
+// A folder that could not be synced is named from path, the file that was changed in it.
+std::string causeText(store::FileError error, const std::string& path = {});
 
 }  // namespace stashfolio::cli

@@ -165,11 +165,10 @@ public:
 
 private:
     OpenResult createWallet(const std::string& path, std::string_view password);
-    OpenResult buildNewWallet(const std::string& path, std::string_view password, const std::string& made);
+    OpenResult buildNewWallet(const std::string& path, std::string_view password, NewFile& made);
     OpenResult openExisting(std::string_view password, SecuritySettings* securityOut);
     bool isLockedOut() const;
     void addDefaultCategories(bool protect);
-    void discardNewFile(const std::string& made);
     void forget();
     void setLocked(bool locked);
     void acceptPassword(const WalletKey& key, std::string_view password);

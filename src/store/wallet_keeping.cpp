@@ -72,29 +72,24 @@ bool WalletFile::restoreFrom(File& source) {
     if (!current) return noteFailure(file_->lastError());
 
     const std::string walletPath = services_.files.resolvedPath(path_);
-    const std::string partPath = walletPath + ".part";
-    services_.files.remove(partPath);
-    auto part = services_.files.createNew(partPath);
+    auto part = services_.files.createReplacement(walletPath, LinkAtTarget::Follow);
     if (!part) return noteFailure(services_.files.lastError());
     if (const auto ownership = file_->ownership()) part->adoptOwnership(*ownership);
     BlockWriter out(*part);
     const bool copied = copyFileRange(source, 0, *size, out);
-    if (!copied || !out.flush() || !part->sync()) {
-        const FileError error = copied ? part->lastError() : source.lastError();
-        part.reset();
-        services_.files.remove(partPath);
-        return noteFailure(error);
-    }
+    if (!copied || !out.flush() || !part->sync()) return noteFailure(copied ? part->lastError() : source.lastError());
+    const bool changedBefore = changedThisSession_;
     keepBeforeChange(WalletKeeper::Change::Replace);
-    if (!services_.files.rename(partPath, walletPath)) {
-        const FileError error = services_.files.lastError();
-        part.reset();
-        services_.files.remove(partPath);
-        return noteFailure(error);
+    const bool placed = part->place();
+    const FileError placing = part->lastError();
+    if (!placed && placing != FileError::FolderNotSynced) {
+        changedThisSession_ = changedBefore;  // as for a rewrite that could not be placed
+        return noteFailure(placing);
     }
     file_ = std::move(part);
     header_ = header;
     appendOffset_.reset();
+    walkedDataEnd_.reset();
 
     // The journal learns what the restore took away and put back, so that its records of the
     // replaced content are not offered again as cards a sync tool lost.
@@ -123,7 +118,7 @@ bool WalletFile::restoreFrom(File& source) {
     const bool unlocked = !held.empty() && checkPassword(held, true);
     secureWipe(held.data(), held.size());
     if (!unlocked) setLocked(true);
-    return true;
+    return placed || noteFailure(placing);
 }
 
 }  // namespace stashfolio::store

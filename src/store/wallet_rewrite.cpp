@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-#include <random>
 
 #include "store/wallet_file.h"
 #include "store/wipe.h"
@@ -43,36 +42,18 @@ std::uint64_t keptTailEnd(const RecordWalker& walker) {
 
 }  // namespace
 
-std::unique_ptr<File> createBeside(FileSystem& files, const std::string& target, std::string& made) {
-    constexpr int kAttempts = 16;
-    std::random_device random;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string name = target + ".";
-        for (unsigned bits = random(), i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0xF];
-        name += ".new";
-        if (auto file = files.createNew(name)) {
-            made = std::move(name);
-            return file;
-        }
-        if (files.lastError() != FileError::AlreadyExists) break;
-    }
-    return nullptr;
-}
-
 PrivateFileResult writePrivateFile(FileSystem& files, const std::string& target,
-                                   const std::function<bool(File&)>& fill) {
-    const std::string place = files.resolvedPath(target);
-    std::string temporary;
-    auto file = createBeside(files, place, temporary);
-    if (!file) return PrivateFileResult::CannotCreate;
+                                   const std::function<bool(File&)>& fill, FileError* cause) {
+    auto file = files.createReplacement(target, LinkAtTarget::Follow);
     PrivateFileResult outcome = PrivateFileResult::Written;
-    if (!fill(*file) || !file->sync()) outcome = PrivateFileResult::FillFailed;
-    file.reset();
-    if (outcome == PrivateFileResult::Written && !files.rename(temporary, place)) {
+    if (!file) {
+        outcome = PrivateFileResult::CannotCreate;
+    } else if (!fill(*file) || !file->sync()) {
+        outcome = PrivateFileResult::FillFailed;
+    } else if (!file->place()) {
         outcome = PrivateFileResult::CannotReplace;
     }
-    if (outcome != PrivateFileResult::Written) files.remove(temporary);
+    if (cause) *cause = file ? file->lastError() : files.lastError();
     return outcome;
 }
 
@@ -94,19 +75,13 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
                          const std::vector<std::uint8_t>& appended) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
-    // The new file is made beside the wallet as it really lies, so that a wallet reached
-    // through a symbolic link is replaced itself rather than the link.
+    // The new file is made where the wallet really lies, so that a wallet reached through a
+    // symbolic link is replaced itself rather than the link.
     const std::string walletPath = services_.files.resolvedPath(path_);
-    const std::string partPath = walletPath + ".part";
-    // Whatever lies at that name (a file left by an interrupted change, or a link planted
-    // there) goes first, so the new file is always made anew and never written through a
-    // link. The wallet's own lock keeps any other rewrite of it from using the name now.
-    services_.files.remove(partPath);
-    auto part = services_.files.createNew(partPath);
+    auto part = services_.files.createReplacement(walletPath, LinkAtTarget::Follow);
     if (!part) return noteFailure(services_.files.lastError());
     const auto discard = [&](FileError error) {
         part.reset();
-        services_.files.remove(partPath);
         return noteFailure(error);
     };
     if (const auto ownership = file_->ownership()) part->adoptOwnership(*ownership);
@@ -143,8 +118,17 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     out.append(appended);
     if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(readCause());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
+    const bool changedBefore = changedThisSession_;
     keepBeforeChange(WalletKeeper::Change::Replace);
-    if (!services_.files.rename(partPath, walletPath)) return discard(services_.files.lastError());
+    const bool placed = part->place();
+    const FileError placing = part->lastError();
+    if (!placed && placing != FileError::FolderNotSynced) {
+        // The version kept for this change may be a link to the file that stays in use: the
+        // next change in place must keep a copy of its own first.
+        changedThisSession_ = changedBefore;
+        return discard(placing);
+    }
+    // From here on the new file is the wallet, even when its folder could not be synced.
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();
@@ -153,7 +137,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     journalRecords(stamped, changed);
     journalRecords(stamped, appended);
     secureWipe(changed.data(), changed.size());
-    return true;
+    return placed || noteFailure(placing);
 }
 
 }  // namespace stashfolio::store

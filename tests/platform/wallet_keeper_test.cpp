@@ -16,6 +16,7 @@
 #include "store/text.h"
 #include "store/wallet_records.h"
 #include "support/fake_clock.h"
+#include "support/faulty_file_system.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -117,6 +118,34 @@ TEST_F(KeeperTest, TheFirstChangeOfASessionKeepsACopyAndEveryRewriteALink) {
     }
     EXPECT_EQ(fs::status(fs::path(kept[0].path).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(notices.empty());
+}
+
+// A rewrite that cannot be put in place leaves the wallet as it was, and the version kept
+// for it is a link to that same file: the change in place that follows still keeps a copy
+// of what the file held before it.
+TEST_F(KeeperTest, AfterARewriteThatFailedTheNextChangeInPlaceStillKeepsACopy) {
+    testing::FaultyFileSystem faulty(files);
+    records.reset();
+    wallet = std::make_unique<store::WalletFile>(store::WalletServices{faulty, clock, host, nullptr, keeper.get()});
+    records = std::make_unique<store::WalletRecords>(*wallet, forms);
+    ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
+    const std::uint32_t first = addCard("First");
+    wallet->close();
+    ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
+    const std::string beforeAdd = contentsOf(walletPath);
+
+    faulty.failCall(testing::FaultyFileSystem::Call::Rename, 1);
+    clock.advanceSeconds(1);
+    EXPECT_FALSE(records->renameCard(first, "Renamed"));
+    EXPECT_EQ(keeper->lastKept(), Kept::Linked);
+    EXPECT_EQ(contentsOf(walletPath).substr(store::format::kHeaderSize), beforeAdd.substr(store::format::kHeaderSize));
+    addCard("Second");
+    EXPECT_EQ(keeper->lastKept(), Kept::Copied);
+    const auto kept = versions();
+    const bool heldBeforeAdd = std::any_of(kept.begin(), kept.end(), [&](const EarlierVersion& version) {
+        return contentsOf(version.path).substr(store::format::kHeaderSize) == beforeAdd.substr(store::format::kHeaderSize);
+    });
+    EXPECT_TRUE(heldBeforeAdd);
 }
 
 TEST_F(KeeperTest, TheLastNVersionsAreKeptAndNoneWhenNIsZero) {
