@@ -14,6 +14,8 @@ public:
     std::unique_ptr<store::File> openExclusive(const std::string& path) override;
     std::unique_ptr<store::File> openShared(const std::string& path) override;
     std::unique_ptr<store::File> createNew(const std::string& path) override;
+    // Its placing still syncs the folder: the POSIX layer makes that step in one.
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override;
     bool remove(const std::string& path) override { return posix_.remove(path); }
     // The rename without the sync of the folder that makes it durable.
     bool rename(const std::string& from, const std::string& to) override;

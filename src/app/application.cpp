@@ -14,9 +14,11 @@
 
 #include "ui/commands/command_ids.h"
 #include "ui/commands/command_tables.h"
+#include "app/earlier_versions.h"
 #include "app/focus_keeper.h"
 #include "app/idle_update.h"
 #include "app/inactivity_lock.h"
+#include "app/merge_commands.h"
 #include "app/mru_list.h"
 #include "app/recent_menu.h"
 #include "app/wallet_access.h"
@@ -28,6 +30,8 @@
 #include "options/new_forms_file.h"
 #include "options/new_password_dialog.h"
 #include "options/start_choice.h"
+#include "platform/file_keeper.h"
+#include "platform/keeper_folders.h"
 #include "platform/keyring_key_store.h"
 #include "platform/secret_seal.h"
 #include "platform/wallet_path_probe.h"
@@ -55,6 +59,7 @@
 #include "options/font_set.h"
 #include "platform/registry_store.h"
 #include "store/rebuild.h"
+#include "ui/write_failure.h"
 #include "store/wallet_file.h"
 #include "app/wallet_views.h"
 #include "views/notes_editor.h"
@@ -124,12 +129,12 @@ bool Application::start(const QString& commandLine) {
         [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
     viewers_ = std::make_unique<interchange::ExternalViewers>(
         urlOpener(), [this](const QUrl& url) { addressNotTaken(url); });
-    wallet_ = std::make_unique<store::WalletFile>(
-        store::WalletServices{files_, clock_, *host_, &companion_});
-
     media_ = std::make_unique<media::MediaSet>();
     media_->artwork().loadStatusIcons();
     loadSettings();
+    createKeeper();
+    wallet_ = std::make_unique<store::WalletFile>(
+        store::WalletServices{files_, clock_, *host_, &companion_, keeper_.get()});
     showGuideOnFirstRun();
     if (!createMainFrame()) return false;
     createDeviceSync();
@@ -194,6 +199,11 @@ void Application::createWalletAccess() {
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
         [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
+    merge_ = std::make_unique<MergeCommands>(MergeCommandServices{
+        *frame_, *wallet_, files_, clock_, *host_, *messages_, *views_,
+        seams_.dialogs.choices.existingWalletPath ? seams_.dialogs.choices.existingWalletPath
+                                                  : [this] { return chooseWalletToMerge(); },
+        [this](store::WalletFile& wallet) { return unlockWallet(wallet); }});
     // Documents go to the desktop as addresses do, watched, so that no program for them is said.
     FindDialogs findDialogs = seams_.findDialogs;
     if (!findDialogs.opener) findDialogs.opener = urlOpener();
@@ -201,13 +211,25 @@ void Application::createWalletAccess() {
         *frame_, *wallet_, files_, clock_, forms_, *messages_, *library_, *fonts_, media_->artwork().smallIcons(),
         *views_, *settings_, formsFolder(),
         [this] { return confirmPassword(); }, registration(), std::move(findDialogs)});
+    earlierVersions_ = std::make_unique<EarlierVersions>(EarlierVersionsServices{
+        *frame_, *wallet_, files_, *keeper_, *messages_, *library_, registration(),
+        [this] { views_->storePendingCard(); },
+        [this] {
+            lockStateChanged(wallet_->isLocked());
+            views_->fill();
+        }});
     lock_->start();
     lock_->recordActivity();
 }
 
-// Paste is offered while the clipboard holds a card.
+// Paste is offered while the clipboard holds a card. A cut that left the clipboard is over:
+// its card stays where it is.
 void Application::clipboardChanged() {
     panes_.clipboardCard = clipboard_->hasCardOnClipboard();
+    if (clipboard_->cutCardId() == 0) {
+        clipboard_->endCut();
+        if (views_) views_->setCutCard(0);
+    }
     requestIdleUpdate();
 }
 
@@ -219,8 +241,22 @@ void Application::createClipboardExpiry() {
                 state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
             frame_->statusPanel()->setPartText(
                 0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
-        });
+        },
+        kClipboardSeconds, seams_.clipboardTick);
     clipboard_->setExpiry(clipboardExpiry_.get());
+}
+
+// Earlier versions and the journal live in the program's data folder, within the bounds the
+// settings give.
+void Application::createKeeper() {
+    const platform::KeeperOptions options{settings_->number(Setting::KeptVersions),
+                                          settings_->number(Setting::JournalDays),
+                                          settings_->number(Setting::JournalMiB)};
+    keeper_ = std::make_unique<platform::FileKeeper>(
+        platform::programDataFolder(seams_.environment->dataHome, seams_.environment->home), options, clock_);
+    keeper_->setNotice([this](platform::FileKeeper::Notice notice, const std::string& folder) {
+        if (earlierVersions_) earlierVersions_->tell(notice, folder);
+    });
 }
 
 DialogOpenHook Application::registration() {
@@ -316,10 +352,13 @@ void Application::walletOpened() {
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
     find_->walletOpened();
+    clipboard_->endCut();  // a cut from the wallet before stays there
     views_->fill();
     frame_->tree()->setFocus();
     recordActivity();
     offerRebuildOfHiddenRecords();
+    merge_->offerConflictCopies();
+    earlierVersions_->offerMissingCards();
 }
 
 // Damage that hides records from the tree is said once for each open, over the tree that
@@ -363,11 +402,16 @@ bool Application::walletCommand(int command) {
         viewers_->openWebAddress(QString::fromStdString(address));
         return true;
     }
+    if (command == c::kMergeWallet) {
+        merge_->mergeFromWallet();
+        return true;
+    }
     if (command == c::kWalletOptions) {
         walletOptions();
         return true;
     }
-    return walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
+    return walletCommands_->carryOut(command) || find_->carryOut(command) || earlierVersions_->carryOut(command) ||
+           views_->cardCommand(command);
 }
 
 void Application::newFormsFile(QWidget* owner) {
@@ -466,6 +510,7 @@ bool Application::createMainFrame() {
         [this] { return notes_->textSizeLevel(); },
         [this](int command) { return walletCommand(command); }, [this] { views_->renameSelection(); },
         [this] {
+            if (!letGoOfCard()) return;
             views_->storePendingCard();
             wallet_->lock();
         },
@@ -473,7 +518,11 @@ bool Application::createMainFrame() {
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
-    frame_->setCloseHandler([this] { storeAndSave(); });
+    frame_->setCloseHandler([this] {
+        if (!shutDown_ && !letGoOfCard()) return false;
+        storeAndSave();
+        return true;
+    });
     frame_->restorePlacement();
     frame_->layOut();
     frame_->activateWindow();
@@ -515,6 +564,24 @@ QMenu* Application::popupMenu(int menuId) {
 bool Application::confirmPassword() {
     if (seams_.confirmPassword) return seams_.confirmPassword(*wallet_);
     return prompt_ && prompt_->ask(frame_.get(), *wallet_, PromptPurpose::Access).confirmed;
+}
+
+// The open wallet asks through its prompt, which may remember its password; another wallet
+// through a prompt of its own, which remembers nothing.
+bool Application::unlockWallet(store::WalletFile& wallet) {
+    if (&wallet == wallet_.get()) return confirmPassword();
+    if (seams_.confirmPassword) return seams_.confirmPassword(wallet);
+    PasswordPrompt prompt(PasswordPromptServices{*library_, *messages_, *settings_, clock_,
+                                                 media_->artwork().icon(media::kPasswordPromptIcon), {}, registration()});
+    return prompt.ask(frame_.get(), wallet, PromptPurpose::Access).confirmed;
+}
+
+std::optional<QString> Application::chooseWalletToMerge() {
+    auto dialog = sync::WalletFileDialog::forOpening(*library_, *messages_, frame_.get(), devicePanelSources());
+    if (!dialog) return std::nullopt;
+    dialog->dialog().setWindowTitle(text(MergeCommands::kChooseOtherTitle));
+    FileDialogFolder folder(QFileInfo(QString::fromStdString(wallet_->path())).absolutePath());
+    return dialog->exec(folder);
 }
 
 // A menu greys what is not available as it drops down, and the status bar explains the entry
@@ -588,7 +655,20 @@ void Application::route(int command) {
     if (commands_) commands_->route(command);
 }
 
-void Application::rebuildWallet() { store::rebuildWallet(*wallet_); }
+// Before the user locks the wallet or ends the program: false when the wallet refused the card
+// in the pane and the user stays with it.
+bool Application::letGoOfCard() {
+    return views_->mayLetGoOfCard(
+        [this](const store::Message& question) { return askToGoOnWithout(*messages_, frame_.get(), question); });
+}
+
+// The store tells where a repaired copy went; a copy it could not write is told here, with why.
+void Application::rebuildWallet() {
+    if (store::rebuildWallet(*wallet_)) return;
+    const std::string copy = store::rebuildCopyPath(wallet_->path());
+    host_->show(writeFailure(kRebuildNotWrittenText, *wallet_,
+                             [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); }, {copy}));
+}
 
 int Application::run() {
     const int code = QApplication::exec();
@@ -600,7 +680,9 @@ void Application::shutDown() {
     if (!frame_) return;
     storeAndSave();
     walletCommands_.reset();
+    merge_.reset();
     find_.reset();
+    earlierVersions_.reset();
     idle_.reset();
     commands_.reset();
     cardMenu_.reset();  // children of the window: they go first

@@ -97,7 +97,7 @@ public:
     // The commands this carries out; false for any other.
     bool carryOut(int command);
 
-    void closeWallet();
+    bool closeWallet();
     void openWalletFile();
     void newWallet();
     void saveCopy();
@@ -120,6 +120,10 @@ public:
 private:
     bool contentsFocused() const;
     void showChangeFailed() const;
+    // The message textId for the wallet's last failed write, with its cause.
+    void showWriteFailure(std::uint32_t textId) const;
+    bool fileRefusedTheCard() const;
+    bool letGoOfCard();
     // A file that may be replaced: not the open wallet (which is refused with a message).
     bool isReplaceable(const QString& path) const;
     // The same, and the file removed when it exists.
@@ -128,6 +132,9 @@ private:
     // The card that copy and cut act on; 0 when none is selected.
     std::uint32_t cardToCopy();
     std::uint32_t pasteTarget() const;
+    // After the paste of a cut card: the card leaves its old place, unless it changed since.
+    void finishMove(std::uint32_t cutCard);
+    void endCut();
 
     WalletCommandServices s_;
 };

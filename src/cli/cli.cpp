@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/commands.h"
+#include "cli/keeper_commands.h"
 #include "cli/texts.h"
 
 namespace stashfolio::cli {
@@ -24,7 +25,11 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ExtractCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
+    commands.push_back(std::make_unique<MergeCommand>());
     commands.push_back(std::make_unique<FormsCommand>());
+    commands.push_back(std::make_unique<BackupsCommand>());
+    commands.push_back(std::make_unique<RestoreCommand>());
+    commands.push_back(std::make_unique<RecoverCommand>());
     return commands;
 }
 
@@ -64,16 +69,18 @@ void Cli::writeHelp(std::ostream& out) const {
         << "  5  not a wallet, or damaged\n"
         << "  6  input/output: cannot open or create the file, in use, read or write failed;\n"
         << "     the message names the cause (disk full, permission denied, I/O error)\n"
-        << "A non-zero exit code means the wallet was not changed. A change that was made but\n"
-        << "whose output could not be written exits 0 and says so on standard error.\n\n"
+        << "A non-zero exit code means the wallet was not changed, unless the message says the\n"
+        << "folder could not be synced afterwards. A change that was made but whose output could\n"
+        << "not be written exits 0 and says so on standard error.\n\n"
         << "Files:\n"
         << "  Commands that only read (info, ls, show, copy, rebuild, extract) open the\n"
         << "  wallet for reading, so a read-only wallet can be listed. A change other than an\n"
-        << "  addition writes the wallet anew beside it and renames the new file into its\n"
+        << "  addition writes the wallet anew and puts the new file in its\n"
         << "  place, with the wallet's owner, group and mode where the system allows: other\n"
         << "  hard links to the wallet keep the old content and no longer share its changes.\n"
-        << "  Copies, repaired copies, extracted pictures and sounds and new wallets appear\n"
-        << "  only once they are complete, with mode 0600.\n";
+        << "  Copies, repaired copies, exports, extracted pictures and sounds and new wallets\n"
+        << "  appear only once they are complete, with mode 0600; a killed run leaves nothing.\n"
+        << "  A link that another user planted in a shared sticky folder is not followed.\n";
 }
 
 int Cli::run(Context& context, std::span<const std::string> args) {

@@ -182,15 +182,17 @@ std::string formNameOrUnknown(const forms::FormCatalog& forms, std::uint32_t for
     return "unknown form " + std::to_string(formId);
 }
 
+Failure damagedBehindData(const std::string& path, std::string_view what) {
+    return fail(ExitCode::Damaged, path + " is damaged behind its last record, so " + std::string(what) +
+                                       " was refused: what lies there could hide it. 'stashfolio-cli rebuild " + path +
+                                       "' writes a repaired copy");
+}
+
 Failure writeFailed(WalletSession& session, std::string_view what) {
     const store::WalletFile& wallet = session.wallet();
-    if (wallet.refusedForDamage()) {
-        return fail(ExitCode::Damaged, session.path() + " is damaged behind its last record, so " + std::string(what) +
-                                           " was refused: what lies there could hide it. 'stashfolio-cli rebuild " +
-                                           session.path() + "' writes a repaired copy");
-    }
+    if (wallet.refusedForDamage()) return damagedBehindData(session.path(), what);
     std::string message = "cannot write " + session.path() + ": " + std::string(what) + " failed";
-    if (wallet.lastError() != store::FileError::None) message += ": " + causeText(wallet.lastError());
+    if (wallet.lastError() != store::FileError::None) message += ": " + causeText(wallet.lastError(), session.path());
     return fail(ExitCode::Io, std::move(message));
 }
 
@@ -200,14 +202,20 @@ Status readCheck(WalletSession& session) {
     return fail(ExitCode::Io, "cannot read " + session.path() + ": " + causeText(error));
 }
 
-Failure privateFileFailure(store::PrivateFileResult result, const std::string& target, std::string_view what) {
+Failure privateFileFailure(store::PrivateFileResult result, const std::string& target, std::string_view what,
+                           store::FileError cause) {
     using R = store::PrivateFileResult;
-    if (result == R::CannotCreate) return fail(ExitCode::Io, "cannot create a file beside " + target);
+    const std::string why = cause == store::FileError::None ? "" : ": " + causeText(cause, target);
+    if (cause == store::FileError::FolderNotSynced) {
+        return fail(ExitCode::Io, "the " + std::string(what) + " was written to " + target + ", but " +
+                                      causeText(cause, target));
+    }
+    if (result == R::CannotCreate) return fail(ExitCode::Io, "cannot create a file for " + target + why);
     if (result == R::CannotReplace) {
-        return fail(ExitCode::Io, "cannot put the " + std::string(what) + " in the place of " + target +
+        return fail(ExitCode::Io, "cannot put the " + std::string(what) + " in the place of " + target + why +
                                       "; it is unchanged");
     }
-    return fail(ExitCode::Io, "writing the " + std::string(what) + " failed; " + target + " is unchanged");
+    return fail(ExitCode::Io, "writing the " + std::string(what) + " failed" + why + "; " + target + " is unchanged");
 }
 
 }  // namespace stashfolio::cli

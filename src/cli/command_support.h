@@ -83,12 +83,16 @@ std::string nameOf(const store::CardRecord& card);
 // A line on standard error that is no failure.
 void note(Context& context, std::string_view line);
 
+// The failure for a wallet whose data are followed by damage that may hide records: what
+// names the refused operation ("the addition").
+Failure damagedBehindData(const std::string& path, std::string_view what);
 // The failure for a change the store could not make, with its cause: the file layer's, or
 // damage behind the wallet's data that refused an addition (the rebuild is named then).
 Failure writeFailed(WalletSession& session, std::string_view what);
 // The failure for a file written in the place of target that is not (Written is no failure):
 // what names the content ("export", "picture").
-Failure privateFileFailure(store::PrivateFileResult result, const std::string& target, std::string_view what);
+Failure privateFileFailure(store::PrivateFileResult result, const std::string& target, std::string_view what,
+                           store::FileError cause = store::FileError::None);
 // The failure for a read of the wallet that failed, when the store noted one: a listing or a
 // lookup that stopped at a read error is not taken for "not there".
 Status readCheck(WalletSession& session);

@@ -11,6 +11,10 @@
 #include "store/datetime.h"
 #include "store/file_system.h"
 
+namespace stashfolio::platform {
+class FileKeeper;
+}
+
 namespace stashfolio::cli {
 
 struct Context {
@@ -24,6 +28,8 @@ struct Context {
     bool passwordFromStdin = false;
     // How long an open waits for a wallet that another program holds (--wait).
     std::uint32_t waitSeconds = 0;
+    // Keeps earlier versions and the journal of written records; none keeps nothing.
+    platform::FileKeeper* keeper = nullptr;
 };
 
 inline constexpr const char* kProgramName = "stashfolio-cli";

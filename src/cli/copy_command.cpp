@@ -40,7 +40,7 @@ Status CopyCommand::run(Context& context, const ParsedArgs& args) {
     if (!session.wallet().copyTo(target)) {
         // The store has said that the copy failed; this says why.
         return fail(ExitCode::Io, "cannot copy " + session.path() + " to " + target + ": " +
-                                      causeText(session.wallet().lastError()));
+                                      causeText(session.wallet().lastError(), target));
     }
     context.out << "copied to " << printable(target) << '\n';
     return {};

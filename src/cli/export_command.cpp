@@ -35,18 +35,19 @@ interchange::ExportHeading headingFor(Context& context, const std::string& walle
     return {std::filesystem::path(walletPath).stem().string(), longDate(context.clock.localNow())};
 }
 
-Failure exportFailure(interchange::ExportFileResult result, const std::string& target) {
+Failure exportFailure(interchange::ExportFileResult result, const std::string& target,
+                      store::FileError cause = store::FileError::None) {
     using R = interchange::ExportFileResult;
     using Written = store::PrivateFileResult;
     switch (result) {
     case R::NoCategory:
         return fail(ExitCode::Failure, "the wallet has no categories: nothing was exported");
     case R::CannotCreate:
-        return privateFileFailure(Written::CannotCreate, target, "export");
+        return privateFileFailure(Written::CannotCreate, target, "export", cause);
     case R::CannotReplace:
-        return privateFileFailure(Written::CannotReplace, target, "export");
+        return privateFileFailure(Written::CannotReplace, target, "export", cause);
     default:
-        return privateFileFailure(Written::FillFailed, target, "export");
+        return privateFileFailure(Written::FillFailed, target, "export", cause);
     }
 }
 
@@ -89,12 +90,13 @@ Status ExportCommand::run(Context& context, const ParsedArgs& args) {
                                                      : interchange::ExportFileResult::WriteFailed,
                              "standard output");
     }
+    store::FileError cause = store::FileError::None;
     const auto result =
-        interchange::exportWalletToFile(context.files, target, opened.wallet(), forms, resourceText, heading);
+        interchange::exportWalletToFile(context.files, target, opened.wallet(), forms, resourceText, heading, &cause);
     if (result == interchange::ExportFileResult::ReadFailed) {
         return readFailure(opened, "nothing was exported (" + target + " is as it was)");
     }
-    if (result != interchange::ExportFileResult::Written) return exportFailure(result, target);
+    if (result != interchange::ExportFileResult::Written) return exportFailure(result, target, cause);
     return {};
 }
 

@@ -46,11 +46,10 @@ Status ExtractCommand::run(Context& context, const ParsedArgs& args) {
     if (!bytes) {
         status = fail(ExitCode::NotFound, "card " + std::to_string(content->record.id()) + " has no " + what);
     } else {
-        const auto result = store::writePrivateFile(context.files, target,
-                                                    [&](store::File& file) { return file.writeAt(0, *bytes); });
-        if (result != store::PrivateFileResult::Written) {
-            status = privateFileFailure(result, target, what);
-        }
+        store::FileError cause = store::FileError::None;
+        const auto result = store::writePrivateFile(
+            context.files, target, [&](store::File& file) { return file.writeAt(0, *bytes); }, &cause);
+        if (result != store::PrivateFileResult::Written) status = privateFileFailure(result, target, what, cause);
     }
     wipeBytes(content->payload);
     return status;

@@ -3,6 +3,7 @@
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/conflict_notice.h"
 #include "cli/json.h"
 #include "cli/password.h"
 #include "cli/session.h"
@@ -146,6 +147,7 @@ Status InfoCommand::run(Context& context, const ParsedArgs& args) {
     info.counts = session.value()->records().countRecords();
     if (Status read = readCheck(*session.value()); !read.ok()) return read;
     info.unreached = wallet.unreachedBytes();  // from the walk that counted
+    noteConflictCopies(context, info.path);
     if (args.has(kJson)) {
         writeJson(context.out, info);
     } else {

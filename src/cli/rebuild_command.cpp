@@ -24,8 +24,9 @@ Status RebuildCommand::run(Context& context, const ParsedArgs& args) {
     session.wallet().close();
     if (!rebuilt) {
         // The cause may lie in reading the wallet as well as in writing the copy.
-        return fail(ExitCode::Io, "cannot make the repaired copy " + store::rebuildCopyPath(session.path()) +
-                                      " of " + session.path() + ": " + causeText(cause));
+        const std::string copyPath = store::rebuildCopyPath(session.path());
+        return fail(ExitCode::Io, "cannot make the repaired copy " + copyPath + " of " + session.path() + ": " +
+                                      causeText(cause, copyPath));
     }
     return {};
 }

@@ -10,6 +10,10 @@
 
 #include "cli/texts.h"
 
+#include "platform/file_keeper.h"
+#include "platform/journal_recovery.h"
+#include "cli/texts.h"
+
 namespace stashfolio::cli {
 namespace {
 
@@ -19,13 +23,15 @@ using store::OpenResult;
 // How often a wallet in use is tried again while --wait lasts.
 constexpr auto kWaitPoll = std::chrono::milliseconds(100);
 
+store::WalletKeeper* keeperOf(Context& context) { return context.keeper; }
+
 }  // namespace
 
 WalletSession::WalletSession(Context& context, std::string path)
     : context_(context),
       path_(std::move(path)),
       host_(context.terminal, context.out, context.err),
-      wallet_(store::WalletServices{context.files, context.clock, host_, &companion_}),
+      wallet_(store::WalletServices{context.files, context.clock, host_, &companion_, keeperOf(context)}),
       records_(wallet_, forms_),
       gate_(context, wallet_, path_) {}
 
@@ -75,9 +81,16 @@ Status WalletSession::checkCanCreate() const {
     return {};
 }
 
-std::string causeText(store::FileError error) {
+std::string causeText(store::FileError error, const std::string& path) {
     using store::FileError;
     switch (error) {
+        case FileError::UntrustedLink:
+            return "it is a link in a shared folder that another user made, so it was not followed";
+        case FileError::FolderNotSynced: {
+            const std::string folder = fs::path(path).parent_path().string();
+            return "the folder " + (folder.empty() ? std::string(".") : folder) +
+                   " could not be synced, so the change may not survive a crash";
+        }
         case FileError::None: break;
         case FileError::NotFound: return "no such file";
         case FileError::AlreadyExists: return "a file of that name is in the way";
@@ -93,7 +106,7 @@ std::string causeText(store::FileError error) {
 }
 
 Failure WalletSession::cannotOpen(std::string_view verb) const {
-    std::string message = "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError());
+    std::string message = "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError(), path_);
     if (wallet_.lastError() == store::FileError::InUse) {
         message += context_.waitSeconds == 0 ? ", or let this one wait with " + std::string(kWaitOption) + " SECONDS"
                                              : " (waited " + std::to_string(context_.waitSeconds) +
@@ -113,18 +126,26 @@ store::OpenResult WalletSession::openWaiting(const std::function<store::OpenResu
     }
 }
 
-Status WalletSession::openExisting(store::OpenMode mode) {
+Status WalletSession::openExisting(store::OpenMode mode, std::string_view firstPassword) {
     if (Status checked = checkIsExistingFile(); !checked.ok()) return checked;
-    const OpenResult result = openWaiting([&] { return wallet_.open(path_, {}, nullptr, mode); });
+    OpenResult result = openWaiting([&] { return wallet_.open(path_, firstPassword, nullptr, mode); });
+    if (result == OpenResult::WrongPassword && !firstPassword.empty()) {
+        result = openWaiting([&] { return wallet_.open(path_, {}, nullptr, mode); });
+    }
     switch (result) {
         case OpenResult::Opened:
             // A password given on standard input is checked before anything is done, also
-            // where the command would not need it, so that a script learns of a wrong one.
-            if (!context_.passwordFromStdin) return {};
+            // where the command would not need it, so that a script learns of a wrong one;
+            // a first password the wallet took was checked already.
+            if (!context_.passwordFromStdin || wallet_.holdsKey()) {
+                tellOfMissingRecords();
+                return {};
+            }
             [[fallthrough]];
         case OpenResult::PasswordNeeded: {
             Status unlocked = gate_.unlock();
             if (!unlocked.ok()) wallet_.close();
+            if (unlocked.ok()) tellOfMissingRecords();
             return unlocked;
         }
         case OpenResult::CannotOpen:
@@ -140,6 +161,20 @@ Status WalletSession::openExisting(store::OpenMode mode) {
             wallet_.close();
             return fail(ExitCode::Failure, "cannot open " + path_);
     }
+}
+
+// Cards this computer wrote that a sync tool overwrote are told of, not put back: `recover`
+// does that. The exit code stays the command's own.
+void WalletSession::tellOfMissingRecords() {
+    if (!tellsOfMissing_ || !context_.keeper) return;
+    const auto& journal = context_.keeper->journalOf(context_.files.resolvedPath(path_));
+    const auto missing = platform::findMissing(wallet_, journal.read());
+    if (!missing || missing->cards.empty()) return;
+    const std::size_t count = missing->cards.size();
+    context_.err << kProgramName << ": " << count << (count == 1 ? " card" : " cards")
+                 << " written on this computer " << (count == 1 ? "is" : "are") << " missing from " << printable(path_)
+                 << "; a sync tool probably overwrote " << (count == 1 ? "it" : "them") << " (`" << kProgramName
+                 << " recover WALLET` puts " << (count == 1 ? "it" : "them") << " back)\n";
 }
 
 Status WalletSession::createNew(const Secret& password) {

@@ -30,8 +30,8 @@ public:
     // Opens an existing wallet, for reading only (shared with other readers) or for changes.
     // The password is asked only when the wallet asks for it at open, and read and checked
     // whenever it comes from standard input; a missing or empty file is refused, never turned
-    // into a new wallet.
-    Status openExisting(store::OpenMode mode);
+    // into a new wallet. A first password, when given, is tried before anything is asked.
+    Status openExisting(store::OpenMode mode, std::string_view firstPassword = {});
     // Makes a new wallet at the path, which must not exist or be empty. The store's questions
     // go through host(), so answers preset there are not asked.
     Status createNew(const Secret& password);
@@ -45,6 +45,9 @@ public:
     Status unlockFor(const store::CategoryRecord& category);
 
     const std::string& path() const { return path_; }
+    // Whether opening says on standard error that the journal holds cards the wallet lacks;
+    // on by default.
+    void setTellsOfMissingRecords(bool tells) { tellsOfMissing_ = tells; }
     CliHost& host() { return host_; }
     store::WalletFile& wallet() { return wallet_; }
     store::WalletRecords& records() { return records_; }
@@ -57,6 +60,7 @@ private:
     void warnOfHiddenRecords();
     // Why the file layer refused the file.
     Failure cannotOpen(std::string_view verb) const;
+    void tellOfMissingRecords();
 
     Context& context_;
     std::string path_;
@@ -66,6 +70,7 @@ private:
     store::WalletFile wallet_;
     store::WalletRecords records_;
     PasswordGate gate_;
+    bool tellsOfMissing_ = true;
 };
 
 // A session on the existing wallet at path, open and ready; the failure otherwise. Commands
@@ -74,6 +79,7 @@ Result<std::unique_ptr<WalletSession>> openWallet(Context& context, const std::s
                                                   store::OpenMode mode = store::OpenMode::ReadWrite);
 
 // What the user reads for the cause of a failure of the file layer: "permission denied", ...
-std::string causeText(store::FileError error);
+// A folder that could not be synced is named from path, the file that was changed in it.
+std::string causeText(store::FileError error, const std::string& path = {});
 
 }  // namespace stashfolio::cli

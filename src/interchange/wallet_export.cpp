@@ -208,13 +208,13 @@ ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& f
 
 ExportFileResult exportWalletToFile(store::FileSystem& files, const std::string& target, store::WalletFile& wallet,
                                     const forms::FormCatalog& forms, const ExportStrings& strings,
-                                    const ExportHeading& heading) {
+                                    const ExportHeading& heading, store::FileError* cause) {
     ExportResult result = ExportResult::Written;
     const auto written = store::writePrivateFile(files, target, [&](store::File& file) {
         FileSink sink(file);
         result = exportWallet(wallet, forms, strings, heading, [&](std::string_view bytes) { return sink.take(bytes); });
         return result == ExportResult::Written && sink.flush();
-    });
+    }, cause);
     using Written = store::PrivateFileResult;
     ExportFileResult outcome = ExportFileResult::Written;
     if (written == Written::CannotCreate) {

@@ -70,17 +70,17 @@ ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& f
 enum class ExportFileResult {
     Written,
     NoCategory,     // nothing was written
-    CannotCreate,   // no file could be made beside the target
+    CannotCreate,   // no file could be made for the target
     WriteFailed,    // writing or syncing failed; the target is as it was
     ReadFailed,     // reading the wallet failed; the target is as it was
     CannotReplace,  // the written file could not take the target's place; the target is as it was
 };
 
-// Writes the export into a new file beside target (readable by the user alone), syncs it and
-// renames it into target's place, so that target is either as it was or the whole export.
-// On any failure the new file is removed.
+// Writes the export into a new file (readable by the user alone), syncs it and puts it in
+// target's place, so that target is either as it was or the whole export; a failure leaves
+// nothing beside it. The file layer's cause of a failure goes to cause, when given.
 ExportFileResult exportWalletToFile(store::FileSystem& files, const std::string& target, store::WalletFile& wallet,
                                     const forms::FormCatalog& forms, const ExportStrings& strings,
-                                    const ExportHeading& heading);
+                                    const ExportHeading& heading, store::FileError* cause = nullptr);
 
 }  // namespace stashfolio::interchange

@@ -4,7 +4,7 @@
 // starts in the forms folder; the template that comes with the program's data is copied
 // there, and the new file goes to the text editor.
 //
-// The copy is written into a new file beside the chosen name, synced, and renamed into its
+// The copy is written into a new file of the file layer, synced, and put in the chosen name's
 // place, so that a file that was there stays whole until the copy is complete on disk and a
 // failed copy leaves nothing behind. Only a regular file is read or replaced: a folder, FIFO
 // or device at either end is refused without being opened.

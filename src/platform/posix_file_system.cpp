@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/output_place.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -50,12 +52,13 @@ bool sameIdentity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-class PosixFile final : public store::File {
+template <typename Base>
+class PosixFileOf : public Base {
 public:
-    explicit PosixFile(int fd) : fd_(fd) {}
-    ~PosixFile() override { ::close(fd_); }  // closing also drops the flock
-    PosixFile(const PosixFile&) = delete;
-    PosixFile& operator=(const PosixFile&) = delete;
+    explicit PosixFileOf(int fd) : fd_(fd) {}
+    ~PosixFileOf() override { ::close(fd_); }  // closing also drops the flock
+    PosixFileOf(const PosixFileOf&) = delete;
+    PosixFileOf& operator=(const PosixFileOf&) = delete;
 
     std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         const auto start = toOffset(offset);
@@ -132,9 +135,10 @@ public:
 
     FileError lastError() const override { return lastError_; }
 
-private:
-    bool failed(int error) {
-        lastError_ = fileErrorOf(error);
+protected:
+    bool failed(int error) { return failedWith(fileErrorOf(error)); }
+    bool failedWith(FileError error) {
+        lastError_ = error;
         return false;
     }
 
@@ -150,6 +154,101 @@ private:
     int fd_;
     FileError lastError_ = FileError::None;
 };
+
+using PosixFile = PosixFileOf<store::File>;
+
+// A file that is unnamed until it is placed, or, where the file system cannot make unnamed
+// files, has a temporary name beside the target that it removes unless it is placed.
+class PosixNewFile final : public PosixFileOf<store::NewFile> {
+public:
+    PosixNewFile(int fd, OutputPlace place, std::string temporary)
+        : PosixFileOf(fd), place_(std::move(place)), temporary_(std::move(temporary)),
+          unnamed_(temporary_.empty()) {}
+    ~PosixNewFile() override {
+        if (!temporary_.empty()) ::unlinkat(folder(), temporary_.c_str(), 0);
+    }
+    PosixNewFile(const PosixNewFile&) = delete;
+    PosixNewFile& operator=(const PosixNewFile&) = delete;
+
+    bool place() override {
+        if (placed_) return true;
+        // What stands at the target now is looked at again: a FIFO or device put there since
+        // the file was started is left alone, a link is replaced itself.
+        struct stat there {};
+        const bool taken = ::fstatat(folder(), target().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+        if (taken && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) return failedWith(FileError::NotAFile);
+        if (unnamed_) {
+            if (!taken && linkAs(target())) return placedNow();
+            if (!linkUnderTemporaryName()) return failed(errno);
+        }
+        if (::renameat(folder(), temporary_.c_str(), folder(), target().c_str()) != 0) return failed(errno);
+        return placedNow();
+    }
+
+private:
+    int folder() const { return place_.folder.get(); }
+    const std::string& target() const { return place_.name; }
+
+    bool placedNow() {
+        placed_ = true;
+        temporary_.clear();
+        return files::syncRetrying(folder()) || failedWith(FileError::FolderNotSynced);
+    }
+
+    bool linkAs(const std::string& name) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), folder(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        // Without /proc, the privileged form of the call.
+        return errno == ENOENT && ::linkat(fd_, "", folder(), name.c_str(), AT_EMPTY_PATH) == 0;
+    }
+
+    bool linkUnderTemporaryName() {
+        constexpr int kAttempts = 16;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            std::string name = temporaryName(target());
+            if (linkAs(name)) {
+                temporary_ = std::move(name);
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    OutputPlace place_;
+    std::string temporary_;  // the file's name while it has one that is not the target's
+    bool unnamed_;
+    bool placed_ = false;
+};
+
+// An unnamed file is linked in through /proc; without it only a privileged process could.
+bool canLinkUnnamed() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+// The errors by which a file system or an older kernel says it makes no unnamed files.
+bool lacksUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+int openUnnamed(int folder) {
+    int fd = -1;
+    do {
+        fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int createNamed(int folder, const std::string& target, std::string& made) {
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string name = temporaryName(target);
+        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                                kPrivateMode);
+        if (fd >= 0) {
+            made = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST && errno != EINTR) break;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -229,6 +328,34 @@ std::unique_ptr<store::File> PosixFileSystem::createNew(const std::string& path)
     return file;
 }
 
+std::unique_ptr<store::NewFile> PosixFileSystem::createReplacement(const std::string& target,
+                                                                   store::LinkAtTarget link) {
+    FileError error = FileError::None;
+    std::optional<OutputPlace> place = findOutputPlace(target, link == store::LinkAtTarget::Follow, error);
+    if (!place) {
+        lastError_ = error;
+        return nullptr;
+    }
+    const int folder = place->folder.get();
+    sweepStaleTemporaries(folder);
+    std::string temporary;
+    const bool named = namedTemporaries_ || !canLinkUnnamed();
+    int fd = named ? -1 : openUnnamed(folder);
+    if (fd < 0 && (named || lacksUnnamedFiles(errno))) fd = createNamed(folder, place->name, temporary);
+    if (fd < 0) {
+        lastError_ = fileErrorOf(errno);
+        return nullptr;
+    }
+    auto file = std::make_unique<PosixNewFile>(fd, std::move(*place), std::move(temporary));
+    // The process's mask may have taken bits away: the file is private to its owner, no more.
+    if (::fchmod(fd, kPrivateMode) != 0 || !lockNow(fd, LOCK_EX)) {
+        lastError_ = fileErrorOf(errno);
+        return nullptr;
+    }
+    lastError_ = FileError::None;
+    return file;
+}
+
 bool PosixFileSystem::remove(const std::string& path) {
     if (::unlink(path.c_str()) == 0) return true;
     lastError_ = fileErrorOf(errno);
@@ -240,14 +367,11 @@ bool PosixFileSystem::rename(const std::string& from, const std::string& to) {
         lastError_ = fileErrorOf(errno);
         return false;
     }
-    // The new directory entry is durable only once the folder itself is synced. The rename
-    // has happened either way, so it is reported as done.
-    const std::string folder = std::filesystem::path(to).parent_path().string();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return true;
-    ::fsync(fd);
-    ::close(fd);
-    return true;
+    // The new directory entry is durable only once the folder itself is synced.
+    const files::UniqueFd folder = files::openRetrying(files::parentFolder(to), O_RDONLY | O_DIRECTORY);
+    if (folder.valid() && files::syncRetrying(folder.get())) return true;
+    lastError_ = FileError::FolderNotSynced;
+    return false;
 }
 
 std::string PosixFileSystem::resolvedPath(const std::string& path) {

@@ -24,17 +24,24 @@ public:
     std::unique_ptr<store::File> openShared(const std::string& path) override;
     // New files are created with mode 0600: wallets are private to their owner.
     std::unique_ptr<store::File> createNew(const std::string& path) override;
+    // An unnamed file (O_TMPFILE) until it is placed; where the file system has none, a file
+    // named "TARGET.<8 hex>.new" beside the target. Stale ones of those that killed writers
+    // left in the folder are removed first.
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override;
     bool remove(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
     std::string resolvedPath(const std::string& path) override;
     bool sameFile(const std::string& a, const std::string& b) override;
     store::FileError lastError() const override { return lastError_; }
+    // Makes new files under temporary names, as on a file system without unnamed files.
+    void useNamedTemporaries() { namedTemporaries_ = true; }
 
 private:
     std::unique_ptr<store::File> openExisting(const std::string& path, bool exclusive);
     std::unique_ptr<store::File> failWith(store::FileError error);
 
     BeforeLock beforeLock_;
+    bool namedTemporaries_ = false;
     store::FileError lastError_ = store::FileError::None;
 };
 

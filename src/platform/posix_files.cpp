@@ -1,5 +1,7 @@
 #include "platform/posix_files.h"
 
+#include "platform/posix_file_system.h"
+
 #include <fcntl.h>
 
 #include <algorithm>
@@ -59,21 +61,10 @@ bool syncRetrying(int fd) {
 }
 
 bool replaceFile(const std::string& target, std::string_view text) {
-    const std::string temporary = target + ".tmp";
-    UniqueFd fd = openRetrying(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
-    if (!fd.valid()) return false;
-    // A temporary left from an earlier run keeps its old mode through O_TRUNC; set it again.
-    bool written = ::fchmod(fd.get(), kFileMode) == 0 && writeAll(fd.get(), text) &&
-                   syncRetrying(fd.get());
-    written = fd.close() && written;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The new directory entry is durable only once the folder is synced too.
-    UniqueFd folder = openRetrying(parentFolder(target), O_RDONLY | O_DIRECTORY);
-    if (folder.valid()) syncRetrying(folder.get());
-    return true;
+    PosixFileSystem files;
+    const auto file = files.createReplacement(target, store::LinkAtTarget::Replace);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    return file && file->writeAt(0, {bytes, text.size()}) && file->sync() && file->place();
 }
 
 SmallFile readSmallFile(const std::string& path, std::size_t maxBytes) {

@@ -48,8 +48,8 @@ bool ensureFolder(const std::string& folder);
 
 bool writeAll(int fd, std::string_view text);
 bool syncRetrying(int fd);
-// Puts `text` in the place of `target` in one step through "<target>.tmp" (mode 0600):
-// afterwards the target holds either all of the old text or all of the new.
+// Puts `text` in the place of `target` in one step through a new file of the file layer
+// (mode 0600): afterwards the target holds either all of the old text or all of the new.
 bool replaceFile(const std::string& target, std::string_view text);
 
 // What reading a small file found: no file there (nor its folder), the text, or something that

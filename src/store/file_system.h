@@ -21,6 +21,8 @@ enum class FileError {
     AccessDenied,   // permissions, or a read-only file system
     NoSpace,        // the disk or the quota is full
     Io,             // the device reported an error
+    UntrustedLink,  // a link in a shared sticky folder that neither the user nor its owner made
+    FolderNotSynced,  // the change was made, but its folder could not be synced to keep it
     Other,
 };
 
@@ -55,6 +57,24 @@ public:
     virtual FileError lastError() const { return FileError::Io; }
 };
 
+// A new file that takes the place of its target only once it is complete: no one sees part of
+// it there, and a writer killed on the way leaves nothing behind.
+class NewFile : public File {
+public:
+    // Puts the written and synced file at its target in one step, replacing what was there, and
+    // makes the change durable: the target names the old file or this one, never a mixture.
+    // False when it was not put there, or with FolderNotSynced when it was but the folder could
+    // not be synced; the cause is lastError(). A NewFile dropped before it is placed leaves
+    // nothing.
+    virtual bool place() = 0;
+};
+
+// What a new file does with a symbolic link at its target.
+enum class LinkAtTarget {
+    Follow,   // it takes the place of the file the link points to, as a path the user named
+    Replace,  // it takes the link's own place
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -74,10 +94,16 @@ public:
     // through a link and never takes an existing name: none (AlreadyExists) when the name is
     // taken by anything, a dangling link included.
     virtual std::unique_ptr<File> createNew(const std::string& path) = 0;
+    // Starts a file, held exclusively with mode 0600, that takes the place of target when
+    // placed. A link that is followed is followed in a world-writable sticky folder only when
+    // the user or the folder's owner made it (else UntrustedLink); a folder, FIFO, device or
+    // socket at the target is refused (NotAFile) without being opened.
+    virtual std::unique_ptr<NewFile> createReplacement(const std::string& target, LinkAtTarget link) = 0;
     virtual bool remove(const std::string& path) = 0;
     // Puts the file at `from` in the place of `to` in one step, replacing what was there, and
     // makes the change durable: afterwards `to` names either the old file or the new one,
-    // never a mixture. Files open on either stay usable.
+    // never a mixture; FolderNotSynced when the change was made but could not be made
+    // durable. Files open on either stay usable.
     virtual bool rename(const std::string& from, const std::string& to) = 0;
     // The path of the file itself, symbolic links resolved; the path unchanged when it cannot
     // be resolved. A file that is replaced by a rename must be replaced where it really lies.

@@ -307,8 +307,7 @@ std::optional<RebuildReport> rebuildWallet(WalletFile& wallet) {
             return std::nullopt;
         }
     }
-    std::string made;
-    auto copy = createBeside(services.files, copyPath, made);
+    auto copy = services.files.createReplacement(copyPath, LinkAtTarget::Replace);
     if (!copy) {
         wallet.noteFailure(services.files.lastError());
         return std::nullopt;
@@ -325,14 +324,11 @@ std::optional<RebuildReport> rebuildWallet(WalletFile& wallet) {
         counts = writeCopy(*source, *size, header, *copy, cause);
         if (!counts) wallet.noteFailure(cause);
     }
-    const bool placed = counts && services.files.rename(made, copyPath);
-    if (counts && !placed) wallet.noteFailure(services.files.lastError());
-    copy.reset();
     // A failure leaves no copy: the new file goes, and a file that was there stays.
-    if (!placed) {
-        services.files.remove(made);
-        return std::nullopt;
-    }
+    const bool placed = counts && copy->place();
+    if (counts && !placed) wallet.noteFailure(copy->lastError());
+    copy.reset();
+    if (!placed) return std::nullopt;
     if (services.companion) services.companion->walletFileReleased();
 
     const std::vector<MessageArg> args{copyPath, counts->categories, counts->cards};

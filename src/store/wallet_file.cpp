@@ -42,6 +42,7 @@ void WalletFile::forget() {
     appendOffset_.reset();
     walkedDataEnd_.reset();
     readOnly_ = false;
+    changedThisSession_ = false;
     secureWipe(header_.data(), header_.kSize);
     secureWipe(key_.data(), key_.size());
     secureWipe(passwordText_.data(), passwordText_.size());
@@ -94,35 +95,36 @@ OpenResult WalletFile::open(const std::string& path, std::string_view password,
     return result;
 }
 
-// Nothing is made for an empty password, and everything is made in a new file beside the
-// path, so a failure removes only that file and the path keeps what it had.
+// Nothing is made for an empty password, and everything is made in a new file that takes the
+// path only once complete, so a failure leaves the path as it was.
 OpenResult WalletFile::createWallet(const std::string& path, std::string_view password) {
     if (password.empty()) {
         reset();
         return OpenResult::EmptyPassword;
     }
-    std::string made;
-    file_ = createBeside(services_.files, services_.files.resolvedPath(path), made);
-    if (!file_) {
+    auto made = services_.files.createReplacement(path, LinkAtTarget::Follow);
+    if (!made) {
         noteFailure(services_.files.lastError());
         reset();
         return OpenResult::CannotOpen;
     }
-    return buildNewWallet(path, password, made);
+    NewFile& fresh = *made;
+    file_ = std::move(made);
+    return buildNewWallet(path, password, fresh);
 }
 
-OpenResult WalletFile::buildNewWallet(const std::string& path, std::string_view password, const std::string& made) {
+OpenResult WalletFile::buildNewWallet(const std::string& path, std::string_view password, NewFile& made) {
     if (!writeHeaderBytes(WalletHeader::forNewWallet(services_.clock.localNow()))) {
-        discardNewFile(made);
+        reset();
         return OpenResult::HeaderWriteFailed;
     }
     if (!setPassword(password, {})) {
-        discardNewFile(made);
+        reset();
         return OpenResult::SetPasswordFailed;
     }
     checkPassword(password, true);
     if (!validateHeader()) {
-        discardNewFile(made);
+        reset();
         return OpenResult::HeaderInvalidAfterPassword;
     }
     // The ready-made categories go in before the new file takes the path, so that a wallet
@@ -132,9 +134,9 @@ OpenResult WalletFile::buildNewWallet(const std::string& path, std::string_view 
             services_.host.askYesNo({kAskProtectDefaults, kNewWalletTitle, MessageIcon::Question, {}});
         addDefaultCategories(protect);
     }
-    if (!services_.files.rename(made, services_.files.resolvedPath(path))) {
-        const FileError error = services_.files.lastError();
-        discardNewFile(made);
+    if (!made.place()) {
+        const FileError error = made.lastError();
+        reset();
         noteFailure(error);
         return OpenResult::CannotOpen;
     }
@@ -147,11 +149,6 @@ void WalletFile::addDefaultCategories(bool protect) {
         addCategory(utf8ToUtf16(services_.host.text(category.nameString)), category.defaultForm,
                     protect ? 1 : 0, category.icon);
     }
-}
-
-void WalletFile::discardNewFile(const std::string& made) {
-    reset();
-    services_.files.remove(made);
 }
 
 OpenResult WalletFile::openExisting(std::string_view password, SecuritySettings* securityOut) {
@@ -208,32 +205,13 @@ bool WalletFile::copyTo(const std::string& target) {
     };
     // Replacing the wallet itself by its copy would gain nothing and risk it.
     if (services_.files.sameFile(path_, target)) return reportFailure(FileError::None);
-    std::string made;
-    auto copy = createBeside(services_.files, target, made);
+    // A link at the target is replaced itself, as a file of that name would be.
+    auto copy = services_.files.createReplacement(target, LinkAtTarget::Replace);
     if (!copy) return reportFailure(services_.files.lastError());
-    const auto discard = [&] {
-        copy.reset();
-        services_.files.remove(made);
-        return false;
-    };
-
     BlockWriter out(*copy);
     // A failed read leaves no partial copy, which would open as a wallet that lacks cards.
-    if (!copyFileRange(*file_, 0, *size, out)) {
-        const FileError error = file_->lastError();
-        discard();
-        return reportFailure(error);
-    }
-    if (!out.flush() || !copy->sync()) {
-        const FileError error = copy->lastError();
-        discard();
-        return reportFailure(error);
-    }
-    if (!services_.files.rename(made, target)) {
-        const FileError error = services_.files.lastError();
-        discard();
-        return reportFailure(error);
-    }
+    if (!copyFileRange(*file_, 0, *size, out)) return reportFailure(file_->lastError());
+    if (!out.flush() || !copy->sync() || !copy->place()) return reportFailure(copy->lastError());
     return true;
 }
 
@@ -254,6 +232,7 @@ bool WalletFile::setSettings(const SecuritySettings* security, const CardViewDef
     if (security) header_.setSecurity(*security);
     if (view) header_.setCardViewDefaults(*view);
     if (customForms) header_.setCustomForms(*customForms);
+    keepBeforeChange(WalletKeeper::Change::InPlace);
     return saveHeader();
 }
 
@@ -261,6 +240,7 @@ std::uint32_t WalletFile::nextRecordId() {
     if (!validateHeader()) return 0;
     const std::uint32_t id = header_.nextRecordId() + 1;
     header_.setNextRecordId(id);
+    keepBeforeChange(WalletKeeper::Change::InPlace);  // an id is taken only for an addition
     return saveHeader() ? id : 0;
 }
 
@@ -380,6 +360,7 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     if (!at) return false;
     appendOffset_.reset();
     walkedDataEnd_.reset();
+    keepBeforeChange(WalletKeeper::Change::InPlace);
     // A torn record is cut away before the new one is written, so no part of it can stay
     // behind a shorter new record.
     const auto size = file_->size();
@@ -393,6 +374,7 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
     // Whole records behind the data, over a torn one at most: the data now reach the end.
     walkedDataEnd_ = DataEnd{*at + bytes.size(), *at + bytes.size()};
+    journalRecords(header_, bytes);
     return true;
 }
 

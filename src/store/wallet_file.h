@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "store/records.h"
 #include "store/settings_blocks.h"
 #include "store/wallet_host.h"
+#include "store/wallet_keeper.h"
 #include "store/wallet_key.h"
 #include "store/wallet_rewrite.h"
 
@@ -47,6 +49,8 @@ struct WalletServices {
     const Clock& clock;
     WalletHost& host;
     CompanionNotifier* companion = nullptr;
+    // Keeps earlier versions and the journal of written records; none keeps nothing.
+    WalletKeeper* keeper = nullptr;
 };
 
 class WalletFile {
@@ -154,14 +158,17 @@ public:
     // the old file keep the old content. On failure the wallet is as it was.
     bool rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
                  const std::vector<std::uint8_t>& appended = {});
+    // Puts a copy of source in the wallet's place as rewrite does (the current content is
+    // kept as an earlier version first). The held password is checked against the new
+    // header: the wallet stays unlocked only when it fits. On failure the wallet is as it was.
+    bool restoreFrom(File& source);
 
 private:
     OpenResult createWallet(const std::string& path, std::string_view password);
-    OpenResult buildNewWallet(const std::string& path, std::string_view password, const std::string& made);
+    OpenResult buildNewWallet(const std::string& path, std::string_view password, NewFile& made);
     OpenResult openExisting(std::string_view password, SecuritySettings* securityOut);
     bool isLockedOut() const;
     void addDefaultCategories(bool protect);
-    void discardNewFile(const std::string& made);
     void forget();
     void setLocked(bool locked);
     void acceptPassword(const WalletKey& key, std::string_view password);
@@ -169,6 +176,10 @@ private:
     std::optional<std::uint64_t> appendOffset();
     void markRolledBack();
     bool rewriteUnderNewKey(const WalletHeader& changed, const WalletKey& newKey);
+    // Tells the keeper, if any, of a change about to be made.
+    void keepBeforeChange(WalletKeeper::Change change);
+    // Tells the keeper of each whole record in bytes, written under header.
+    void journalRecords(const WalletHeader& header, std::span<const std::uint8_t> bytes);
 
     WalletServices services_;
     std::array<char, kMaxPasswordBytes + 1> passwordText_{};
@@ -191,6 +202,7 @@ private:
     };
     std::optional<DataEnd> walkedDataEnd_;
     bool readOnly_ = false;
+    bool changedThisSession_ = false;
     FileError lastError_ = FileError::None;
     bool refusedForDamage_ = false;
 };

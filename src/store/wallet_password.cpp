@@ -64,16 +64,17 @@ bool WalletFile::setPassword(std::string_view newPassword, std::string_view oldP
         written = saveHeader();
     } else {
         written = rewriteUnderNewKey(changed, derived.key);
-        if (!written) {
+        if (!written && lastError_ != FileError::FolderNotSynced) {
             const FileError cause = lastError_;
             markRolledBack();
             lastError_ = cause;
         }
     }
-    if (!written) return false;
+    // A new file whose folder could not be synced is in place, under the new key all the same.
+    if (!written && lastError_ != FileError::FolderNotSynced) return false;
     setLocked(false);
     key_ = derived.key;
-    return true;
+    return written;
 }
 
 // One rewrite moves every card to the key of the new header: cards of protected categories

@@ -4,8 +4,8 @@
 // change is in the file when the operation returns.
 //
 // Safety of changes: an addition is appended behind the data, where a write cut short leaves
-// only a fragment that no walk takes; every other change writes the wallet anew beside itself
-// and puts it in place with one rename. An interrupted change therefore leaves every card in
+// only a fragment that no walk takes; every other change writes the wallet anew and puts it
+// in place in one step. An interrupted change therefore leaves every card in
 // its old or its new form, once.
 
 #include <compare>

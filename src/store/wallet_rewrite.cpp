@@ -1,7 +1,8 @@
 #include "store/wallet_rewrite.h"
 
 #include <algorithm>
-#include <random>
+#include <array>
+#include <utility>
 
 #include "store/wallet_file.h"
 #include "store/wipe.h"
@@ -41,36 +42,18 @@ std::uint64_t keptTailEnd(const RecordWalker& walker) {
 
 }  // namespace
 
-std::unique_ptr<File> createBeside(FileSystem& files, const std::string& target, std::string& made) {
-    constexpr int kAttempts = 16;
-    std::random_device random;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string name = target + ".";
-        for (unsigned bits = random(), i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0xF];
-        name += ".new";
-        if (auto file = files.createNew(name)) {
-            made = std::move(name);
-            return file;
-        }
-        if (files.lastError() != FileError::AlreadyExists) break;
-    }
-    return nullptr;
-}
-
 PrivateFileResult writePrivateFile(FileSystem& files, const std::string& target,
-                                   const std::function<bool(File&)>& fill) {
-    const std::string place = files.resolvedPath(target);
-    std::string temporary;
-    auto file = createBeside(files, place, temporary);
-    if (!file) return PrivateFileResult::CannotCreate;
+                                   const std::function<bool(File&)>& fill, FileError* cause) {
+    auto file = files.createReplacement(target, LinkAtTarget::Follow);
     PrivateFileResult outcome = PrivateFileResult::Written;
-    if (!fill(*file) || !file->sync()) outcome = PrivateFileResult::FillFailed;
-    file.reset();
-    if (outcome == PrivateFileResult::Written && !files.rename(temporary, place)) {
+    if (!file) {
+        outcome = PrivateFileResult::CannotCreate;
+    } else if (!fill(*file) || !file->sync()) {
+        outcome = PrivateFileResult::FillFailed;
+    } else if (!file->place()) {
         outcome = PrivateFileResult::CannotReplace;
     }
-    if (outcome != PrivateFileResult::Written) files.remove(temporary);
+    if (cause) *cause = file ? file->lastError() : files.lastError();
     return outcome;
 }
 
@@ -92,19 +75,13 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
                          const std::vector<std::uint8_t>& appended) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
-    // The new file is made beside the wallet as it really lies, so that a wallet reached
-    // through a symbolic link is replaced itself rather than the link.
+    // The new file is made where the wallet really lies, so that a wallet reached through a
+    // symbolic link is replaced itself rather than the link.
     const std::string walletPath = services_.files.resolvedPath(path_);
-    const std::string partPath = walletPath + ".part";
-    // Whatever lies at that name (a file left by an interrupted change, or a link planted
-    // there) goes first, so the new file is always made anew and never written through a
-    // link. The wallet's own lock keeps any other rewrite of it from using the name now.
-    services_.files.remove(partPath);
-    auto part = services_.files.createNew(partPath);
+    auto part = services_.files.createReplacement(walletPath, LinkAtTarget::Follow);
     if (!part) return noteFailure(services_.files.lastError());
     const auto discard = [&](FileError error) {
         part.reset();
-        services_.files.remove(partPath);
         return noteFailure(error);
     };
     if (const auto ownership = file_->ownership()) part->adoptOwnership(*ownership);
@@ -116,10 +93,21 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
 
     RecordWalker walker(*file_);
     std::vector<std::uint8_t> bytes;
+    // What the editor changed and dropped goes to the keeper's journal once the file is in place.
+    const bool journalling = services_.keeper != nullptr;
+    std::vector<std::uint8_t> changed;
+    std::vector<std::pair<RecordKind, std::uint32_t>> removed;
+    std::array<std::uint8_t, format::kRecordSize> before{};
     while (const auto record = walker.next()) {
         bytes.clear();
         if (!walker.copyWhole(*record, bytes)) break;
-        if (editor(*record, bytes)) out.append(bytes);
+        if (journalling) std::copy_n(bytes.begin(), before.size(), before.begin());
+        const bool kept = editor(*record, bytes);
+        if (kept) out.append(bytes);
+        if (journalling && !kept) removed.emplace_back(record->kind, record->id());
+        if (journalling && kept && !std::equal(before.begin(), before.end(), bytes.begin())) {
+            changed.insert(changed.end(), bytes.begin(), bytes.end());
+        }
     }
     secureWipe(bytes.data(), bytes.size());
     // A read that ended early gives no cause of its own; it failed all the same.
@@ -130,12 +118,26 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     out.append(appended);
     if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(readCause());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
-    if (!services_.files.rename(partPath, walletPath)) return discard(services_.files.lastError());
+    const bool changedBefore = changedThisSession_;
+    keepBeforeChange(WalletKeeper::Change::Replace);
+    const bool placed = part->place();
+    const FileError placing = part->lastError();
+    if (!placed && placing != FileError::FolderNotSynced) {
+        // The version kept for this change may be a link to the file that stays in use: the
+        // next change in place must keep a copy of its own first.
+        changedThisSession_ = changedBefore;
+        return discard(placing);
+    }
+    // From here on the new file is the wallet, even when its folder could not be synced.
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();
     walkedDataEnd_.reset();
-    return true;
+    for (const auto& [kind, id] : removed) services_.keeper->recordRemoved(walletPath, kind, id);
+    journalRecords(stamped, changed);
+    journalRecords(stamped, appended);
+    secureWipe(changed.data(), changed.size());
+    return placed || noteFailure(placing);
 }
 
 }  // namespace stashfolio::store

@@ -1,6 +1,6 @@
 #pragma once
-// Changes that touch many records are made by writing the wallet anew beside itself and
-// putting the new file in place with one rename: an interruption at any moment leaves the old
+// Changes that touch many records are made by writing the wallet anew and putting the new
+// file in its place in one step: an interruption at any moment leaves the old
 // wallet or the new one, never a mixture of both.
 
 #include <cstdint>
@@ -39,18 +39,15 @@ private:
     bool failed_ = false;
 };
 
-// Makes a new file beside target, in its folder, under a name that no file has: the target's
-// name with a random part and ".new". Its name goes to `made`; none when no file can be made
-// there (the file system's cause is then its lastError()).
-std::unique_ptr<File> createBeside(FileSystem& files, const std::string& target, std::string& made);
-
 enum class PrivateFileResult { Written, CannotCreate, FillFailed, CannotReplace };
 
 // Writes a file that only its owner may read (mode 0600) in the place of target, which may
-// not exist yet: fill writes the content into a new file beside it, which is synced and then
-// renamed into place. Anything but Written leaves target as it was and removes the new file.
+// not exist yet: fill writes the content into a new file, which is synced and then placed.
+// Anything but Written leaves target as it was and nothing beside it, except CannotReplace
+// with FolderNotSynced: the file is in place then, but the change may not last. The file
+// layer's cause of the failure goes to cause, when given.
 PrivateFileResult writePrivateFile(FileSystem& files, const std::string& target,
-                                   const std::function<bool(File&)>& fill);
+                                   const std::function<bool(File&)>& fill, FileError* cause = nullptr);
 
 // Appends the bytes [begin, end) of a file to out, a block at a time; false when a read fails
 // or the file ends early.

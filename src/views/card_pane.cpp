@@ -237,6 +237,7 @@ void CardPane::buildEditRows() {
 CardStoreResult CardPane::finishEditing() {
     if (!isEditMode()) return {true, false, cardId(), std::nullopt};
     if (cardId() == 0 && !session_.openedForEditing()) return {true, false, 0, std::nullopt};
+    const int row = editRow_;
     commitEditor();
     syncNotesIntoCard();
     const bool secret = hasUnstoredSecret(*session_.card());
@@ -245,6 +246,8 @@ CardStoreResult CardPane::finishEditing() {
     if (session_.isViewMode()) {
         editor_->hide();
         showViewRows();
+    } else {
+        resumeEditing(row);
     }
     notify();
     return result;
@@ -252,12 +255,20 @@ CardStoreResult CardPane::finishEditing() {
 
 CardStoreResult CardPane::storeCard() {
     if (!holdsCard()) return {true, false, 0, std::nullopt};
+    const int row = editRow_;
     commitEditor();
     syncNotesIntoCard();
     const bool secret = hasUnstoredSecret(*session_.card());
     CardStoreResult result = session_.store(s_.records);
     report(result, secret);
+    if (!result.stored) resumeEditing(row);
     return result;
+}
+
+// After a store the wallet refused, the editor opens again on the row it was on, with the
+// text the user typed (the rows keep it).
+void CardPane::resumeEditing(int row) {
+    if (row >= 0) editAt(row);
 }
 
 void CardPane::storePendingAndClear() {
@@ -268,6 +279,7 @@ void CardPane::storePendingAndClear() {
 
 void CardPane::report(const CardStoreResult& result, bool storedSecret) {
     if (result.failure && s_.showMessage) s_.showMessage(*result.failure);
+    if (!result.stored && !result.failure && s_.storeRefused) s_.storeRefused();
     if (!result.stored || result.id == 0) return;
     const std::uint32_t category = session_.card()->category;
     if (s_.cardStored) s_.cardStored(result);

@@ -67,6 +67,9 @@ struct CardPaneServices {
     std::function<void()> stateChanged;
     // Ctrl+Tab in the field editor.
     std::function<void()> focusNotes;
+    // A store the wallet refused, with no message of the pane's own: the user is told why.
+    // The pane keeps the card and what was typed into it.
+    std::function<void()> storeRefused;
     // The notice's button: protects the category (asking for the password when needed); true
     // when it is protected now. Without it the pane shows no notice.
     std::function<bool(std::uint32_t categoryId)> protectCategory;
@@ -150,6 +153,7 @@ private:
     void takeEditorText();
     void copyEditorText();
     void commitEditor();
+    void resumeEditing(int row);
     bool editorKey(const QKeyEvent& key);
     void editorLostFocus();
 

@@ -16,8 +16,8 @@
 namespace stashfolio::app {
 namespace {
 
-// The system's files, with switches that make renames (every rewrite ends with one) and the
-// reads of opened files fail.
+// The system's files, with switches that make the placing of new files (every rewrite ends
+// with one) and the reads of opened files fail.
 class FaultyFiles final : public testing::ForwardingFileSystem {
 public:
     FaultyFiles() : ForwardingFileSystem(system_) {}
@@ -30,11 +30,23 @@ public:
         if (!file) return nullptr;
         return std::make_unique<ReadFaults>(std::move(file), failReads);
     }
-    bool rename(const std::string& from, const std::string& to) override {
-        return !failRenames && inner_.rename(from, to);
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override {
+        auto file = inner_.createReplacement(target, link);
+        if (!file) return nullptr;
+        return std::make_unique<PlaceFaults>(std::move(file), *this);
     }
 
 private:
+    class PlaceFaults final : public testing::ForwardingFile {
+    public:
+        PlaceFaults(std::unique_ptr<store::File> inner, const FaultyFiles& owner)
+            : ForwardingFile(std::move(inner)), owner_(owner) {}
+        bool place() override { return !owner_.failRenames && ForwardingFile::place(); }
+
+    private:
+        const FaultyFiles& owner_;
+    };
+
     class ReadFaults final : public testing::ForwardingFile {
     public:
         ReadFaults(std::unique_ptr<store::File> inner, std::shared_ptr<bool> fail)

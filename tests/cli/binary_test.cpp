@@ -37,6 +37,8 @@ struct ProgramRun {
 class CliBinaryTest : public ::testing::Test {
 protected:
     TempFolder folder;
+    // What the program keeps of the test's wallets stays in the test's folder.
+    CliBinaryTest() { ::setenv("XDG_DATA_HOME", folder.file("data-home").c_str(), 1); }
 
     std::string slurp(const std::string& path) {
         std::ifstream in(path);
@@ -396,6 +398,32 @@ TEST_F(CliBinaryTest, FindsItsResourceLibraryBesideItOrInTheInstalledLayoutAndSa
                                   "<libstashfolioprores.so>.\n\nPlease re-install Stashfolio Pro.\n");
         }
     }
+}
+
+TEST_F(CliBinaryTest, ACardASyncToolOverwroteIsToldOfAndRecoveredAndEarlierVersionsRestored) {
+    const std::string wallet = folder.file("synced.stw");
+    const std::string quoted = "'" + wallet + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + quoted + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + quoted + " Bank").code, 0);
+    std::filesystem::copy_file(wallet, folder.file("sync-tool-copy"));
+    ASSERT_EQ(runProgram("add-card " + quoted + " --category Bank --form 500 --name Visa").code, 0);
+    std::filesystem::rename(folder.file("sync-tool-copy"), wallet);
+
+    const ProgramRun listed = runProgram("ls " + quoted);
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_THAT(listed.err, HasSubstr("1 card written on this computer is missing from " + wallet +
+                                      "; a sync tool probably overwrote it"));
+    const ProgramRun recovered = runProgram("recover " + quoted);
+    ASSERT_EQ(recovered.code, 0) << recovered.err;
+    EXPECT_EQ(recovered.out, "put back card 53250  Visa\n");
+    EXPECT_THAT(runProgram("ls " + quoted).out, HasSubstr("Visa"));
+
+    const ProgramRun versions = runProgram("backups " + quoted);
+    ASSERT_EQ(versions.code, 0);
+    EXPECT_THAT(versions.out, HasSubstr("1  "));
+    EXPECT_THAT(versions.out, HasSubstr(folder.file("data-home/stashfolio/backups/synced-")));
+    ASSERT_EQ(runProgram("restore " + quoted + " 1").code, 0);
+    EXPECT_THAT(runProgram("ls " + quoted).out, ::testing::Not(HasSubstr("Visa")));
 }
 
 }  // namespace

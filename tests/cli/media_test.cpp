@@ -154,7 +154,7 @@ TEST_F(CliMediaTest, ExtractWritesTheStoredBytesIntoAPrivateFile) {
     const RunResult failed = run({"--password-stdin", "extract", wallet, "VISA", "--picture", target},
                                  std::string(kPassword) + "\n", &full);
     EXPECT_EQ(failed.code, 6);
-    EXPECT_THAT(failed.err, HasSubstr("writing the picture failed; " + target + " is unchanged"));
+    EXPECT_THAT(failed.err, HasSubstr("writing the picture failed: the disk is full; " + target + " is unchanged"));
     EXPECT_EQ(fileBytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 4);
     EXPECT_EQ(run({"extract", wallet, "VISA", "--picture", target, "--sound", target}).code, 2);

@@ -56,20 +56,16 @@ void typeName(QDialog& dialog, const QString& name) {
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-// Tells which created files were synced before a rename put them in place.
+// Tells which new files were synced before they were put in place.
 class JournalFileSystem final : public testing::ForwardingFileSystem {
 public:
     using ForwardingFileSystem::ForwardingFileSystem;
     std::vector<std::string> journal;
 
-    std::unique_ptr<store::File> createNew(const std::string& path) override {
-        auto file = inner_.createNew(path);
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override {
+        auto file = inner_.createReplacement(target, link);
         if (!file) return nullptr;
-        return std::make_unique<SyncNoted>(std::move(file), *this, path);
-    }
-    bool rename(const std::string& from, const std::string& to) override {
-        journal.push_back("rename " + fs::path(from).filename().string() + " to " + fs::path(to).filename().string());
-        return inner_.rename(from, to);
+        return std::make_unique<SyncNoted>(std::move(file), *this, target);
     }
 
 private:
@@ -78,8 +74,12 @@ private:
         SyncNoted(std::unique_ptr<store::File> inner, JournalFileSystem& owner, std::string path)
             : ForwardingFile(std::move(inner)), owner_(owner), name_(fs::path(path).filename().string()) {}
         bool sync() override {
-            owner_.journal.push_back("sync " + name_);
+            owner_.journal.push_back("sync new " + name_);
             return inner_->sync();
+        }
+        bool place() override {
+            owner_.journal.push_back("place " + name_);
+            return ForwardingFile::place();
         }
 
     private:
@@ -167,9 +167,7 @@ TEST_F(NewFormsFileTest, ANameTypedInTheDialogBecomesASyncedCopyOfTheTemplateInT
     const fs::path target = formsFolder / "gym.ccd";
     ASSERT_EQ(made, QString::fromStdString(target.string()));
     EXPECT_EQ(testing::fileContents(target), kTemplateBytes);
-    ASSERT_EQ(files.journal.size(), 2u);
-    EXPECT_EQ(files.journal[0].rfind("sync gym.ccd.", 0), 0u) << files.journal[0];
-    EXPECT_EQ(files.journal[1], "rename " + files.journal[0].substr(5) + " to gym.ccd");
+    EXPECT_EQ(files.journal, (std::vector<std::string>{"sync new gym.ccd", "place gym.ccd"}));
     EXPECT_EQ(formsFolderNames(), std::vector<std::string>{"gym.ccd"});
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(target.string()))});
     EXPECT_TRUE(layer.shown.empty());

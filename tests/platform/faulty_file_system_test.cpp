@@ -81,5 +81,46 @@ TEST(FaultyFileSystemTest, TheChosenCallAloneFails) {
     }
 }
 
+// A new file's placing counts as a rename; the sync of the folder after a placing or a rename
+// that went through fails alone, with its own cause, and the change stays made.
+TEST(FaultyFileSystemTest, PlacingIsARenameAndTheFolderSyncAfterItFailsAlone) {
+    struct Case {
+        const char* name;
+        Call call;
+        bool placed;
+        bool inPlace;
+        store::FileError cause;
+    };
+    const Case cases[] = {
+        {"nothing", Call::Read, true, true, store::FileError::None},
+        {"the placing", Call::Rename, false, false, store::FileError::NoSpace},
+        {"the folder's sync", Call::SyncFolder, false, true, store::FileError::FolderNotSynced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        platform::PosixFileSystem real;
+        FaultyFileSystem files(real);
+        files.setCause(store::FileError::NoSpace);
+        files.failCall(c.call, 1);
+        auto made = files.createReplacement(folder.file("out"), store::LinkAtTarget::Follow);
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(made->writeAt(0, Bytes{1, 2}) && made->sync());
+        EXPECT_EQ(made->place(), c.placed);
+        EXPECT_EQ(made->lastError(), c.cause);
+        made.reset();
+        EXPECT_EQ(real.sameFile(folder.file("out"), folder.file("out")), c.inPlace);
+    }
+    TempFolder folder;
+    platform::PosixFileSystem real;
+    FaultyFileSystem files(real);
+    ASSERT_TRUE(files.createNew(folder.file("a")));
+    files.failCall(Call::SyncFolder, 1);
+    EXPECT_FALSE(files.rename(folder.file("a"), folder.file("b")));
+    EXPECT_EQ(files.lastError(), store::FileError::FolderNotSynced);
+    EXPECT_TRUE(real.sameFile(folder.file("b"), folder.file("b")));
+    EXPECT_TRUE(files.rename(folder.file("b"), folder.file("a")));
+}
+
 }  // namespace
 }  // namespace stashfolio::testing

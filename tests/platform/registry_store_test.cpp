@@ -570,19 +570,16 @@ TEST_F(RegistryFileTest, TheFileIsPrivateToItsOwner) {
     EXPECT_EQ(modeOf(path()), 0600u) << "a wider file from elsewhere is narrowed on rewrite";
 }
 
-TEST_F(RegistryFileTest, AWriteThatFailsBeforeTheRenameLeavesTheOldFile) {
+TEST_F(RegistryFileTest, WhatLiesAtTheNameOfAnEarlierTemporaryNeitherStopsAWriteNorIsTouched) {
     FileRegistry registry = writable();
     ASSERT_TRUE(registry.createKey(kProgramKey));
     ASSERT_TRUE(registry.writeValue(kProgramKey, "MRU1", text("/old.stw")));
-    const std::string before = readFile(path());
 
-    // Something in the temporary file's place: it cannot be created.
+    // The new file has no name until it is in place, so nothing can be in its way.
     ASSERT_TRUE(fs::create_directory(path() + ".tmp"));
-    EXPECT_FALSE(registry.writeValue(kProgramKey, "MRU1", text("/new.stw")));
-    EXPECT_EQ(readFile(path()), before);
-    EXPECT_EQ(registry.readValue(kProgramKey, "MRU1"), text("/old.stw"));
-    fs::remove(path() + ".tmp");
     EXPECT_TRUE(registry.writeValue(kProgramKey, "MRU1", text("/new.stw")));
+    EXPECT_EQ(registry.readValue(kProgramKey, "MRU1"), text("/new.stw"));
+    EXPECT_TRUE(fs::is_directory(path() + ".tmp"));
 }
 
 // Lowers the process's file size limit, so writes past it fail as on a full disk.

@@ -49,7 +49,7 @@ TEST_F(WalletOnDiskTest, ARewriteNeverWritesThroughALinkLeftAtItsWorkingName) {
 
     ASSERT_TRUE(records.renameCategory(category, "Bank accounts"));
     EXPECT_EQ(contentsOf(victim), "keep me");
-    EXPECT_FALSE(fs::exists(path + ".part"));
+    EXPECT_EQ(fs::read_symlink(path + ".part"), victim) << "left alone";
     EXPECT_FALSE(fs::is_symlink(path));
     EXPECT_EQ(records.readCategory(category)->name(), u"Bank accounts");
 }

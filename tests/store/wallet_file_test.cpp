@@ -4,6 +4,7 @@
 
 #include "store/md5.h"
 #include "store/wallet_key.h"
+#include "support/faulty_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/hex.h"
 #include "wallet_fixture.h"
@@ -235,6 +236,9 @@ public:
     std::unique_ptr<store::File> createNew(const std::string& path) override {
         return wrap(inner_.createNew(path));
     }
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override {
+        return wrap(inner_.createReplacement(target, link));
+    }
 
 private:
     class BudgetFile : public testing::ForwardingFile {
@@ -248,7 +252,8 @@ private:
     private:
         int& reads_;
     };
-    std::unique_ptr<store::File> wrap(std::unique_ptr<store::File> file) {
+    template <typename Made>
+    std::unique_ptr<BudgetFile> wrap(std::unique_ptr<Made> file) {
         if (!file) return nullptr;
         return std::make_unique<BudgetFile>(std::move(file), reads_);
     }
@@ -537,6 +542,22 @@ TEST_F(PasswordChangeTest, FailureWhileDecipheringRollsBackToTheOldPassword) {
     EXPECT_EQ(store::getU32(&bytes[836]), 0x40404040u);
     expectEveryCardIntact(kPassword, kPassword);
     EXPECT_EQ(storedCards()[0].record.enciphered(), 1u);
+}
+
+// The new file took the wallet's place though its folder could not be synced: the change is
+// reported as failed, yet the new password is the one in force, on disk and in the wallet.
+TEST_F(PasswordChangeTest, ANewPasswordInPlaceWhoseFolderWasNotSyncedIsTheOneInForce) {
+    wallet->close();
+    FaultyFileSystem faulty(files);
+    store::WalletFile changed{store::WalletServices{faulty, clock, host}};
+    ASSERT_EQ(changed.open(kPath, kPassword), OpenResult::Opened);
+    faulty.failCall(FaultyFileSystem::Call::SyncFolder, 1);
+    EXPECT_FALSE(changed.setPassword("new one", kPassword));
+    EXPECT_EQ(changed.lastError(), store::FileError::FolderNotSynced);
+    const store::WalletKey held = changed.key();
+    changed.close();
+    expectEveryCardIntact("new one", "new one");
+    EXPECT_EQ(wallet->key(), held);
 }
 
 TEST_F(PasswordChangeTest, InterruptionAtAnyWriteLosesNoCard) {

@@ -3,7 +3,8 @@
 // calls a test chooses fail with the cause it chooses: one chosen call of one kind alone (the
 // n-th read, write, sync, truncate, rename, remove or create from now on), a read that ends
 // early or a write cut short, every write and sync, or every open for changes (as for a
-// read-only file).
+// read-only file). Placing a new file counts as a rename, starting one as a create; the sync
+// of the folder after a rename or a placing that went through can fail alone too.
 
 #include <array>
 #include <cstddef>
@@ -18,7 +19,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
 public:
     using ForwardingFileSystem::ForwardingFileSystem;
 
-    enum class Call { Read, Write, Sync, Truncate, Rename, Remove, Create };
+    enum class Call { Read, Write, Sync, Truncate, Rename, Remove, Create, SyncFolder };
     // Fail: the call reports failure and does nothing. Short: a read gives half the bytes
     // asked for (at least one fewer) as if the file ended there, and succeeds; a write puts
     // down half of its bytes and reports failure. Other calls treat Short as Fail.
@@ -51,17 +52,32 @@ public:
         if (refuseWriters_ || chosen(Call::Create)) return refuse();
         return wrap(inner_.createNew(path));
     }
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override {
+        if (refuseWriters_ || chosen(Call::Create)) {
+            refusal_ = cause_;
+            return nullptr;
+        }
+        refusal_ = store::FileError::None;
+        auto file = inner_.createReplacement(target, link);
+        if (!file) return nullptr;
+        return std::make_unique<FaultyFile>(std::move(file), *this);
+    }
     bool remove(const std::string& path) override {
         if (chosen(Call::Remove)) return refused();
-        refused_ = false;
+        refusal_ = store::FileError::None;
         return inner_.remove(path);
     }
     bool rename(const std::string& from, const std::string& to) override {
         if (chosen(Call::Rename)) return refused();
-        refused_ = false;
-        return inner_.rename(from, to);
+        refusal_ = store::FileError::None;
+        if (!inner_.rename(from, to)) return false;
+        if (!chosen(Call::SyncFolder)) return true;
+        refusal_ = store::FileError::FolderNotSynced;
+        return false;
     }
-    store::FileError lastError() const override { return refused_ ? cause_ : inner_.lastError(); }
+    store::FileError lastError() const override {
+        return refusal_ != store::FileError::None ? refusal_ : inner_.lastError();
+    }
 
 private:
     struct Plan {
@@ -79,10 +95,12 @@ private:
     }
     bool cutShort(Call call) const { return plans_[index(call)].fault == Fault::Short; }
 
-    class FaultyFile final : public store::File {
+    class FaultyFile final : public store::NewFile {
     public:
         FaultyFile(std::unique_ptr<store::File> inner, FaultyFileSystem& owner)
             : inner_(std::move(inner)), owner_(owner) {}
+        FaultyFile(std::unique_ptr<store::NewFile> inner, FaultyFileSystem& owner)
+            : placer_(inner.get()), inner_(std::move(inner)), owner_(owner) {}
 
         std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
             if (!owner_.chosen(Call::Read)) return inner_->readAt(offset, out);
@@ -107,37 +125,48 @@ private:
         }
         std::optional<store::FileOwnership> ownership() override { return inner_->ownership(); }
         bool adoptOwnership(const store::FileOwnership& wanted) override { return inner_->adoptOwnership(wanted); }
-        store::FileError lastError() const override { return faulted_ ? owner_.cause_ : inner_->lastError(); }
+        bool place() override {
+            if (!placer_ || owner_.chosen(Call::Rename)) return fault();
+            fault_ = store::FileError::None;
+            if (!placer_->place()) return false;
+            if (!owner_.chosen(Call::SyncFolder)) return true;
+            fault_ = store::FileError::FolderNotSynced;
+            return false;
+        }
+        store::FileError lastError() const override {
+            return fault_ != store::FileError::None ? fault_ : inner_->lastError();
+        }
 
     private:
         bool fault() {
-            faulted_ = true;
+            fault_ = owner_.cause_;
             return false;
         }
 
+        store::NewFile* placer_ = nullptr;  // the inner file when it is a new one
         std::unique_ptr<store::File> inner_;
         FaultyFileSystem& owner_;
-        bool faulted_ = false;
+        store::FileError fault_ = store::FileError::None;
     };
 
     std::unique_ptr<store::File> wrap(std::unique_ptr<store::File> file) {
-        refused_ = false;
+        refusal_ = store::FileError::None;
         if (!file) return nullptr;
         return std::make_unique<FaultyFile>(std::move(file), *this);
     }
     std::unique_ptr<store::File> refuse() {
-        refused_ = true;
+        refusal_ = cause_;
         return nullptr;
     }
     bool refused() {
-        refused_ = true;
+        refusal_ = cause_;
         return false;
     }
 
-    std::array<Plan, 7> plans_{};
+    std::array<Plan, 8> plans_{};
     bool failWrites_ = false;
     bool refuseWriters_ = false;
-    bool refused_ = false;
+    store::FileError refusal_ = store::FileError::None;  // the cause of this file system's failed call
     store::FileError cause_ = store::FileError::Io;
 };
 

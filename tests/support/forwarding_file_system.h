@@ -3,6 +3,7 @@
 // override only the calls they change.
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "store/file_system.h"
@@ -10,9 +11,11 @@
 namespace stashfolio::testing {
 
 // A file that hands every call to the one it wraps; fault doubles override what they change.
-class ForwardingFile : public store::File {
+// It can be placed when the file it wraps is a new one.
+class ForwardingFile : public store::NewFile {
 public:
-    explicit ForwardingFile(std::unique_ptr<store::File> inner) : inner_(std::move(inner)) {}
+    explicit ForwardingFile(std::unique_ptr<store::File> inner)
+        : placer_(dynamic_cast<store::NewFile*>(inner.get())), inner_(std::move(inner)) {}
 
     std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         return inner_->readAt(offset, out);
@@ -23,8 +26,10 @@ public:
     std::optional<std::uint64_t> size() override { return inner_->size(); }
     bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
     bool sync() override { return inner_->sync(); }
+    bool place() override { return placer_ && placer_->place(); }
 
 protected:
+    store::NewFile* placer_;
     std::unique_ptr<store::File> inner_;
 };
 
@@ -40,6 +45,9 @@ public:
     }
     std::unique_ptr<store::File> createNew(const std::string& path) override {
         return inner_.createNew(path);
+    }
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override {
+        return inner_.createReplacement(target, link);
     }
     bool remove(const std::string& path) override { return inner_.remove(path); }
     bool rename(const std::string& from, const std::string& to) override {

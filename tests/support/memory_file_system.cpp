@@ -1,6 +1,7 @@
 #include "support/memory_file_system.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -52,9 +53,11 @@ struct MemoryFileSystem::Faults {
 };
 
 // A File on one node. It keeps the node alive, so a removed file stays readable through it.
-class MemoryFileSystem::OpenFile final : public store::File {
+// A replacement has a placer, which gives the node its path.
+class MemoryFileSystem::OpenFile final : public store::NewFile {
 public:
     using Verdict = Faults::Verdict;
+    using Placer = std::function<bool(store::FileError&)>;
 
     enum class Hold { Exclusive, Shared, None };
 
@@ -110,6 +113,14 @@ public:
 
     bool sync() override { return faults_->nextMutation() == Verdict::Proceed || failed(); }
 
+    bool place() override {
+        if (placed_) return true;
+        if (!placer_ || !placer_(lastError_)) return false;
+        placed_ = true;
+        return true;
+    }
+    void setPlacer(Placer placer) { placer_ = std::move(placer); }
+
     std::optional<store::FileOwnership> ownership() override { return node_->ownership; }
     bool adoptOwnership(const store::FileOwnership& wanted) override {
         node_->ownership = wanted;
@@ -138,6 +149,8 @@ private:
     std::shared_ptr<Node> node_;
     std::shared_ptr<Faults> faults_;
     Hold hold_;
+    Placer placer_;
+    bool placed_ = false;
     store::FileError lastError_ = store::FileError::None;
 };
 
@@ -177,6 +190,33 @@ std::unique_ptr<store::File> MemoryFileSystem::createNew(const std::string& path
     if (exists(path)) return refuse(store::FileError::AlreadyExists);
     lastError_ = store::FileError::None;
     return std::make_unique<OpenFile>(nodeFor(path), faults_, OpenFile::Hold::Exclusive);
+}
+
+std::unique_ptr<store::NewFile> MemoryFileSystem::createReplacement(const std::string& target, store::LinkAtTarget) {
+    const auto it = files_.find(target);
+    if (it != files_.end() && it->second->special) {
+        lastError_ = store::FileError::NotAFile;
+        return nullptr;
+    }
+    lastError_ = store::FileError::None;
+    auto node = std::make_shared<Node>();
+    auto file = std::make_unique<OpenFile>(node, faults_, OpenFile::Hold::Exclusive);
+    file->setPlacer([this, target, node](store::FileError& error) { return place(target, node, error); });
+    return file;
+}
+
+bool MemoryFileSystem::place(const std::string& target, const std::shared_ptr<Node>& node, store::FileError& error) {
+    if (faults_->nextMutation() != Faults::Verdict::Proceed) {
+        error = faults_->error;
+        return false;
+    }
+    const auto it = files_.find(target);
+    if (it != files_.end() && it->second->special) {
+        error = store::FileError::NotAFile;
+        return false;
+    }
+    files_[target] = node;
+    return true;
 }
 
 bool MemoryFileSystem::remove(const std::string& path) {

@@ -4,7 +4,8 @@
 //
 // It behaves as the POSIX layer does where the store can tell: opening never creates a file;
 // openExclusive refuses any other open while the first File lives, openShared only a writer;
-// createNew refuses a taken name; a removed file stays readable through a File still open on
+// createNew refuses a taken name; a replacement has no path until it is placed, and one dropped
+// unplaced leaves nothing; a removed file stays readable through a File still open on
 // it, and the path is free for a new file at once. There are no folders: any path can be
 // created. A path can be made a special file (as a FIFO is), which no open takes.
 
@@ -28,6 +29,9 @@ public:
     std::unique_ptr<store::File> openExclusive(const std::string& path) override;
     std::unique_ptr<store::File> openShared(const std::string& path) override;
     std::unique_ptr<store::File> createNew(const std::string& path) override;
+    // Placing it is counted as a mutating call, as a rename is. Only a special file at the
+    // target is refused: there are no links.
+    std::unique_ptr<store::NewFile> createReplacement(const std::string& target, store::LinkAtTarget link) override;
     bool remove(const std::string& path) override;
     // Counted as a mutating call: it can be made to fail like a write.
     bool rename(const std::string& from, const std::string& to) override;
@@ -53,7 +57,7 @@ public:
     void setOwnership(const std::string& path, store::FileOwnership ownership);
 
     // Faults. The mutating calls are writeAt, truncate and sync on any File of this file
-    // system, and rename; they are counted from construction or the last clearFaults(),
+    // system, rename and the placing of a new file; they are counted from construction or the last clearFaults(),
     // failed ones included. Opening, creating and removing files are not counted and fail
     // only as the file system's state says (missing, taken, held, special).
 
@@ -88,6 +92,7 @@ private:
     std::shared_ptr<Node> nodeFor(const std::string& path);
     std::unique_ptr<store::File> open(const std::string& path, bool exclusive);
     std::unique_ptr<store::File> refuse(store::FileError error);
+    bool place(const std::string& target, const std::shared_ptr<Node>& node, store::FileError& error);
 
     std::map<std::string, std::shared_ptr<Node>> files_;
     // Shared with the Files handed out, so a File may outlive this object without dangling.
