@@ -113,7 +113,8 @@ void WalletViews::createCardPane() {
         [this] { s_.notes.takeFocus(); },
         [this] {
             if (!refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
-        }});
+        },
+        [this](std::uint32_t categoryId) { return protectCategory(categoryId); }});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
 }
@@ -141,6 +142,7 @@ QModelIndex WalletViews::treeCurrent() const { return s_.frame.tree()->currentIn
 
 void WalletViews::fill() {
     pane_->clear();
+    pane_->forgetProtectionNotices();
     if (!s_.wallet.isOpen()) {
         clear();
         return;
@@ -491,6 +493,22 @@ void WalletViews::insertCategory(const store::CategoryRecord& record) {
 void WalletViews::setCutCard(std::uint32_t id) {
     tree_->setCutCard(id);
     contents_->setCutCard(id);
+}
+
+// As the category's properties would: the password is asked while the wallet is locked, and
+// the category's cards are enciphered with it in one rewrite.
+bool WalletViews::protectCategory(std::uint32_t id) {
+    auto record = records_->readCategory(id);
+    if (!record) return false;
+    if (record->isProtected()) return true;
+    if (s_.wallet.isLocked() && !(s_.confirmPassword && s_.confirmPassword())) return false;
+    record->setProtected(1);
+    if (!records_->updateCategory(*record)) {
+        s_.host.show(writeFailure(kCategoryNotChangedText, s_.wallet, lookup()));
+        return false;
+    }
+    updateCategory(*record);
+    return true;
 }
 
 void WalletViews::updateCategory(const store::CategoryRecord& record) {

@@ -166,6 +166,7 @@ private:
     std::optional<QString> renameItem(QAbstractItemView& view, std::uint32_t id, const QString& name);
     void offerRenameAgain(QAbstractItemView& view, std::uint32_t id, const QString& typed,
                           const store::Message& failure);
+    bool protectCategory(std::uint32_t id);
     bool accessGranted(views::ItemRef ref);
     void expanded(const QModelIndex& index);
     views::LabelEditHooks renameHooks(QAbstractItemView& view);

@@ -13,6 +13,7 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(std::make_unique<LsCommand>());
     commands.push_back(std::make_unique<ShowCommand>());
     commands.push_back(std::make_unique<AddCategoryCommand>());
+    commands.push_back(std::make_unique<SetCategoryCommand>());
     commands.push_back(std::make_unique<AddCardCommand>());
     commands.push_back(std::make_unique<SetCommand>());
     commands.push_back(std::make_unique<RenameCommand>());

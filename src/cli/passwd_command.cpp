@@ -47,6 +47,7 @@ Status PasswdCommand::run(Context& context, const ParsedArgs& args) {
         return fail(ExitCode::Io, "the password of " + session.path() + " could not be changed (" +
                                       causeText(session.wallet().lastError()) + "); the old one stays");
     }
+    warnOfLongPassword(context, newPassword.value());
     context.out << "password changed\n";
     return {};
 }

@@ -98,6 +98,40 @@ TEST_F(CliBinaryTest, CreateAddAndShowThroughThePipe) {
     EXPECT_EQ(runProgram("--password-stdin show " + wallet + " Visa", "nope\n").code, 4);
 }
 
+// What the README shows a new user: the PIN stored in a common category is not in the file
+// for `strings -e l` to find, nor is what an import brings; set-category undoes and redoes it.
+TEST_F(CliBinaryTest, WhatTheToolMakesKeepsItsSecretsOutOfTheFileUnlessTold) {
+    if (std::system("command -v strings >/dev/null 2>&1") != 0) GTEST_SKIP() << "strings (binutils) is not installed";
+    const std::string wallet = "'" + folder.file("home.stw") + "'";
+    const auto readable = [&](const std::string& value) {
+        const ProgramRun found = runProgram("-e l " + wallet, {}, "strings");
+        EXPECT_EQ(found.code, 0) << found.err;
+        return found.out.find(value) != std::string::npos;
+    };
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --default-categories", "pw\n").code, 0);
+    const ProgramRun added = runProgram("--password-stdin add-card " + wallet +
+                                            " --category Banking --form 500 --name Visa --field-stdin PIN",
+                                        "pw\n4321\n");
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_TRUE(readable("Visa"));  // names are never enciphered
+    EXPECT_FALSE(readable("4321"));
+
+    const ProgramRun plain = runProgram("--password-stdin set-category " + wallet + " Banking --unprotected", "pw\n");
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out, "'Banking' is not protected: its 1 card is stored unenciphered\n");
+    EXPECT_TRUE(readable("4321"));
+    ASSERT_EQ(runProgram("--password-stdin set-category " + wallet + " Banking --protected", "pw\n").code, 0);
+    EXPECT_FALSE(readable("4321"));
+
+    const std::string source = folder.file("export.csv");
+    std::ofstream(source) << "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
+                             "\"Root/Mail\",\"Inbox\",\"me\",\"Hunter2pass\",\"\",\"\"\n";
+    const ProgramRun imported = runProgram("--password-stdin import " + wallet + " '" + source + "'", "pw\n");
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_FALSE(readable("Hunter2pass"));
+    EXPECT_THAT(runProgram("ls " + wallet).out, HasSubstr("Mail  [53254]  (protected)\n  Inbox  ["));
+}
+
 // Broken bytes behind the first category hide the card behind them: the listing exits 0 as
 // before and the warning reaches the real standard error.
 TEST_F(CliBinaryTest, DamageThatHidesCardsIsWarnedOfOnStandardError) {
