@@ -216,10 +216,12 @@ void Application::createClipboardExpiry() {
     clipboardExpiry_ = std::make_unique<interchange::ClipboardExpiry>(
         *QGuiApplication::clipboard(), [this](interchange::ExpiryState state, int secondsLeft) {
             const std::string shown = interchange::expiryStatusText(
-                state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
+                state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); },
+                clipboardExpiry_->what());
             frame_->statusPanel()->setPartText(
                 0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
-        });
+        },
+        30, seams_.clipboardTick);
     clipboard_->setExpiry(clipboardExpiry_.get());
 }
 
@@ -496,7 +498,10 @@ void Application::createViews() {
                 clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);
             }
         },
-        viewers_.get()});
+        viewers_.get(),
+        [this](const QString& value, const QString& fieldLabel) {
+            if (clipboard_) clipboard_->copySecret(value, fieldLabel.toStdString());
+        }});
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.

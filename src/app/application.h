@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,6 +103,8 @@ struct ApplicationSeams {
     // The folder the program's data is found from (the forms template); by default the
     // program's own folder.
     QString programFolder = {};
+    // How often the countdown of a copied value ticks; each tick is one second of it.
+    std::chrono::milliseconds clipboardTick = std::chrono::seconds(1);
 };
 
 class Application {

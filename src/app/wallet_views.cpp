@@ -107,7 +107,10 @@ void WalletViews::createCardPane() {
             if (s_.activity) s_.activity();
         },
         [this] { updatePaneFacts(); },
-        [this] { s_.notes.takeFocus(); }});
+        [this] { s_.notes.takeFocus(); },
+        [this](const QString& value, const QString& fieldLabel) {
+            if (s_.copySecret) s_.copySecret(value, fieldLabel);
+        }});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
 }
@@ -447,6 +450,7 @@ bool WalletViews::cardCommand(int command) {
         case c::kPlaySound: pane_->playSound(); return true;
         case c::kShowHiddenButton: pane_->setRevealed(!pane_->revealed()); return true;
         case c::kToggleHidden: pane_->toggleRevealed(); return true;
+        case c::kCopyHiddenValue: pane_->copyHiddenValue(); return true;
         default: return false;
     }
 }
@@ -465,6 +469,7 @@ void WalletViews::updatePaneFacts() {
     panes.viewMode = !pane_->isEditMode();
     panes.hasSound = pane_->hasSound();
     panes.hasHiddenFields = pane_->hasHiddenFields();
+    panes.hasHiddenValue = pane_->firstHiddenValue() != nullptr;
     panes.showingHidden = pane_->revealed();
     if (s_.stateChanged) s_.stateChanged();
 }
