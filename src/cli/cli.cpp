@@ -11,6 +11,7 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(std::make_unique<InfoCommand>());
     commands.push_back(std::make_unique<LsCommand>());
     commands.push_back(std::make_unique<ShowCommand>());
+    commands.push_back(std::make_unique<ClipCommand>());
     commands.push_back(std::make_unique<AddCategoryCommand>());
     commands.push_back(std::make_unique<AddCardCommand>());
     commands.push_back(std::make_unique<SetCommand>());
@@ -63,6 +64,7 @@ void Cli::writeHelp(std::ostream& out) const {
         << "  5  not a wallet, or damaged\n"
         << "  6  input/output: cannot open or create the file, in use, read or write failed;\n"
         << "     the message names the cause (disk full, permission denied, I/O error)\n"
+        << "  7  no display: clip found no graphical session to reach the clipboard\n"
         << "A non-zero exit code means the wallet was not changed. A change that was made but\n"
         << "whose output could not be written exits 0 and says so on standard error.\n\n"
         << "Files:\n"

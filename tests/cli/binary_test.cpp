@@ -96,6 +96,37 @@ TEST_F(CliBinaryTest, CreateAddAndShowThroughThePipe) {
     EXPECT_EQ(runProgram("--password-stdin show " + wallet + " Visa", "nope\n").code, 4);
 }
 
+// Without a graphical session clip says so before it asks for a password, and exits 7; the
+// timeout is checked at its limits first. The copy itself is tried under a virtual display by
+// clip_under_xvfb.sh.
+TEST_F(CliBinaryTest, ClipWithoutADisplaySaysSoAndAsksNothing) {
+    const std::string wallet = "'" + folder.file("w.stw") + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Vault --protected").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Vault --form 500 --name Visa --field PIN=4321",
+                         "pw\n").code, 0);
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const struct {
+        const char* timeout;
+        int code;
+    } cases[] = {{"", 7}, {" --timeout 1", 7}, {" --timeout 86400", 7}, {" --timeout 0", 2},
+                 {" --timeout 86401", 2}, {" --timeout 1.5", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        // No password on standard input: a command that asked for one would fail with 4.
+        const ProgramRun run = runProgram("--password-stdin clip " + wallet + " Visa" + c.timeout);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(c.code == 7 ? "no display: clip needs a graphical session" : "--timeout"));
+        EXPECT_THAT(run.err, ::testing::Not(HasSubstr("4321")));
+    }
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
 // Broken bytes behind the first category hide the card behind them: the listing exits 0 as
 // before and the warning reaches the real standard error.
 TEST_F(CliBinaryTest, DamageThatHidesCardsIsWarnedOfOnStandardError) {
