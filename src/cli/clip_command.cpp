@@ -12,8 +12,8 @@ namespace stashfolio::cli {
 namespace {
 
 constexpr std::string_view kTimeout = "--timeout";
-constexpr std::uint32_t kDefaultSeconds = 30;
-constexpr std::uint32_t kMostSeconds = 86400;
+constexpr int kDefaultSeconds = 30;
+constexpr int kMostSeconds = 86400;
 
 // The field's label and its value; the value is wiped when it goes.
 struct ClippedField {
@@ -27,9 +27,9 @@ struct ClippedField {
 
 Result<std::uint32_t> timeoutSeconds(const ParsedArgs& args) {
     const auto given = args.value(kTimeout);
-    if (!given) return kDefaultSeconds;
+    if (!given) return static_cast<std::uint32_t>(kDefaultSeconds);
     const auto seconds = parseDecimal(*given);
-    if (!seconds || *seconds == 0 || *seconds > kMostSeconds) {
+    if (!seconds || *seconds == 0 || *seconds > static_cast<std::uint32_t>(kMostSeconds)) {
         return fail(ExitCode::Usage, std::string(kTimeout) + " needs a whole number of seconds from 1 to " +
                                          std::to_string(kMostSeconds) + ", not '" + *given + "'");
     }

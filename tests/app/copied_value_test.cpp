@@ -120,7 +120,7 @@ protected:
     void expectSecretOnClipboard() {
         EXPECT_EQ(clipboard.text(), "4321");
         EXPECT_EQ(clipboard.mimeData()->data(interchange::kPasswordManagerHintType), "secret");
-        EXPECT_EQ(statusHelp(), "PIN copied: the clipboard clears in 30 seconds");
+        EXPECT_EQ(statusHelp(), "PIN copied: clears in 30 seconds");
         expectValueNowhereInSight();
     }
 };
@@ -198,7 +198,7 @@ protected:
 TEST_F(HiddenValueExpiryTest, TheCopiedValueLeavesTheClipboardWhenTheCountdownEnds) {
     application->route(c::kCopyHiddenValue);
     EXPECT_EQ(clipboard.text(), "4321");
-    EXPECT_EQ(statusHelp(), "PIN copied: the clipboard clears in 30 seconds");
+    EXPECT_EQ(statusHelp(), "PIN copied: clears in 30 seconds");
     QStringList seen;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         if (seen.isEmpty() || seen.back() != statusHelp()) seen.push_back(statusHelp());
@@ -207,7 +207,7 @@ TEST_F(HiddenValueExpiryTest, TheCopiedValueLeavesTheClipboardWhenTheCountdownEn
     EXPECT_EQ(statusHelp(), "Clipboard cleared");
     // Every second of the countdown names the field; none shows its value.
     for (const QString& status : seen) {
-        EXPECT_TRUE(status.startsWith("PIN copied: the clipboard clears in ") || status == "Clipboard cleared")
+        EXPECT_TRUE(status.startsWith("PIN copied: clears in ") || status == "Clipboard cleared")
             << status.toStdString();
     }
     expectValueNowhereInSight();
