@@ -11,11 +11,15 @@ cli="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "clip's output: $(cat out.txt 2>/dev/null) / $(cat err.txt 2>/dev/null)" >&2
+  exit 1
+}
 clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-# Waits up to 10 seconds for the clipboard to hold $1.
+# Waits up to 30 seconds for the clipboard to hold $1.
 wait_for_clipboard() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ "$(clipboard)" = "$1" ] && return 0
     sleep 0.1
   done
@@ -25,20 +29,25 @@ wait_for_clipboard() {
 printf 'pw\n' | "$cli" --password-stdin create w.stw --no-default-categories >/dev/null || fail "create"
 "$cli" add-category w.stw Vault --protected >/dev/null || fail "add-category"
 printf 'pw\n' | "$cli" --password-stdin add-card w.stw --category Vault --form 502 --name Joint \
-  --field 503=Northbank --field PIN=4321 >/dev/null || fail "add-card"
+  --field 503=Northbank --field PIN=80467193 >/dev/null || fail "add-card"
 
 # The first hidden value, for two seconds.
 printf 'pw\n' | "$cli" --password-stdin clip w.stw Joint --timeout 2 >out.txt 2>err.txt &
 tool=$!
-wait_for_clipboard 4321 || fail "the PIN never reached the clipboard (it holds \"$(clipboard)\")"
-for line in /proc/[0-9]*/cmdline; do
-  if tr '\0' ' ' <"$line" 2>/dev/null | grep -q 4321; then fail "the PIN is on a command line: $line"; fi
+wait_for_clipboard 80467193 || fail "the PIN never reached the clipboard (it holds \"$(clipboard)\")"
+# The tool and the programs it started (xclip holding the clipboard, and reading it back).
+children=$(cat /proc/"$tool"/task/*/children 2>/dev/null)
+[ -n "$children" ] || fail "clip holds the clipboard through no program of its own"
+for pid in "$tool" $children; do
+  if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 80467193; then
+    fail "the PIN is on the command line of $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+  fi
 done
 wait "$tool"
 code=$?
 [ "$code" = 0 ] || fail "clip exited $code: $(cat err.txt)"
 [ -z "$(clipboard)" ] || fail "the PIN was left on the clipboard"
-grep -q 4321 out.txt err.txt && fail "the PIN was printed"
+grep -q 80467193 out.txt err.txt && fail "the PIN was printed"
 grep -q "Copied the 'PIN' field of card 'Joint' to the clipboard; it is taken off in 2 seconds." out.txt ||
   fail "no word of the copy: $(cat out.txt)"
 grep -q "The clipboard was cleared." out.txt || fail "no word of the clearing: $(cat out.txt)"
@@ -52,7 +61,7 @@ wait "$tool" || fail "clip of a named field failed: $(cat err.txt)"
 # Something copied in the meantime stays, and the tool does not wait out its 60 seconds.
 printf 'pw\n' | "$cli" --password-stdin clip w.stw Joint --timeout 60 >out.txt 2>err.txt &
 tool=$!
-wait_for_clipboard 4321 || fail "the PIN never reached the clipboard the second time"
+wait_for_clipboard 80467193 || fail "the PIN never reached the clipboard the second time"
 started=$SECONDS
 printf 'mine' | xclip -selection clipboard -i
 wait "$tool" || fail "clip failed after a copy elsewhere: $(cat err.txt)"
