@@ -22,7 +22,7 @@ struct ClippedField {
 
     ClippedField() = default;
     ClippedField(ClippedField&&) = default;
-    ~ClippedField() { store::secureWipe(value.data(), value.size()); }
+    ~ClippedField() { store::wipeString(value); }
 };
 
 Result<std::uint32_t> timeoutSeconds(const ParsedArgs& args) {
