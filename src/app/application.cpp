@@ -44,6 +44,7 @@
 #include "interchange/card_clipboard.h"
 #include "interchange/desktop_launcher.h"
 #include "interchange/clipboard_expiry.h"
+#include "app/options_command.h"
 #include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
@@ -95,7 +96,10 @@ Application::Application(ApplicationSeams seams)
     if (!seams_.loadLibrary) seams_.loadLibrary = [] { return ResourceLibrary::load(); };
     if (!seams_.showGuide) {
         seams_.showGuide = [](const ResourceLibrary& library) {
-            if (auto guide = options::FirstRunGuide::create(library, nullptr)) guide->exec();
+            auto guide = options::FirstRunGuide::create(library, nullptr);
+            if (!guide) return false;
+            guide->exec();
+            return guide->automaticLockChosen();
         };
     }
     if (!seams_.shiftHeld) {
@@ -238,7 +242,8 @@ void Application::createClipboardExpiry() {
     clipboardExpiry_ = std::make_unique<interchange::ClipboardExpiry>(
         *QGuiApplication::clipboard(), [this](interchange::ExpiryState state, int secondsLeft) {
             const std::string shown = interchange::expiryStatusText(
-                state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
+                state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); },
+                clipboardExpiry_->what());
             frame_->statusPanel()->setPartText(
                 0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
         },
@@ -348,6 +353,7 @@ std::optional<CategoryEdit> Application::editCategory(QWidget* owner, const Cate
 void Application::walletOpened() {
     lockStateChanged(wallet_->isLocked());
     wallet_->getSettings(&security_, nullptr, nullptr);
+    turnOnAutomaticLock();
     const bool cache = !wallet_->isLocked() && settings_->passwordCaching();
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
@@ -359,6 +365,21 @@ void Application::walletOpened() {
     offerRebuildOfHiddenRecords();
     merge_->offerConflictCopies();
     earlierVersions_->offerMissingCards();
+}
+
+// The first-run guide's offer, taken up: the wallet that opens next locks itself after the
+// minutes it keeps (20 for a new one). A wallet that already does is left as it is.
+void Application::turnOnAutomaticLock() {
+    if (!automaticLockAsked_) return;
+    automaticLockAsked_ = false;
+    if (security_[store::security::kAutoLockOn] != 0) return;
+    store::SecuritySettings wanted = security_;
+    wanted[store::security::kAutoLockOn] = 1;
+    if (!wallet_->setSettings(&wanted, nullptr, nullptr)) {
+        messages_->show(frame_.get(), kSettingsNotWritten, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        return;
+    }
+    security_ = wanted;
 }
 
 // Damage that hides records from the tree is said once for each open, over the tree that
@@ -466,7 +487,7 @@ void Application::loadSettings() {
 
 // The guide greets a first run, and anyone who holds Shift while the program starts.
 void Application::showGuideOnFirstRun() {
-    if (settings_->neverSaved() || seams_.shiftHeld()) seams_.showGuide(*library_);
+    if (settings_->neverSaved() || seams_.shiftHeld()) automaticLockAsked_ = seams_.showGuide(*library_);
 }
 
 bool Application::createMainFrame() {
@@ -545,7 +566,10 @@ void Application::createViews() {
                 clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);
             }
         },
-        viewers_.get()});
+        viewers_.get(),
+        [this](const QString& value, const QString& fieldLabel) {
+            if (clipboard_) clipboard_->copySecret(value, fieldLabel.toStdString());
+        }});
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.

@@ -82,8 +82,9 @@ struct ApplicationSeams {
     MessageLayer& messages;
     // Loads the resource library; by default from the program's folder, then by name.
     std::function<std::unique_ptr<ResourceLibrary>()> loadLibrary;
-    // Shows the first-run guide and waits for it; by default the real dialog.
-    std::function<void(const ResourceLibrary&)> showGuide;
+    // Shows the first-run guide and waits for it; true when the user took its offer of the
+    // automatic lock. By default the real dialog.
+    std::function<bool(const ResourceLibrary&)> showGuide;
     // Whether Shift is held as the program starts; by default asked from the keyboard.
     std::function<bool()> shiftHeld;
     // Where the settings are kept; by default found by the process's XDG variables.
@@ -172,6 +173,7 @@ private:
     // Tools menu's command over the main window, and the options sheet's button over its page.
     void newFormsFile(QWidget* owner);
     void walletOpened();
+    void turnOnAutomaticLock();
     void refreshRecentMenu();
     bool walletCommand(int command);
     void clipboardChanged();
@@ -225,6 +227,8 @@ private:
     std::unique_ptr<views::CustomColours> customColours_;
     // The open (or last opened) wallet's security settings, which the inactivity lock reads.
     store::SecuritySettings security_{};
+    // Taken up in the first-run guide, for the wallet opened or created next.
+    bool automaticLockAsked_ = false;
     std::unique_ptr<InactivityLock> lock_;
     std::unique_ptr<PasswordPrompt> prompt_;
     WalletDialogs dialogs_;

@@ -114,7 +114,10 @@ void WalletViews::createCardPane() {
         [this] {
             if (!refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
         },
-        [this](std::uint32_t categoryId) { return protectCategory(categoryId); }});
+        [this](std::uint32_t categoryId) { return protectCategory(categoryId); },
+        [this](const QString& value, const QString& fieldLabel) {
+            if (s_.copySecret) s_.copySecret(value, fieldLabel);
+        }});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
 }
@@ -532,6 +535,7 @@ bool WalletViews::cardCommand(int command) {
         case c::kPlaySound: pane_->playSound(); return true;
         case c::kShowHiddenButton: pane_->setRevealed(!pane_->revealed()); return true;
         case c::kToggleHidden: pane_->toggleRevealed(); return true;
+        case c::kCopyHiddenValue: pane_->copyHiddenValue(); return true;
         default: return false;
     }
 }
@@ -550,6 +554,7 @@ void WalletViews::updatePaneFacts() {
     panes.viewMode = !pane_->isEditMode();
     panes.hasSound = pane_->hasSound();
     panes.hasHiddenFields = pane_->hasHiddenFields();
+    panes.hasHiddenValue = pane_->firstHiddenValue() != nullptr;
     panes.showingHidden = pane_->revealed();
     if (s_.stateChanged) s_.stateChanged();
 }

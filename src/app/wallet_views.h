@@ -83,6 +83,8 @@ struct WalletViewsServices {
     std::function<void(const QString& text, bool secret)> copyText;
     // Where a click on a link value sends its address; it tells the user when nothing takes it.
     const interchange::ExternalViewers* viewers = nullptr;
+    // A hidden value the card pane copies unseen; the status bar names its field.
+    std::function<void(const QString& value, const QString& fieldLabel)> copySecret;
 };
 
 class WalletViews : public QObject {

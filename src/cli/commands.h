@@ -65,6 +65,21 @@ protected:
     Status run(Context& context, const ParsedArgs& args) override;
 };
 
+class ClipCommand final : public Command {
+public:
+    bool makesChanges() const override { return false; }
+    std::string_view name() const override { return "clip"; }
+    std::string_view synopsis() const override { return "WALLET CARD [FIELD] [--timeout SECONDS]"; }
+    std::string_view summary() const override {
+        return "Put a card's password or PIN on the clipboard for a while, unseen.";
+    }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
 class AddCategoryCommand final : public Command {
 public:
     std::string_view name() const override { return "add-category"; }

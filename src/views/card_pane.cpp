@@ -618,7 +618,8 @@ void CardPane::showLinkCursor(const QPoint& at) {
     }
 }
 
-// The one entry copies the value as it is shown, masked or not.
+// The first entry copies the value as it is shown, masked or not; a masked value also offers
+// its real value, copied without being shown.
 void CardPane::viewContextMenu(const QPoint& at, const QPoint& global) {
     if (!holdsCard() || !session_.isViewMode()) return;
     const QModelIndex value = valueCellAt(at);
@@ -627,12 +628,37 @@ void CardPane::viewContextMenu(const QPoint& at, const QPoint& global) {
     copyMenu_ = std::make_unique<QMenu>(list_);
     const std::string entry = store::fillFormat(s_.strings(kCopyValueText), {text.toStdString()});
     QAction* copy = copyMenu_->addAction(qt(entry));
-    const bool secret = (value.data(CardRowsModel::kRowDataRole).toUInt() & row_data::kHiddenBit) != 0 &&
-                        session_.revealed();
+    const auto data = value.data(CardRowsModel::kRowDataRole).toUInt();
+    const bool hidden = (data & row_data::kHiddenBit) != 0;
+    const bool secret = hidden && session_.revealed();
     QObject::connect(copy, &QAction::triggered, this, [this, text, secret] {
         if (s_.copyText) s_.copyText(text, secret);
     });
+    const std::size_t index = data & row_data::kFieldIndexBits;
+    if (hidden && !session_.revealed() && index < session_.card()->fields.size()) {
+        QAction* unseen = copyMenu_->addAction(qt(s_.strings(kCopyMaskedValueText)));
+        QObject::connect(unseen, &QAction::triggered, this, [this, index] {
+            if (holdsCard() && index < session_.card()->fields.size()) copyUnseen(session_.card()->fields[index]);
+        });
+    }
     copyMenu_->popup(global);
+}
+
+const CardFieldValue* CardPane::firstHiddenValue() const {
+    if (!holdsCard()) return nullptr;
+    for (const CardFieldValue& field : session_.card()->fields) {
+        if (field.hidden && field.hasValue()) return &field;
+    }
+    return nullptr;
+}
+
+void CardPane::copyHiddenValue() {
+    if (const CardFieldValue* field = firstHiddenValue()) copyUnseen(*field);
+}
+
+void CardPane::copyUnseen(const CardFieldValue& field) {
+    if (s_.activity) s_.activity();
+    if (s_.copySecret) s_.copySecret(qt(field.value), qt(fieldLabel(field, s_.strings)));
 }
 
 }  // namespace stashfolio::views

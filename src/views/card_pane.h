@@ -73,6 +73,8 @@ struct CardPaneServices {
     // The notice's button: protects the category (asking for the password when needed); true
     // when it is protected now. Without it the pane shows no notice.
     std::function<bool(std::uint32_t categoryId)> protectCategory;
+    // A hidden field's value copied without being shown, with the field's label.
+    std::function<void(const QString& value, const QString& fieldLabel)> copySecret;
 };
 
 class CardPane : public QObject {
@@ -83,6 +85,7 @@ public:
     static constexpr std::uint32_t kCopyValueText = 24004;  // formats the value shown
     static constexpr std::uint32_t kUnprotectedText = 25320;
     static constexpr std::uint32_t kProtectItText = 25321;
+    static constexpr std::uint32_t kCopyMaskedValueText = 25360;
 
     // host is the main window's card pane widget; the pane fills it and must not outlive it.
     CardPane(QWidget& host, CardPaneServices services);
@@ -110,6 +113,9 @@ public:
     void setRevealed(bool revealed);
     void toggleRevealed() { setRevealed(!session_.revealed()); }
     void playSound() const;
+    // The first hidden field that holds a value, or null; copyHiddenValue copies it unseen.
+    const CardFieldValue* firstHiddenValue() const;
+    void copyHiddenValue();
     // The card properties sheet was accepted for the open card: the card takes the sheet's
     // appearance, picture and sound, keeps its values and notes, is stored and shown again.
     void applyProperties(const OpenCard& accepted);
@@ -165,6 +171,7 @@ private:
     void viewContextMenu(const QPoint& at, const QPoint& global);
     // The view row's value cell under a point: its row and whether it is a field's value.
     QModelIndex valueCellAt(const QPoint& at) const;
+    void copyUnseen(const CardFieldValue& field);
 
     void paintBackdrop(QPainter& painter);
     void syncNotesIntoCard();

@@ -132,6 +132,76 @@ TEST_F(CliBinaryTest, WhatTheToolMakesKeepsItsSecretsOutOfTheFileUnlessTold) {
     EXPECT_THAT(runProgram("ls " + wallet).out, HasSubstr("Mail  [53254]  (protected)\n  Inbox  ["));
 }
 
+// Without a graphical session clip says so before it asks for a password, and exits 7; the
+// timeout is checked at its limits first. The copy itself is tried under a virtual display by
+// clip_under_xvfb.sh.
+TEST_F(CliBinaryTest, ClipWithoutADisplaySaysSoAndAsksNothing) {
+    const std::string wallet = "'" + folder.file("w.stw") + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Vault --protected").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Vault --form 500 --name Visa --field PIN=4321",
+                         "pw\n").code, 0);
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const struct {
+        const char* timeout;
+        int code;
+    } cases[] = {{"", 7}, {" --timeout 1", 7}, {" --timeout 86400", 7}, {" --timeout 0", 2},
+                 {" --timeout 86401", 2}, {" --timeout 1.5", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        // No password on standard input: a command that asked for one would fail with 4.
+        const ProgramRun run = runProgram("--password-stdin clip " + wallet + " Visa" + c.timeout);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(c.code == 7 ? "no display: clip needs a graphical session" : "--timeout"));
+        EXPECT_THAT(run.err, ::testing::Not(HasSubstr("4321")));
+    }
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+// With a display named but not there, clip still finds the value first: what it cannot copy
+// is said with its own code, and the copy itself fails for the display.
+TEST_F(CliBinaryTest, ClipSaysWhatItCannotCopy) {
+    const std::string wallet = "'" + folder.file("w.stw") + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Vault --protected").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Plain").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Vault --form 500 --name Visa --field PIN=4321",
+                         "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-card " + wallet + " --category Plain --form 502 --name Open --field 503=Northbank").code, 0);
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":1999", 1);
+    const struct {
+        const char* args;
+        const char* input;
+        int code;
+        const char* message;
+    } cases[] = {
+        {" Visa", "pw\n", 7, "the display cannot be reached"},
+        {" Visa", "nope\n", 4, "password"},
+        {" Visa 501", "pw\n", 3, "is empty"},
+        {" Visa Nosuchfield", "pw\n", 3, "Nosuchfield"},
+        {" Open", "pw\n", 3, "card 'Open' has no hidden field with a value; name a FIELD"},
+        {" Nobody", "pw\n", 3, "Nobody"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ProgramRun run = runProgram("--password-stdin clip " + wallet + c.args, c.input);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(run.out + run.err, ::testing::Not(HasSubstr("4321")));
+    }
+    if (display.empty()) {
+        unsetenv("DISPLAY");
+    } else {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+}
+
 // Broken bytes behind the first category hide the card behind them: the listing exits 0 as
 // before and the warning reaches the real standard error.
 TEST_F(CliBinaryTest, DamageThatHidesCardsIsWarnedOfOnStandardError) {
