@@ -20,6 +20,7 @@ public:
     bool sync() override { return true; }
     std::optional<store::FileOwnership> ownership() override { return file_->ownership(); }
     bool adoptOwnership(const store::FileOwnership& wanted) override { return file_->adoptOwnership(wanted); }
+    std::optional<store::FileIdentity> identity() override { return file_->identity(); }
     store::FileError lastError() const override { return file_->lastError(); }
 
 private:

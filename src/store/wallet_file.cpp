@@ -40,6 +40,7 @@ void WalletFile::forget() {
     path_.clear();
     file_.reset();
     appendOffset_.reset();
+    identity_.reset();
     readOnly_ = false;
     secureWipe(header_.data(), header_.kSize);
     secureWipe(key_.data(), key_.size());
@@ -89,7 +90,10 @@ OpenResult WalletFile::open(const std::string& path, std::string_view password,
         return createWallet(path, password);
     }
     const OpenResult result = openExisting(password, securityOut);
-    if (isOpen()) path_ = path;
+    if (isOpen()) {
+        path_ = path;
+        takeIdentity();
+    }
     return result;
 }
 
@@ -138,6 +142,7 @@ OpenResult WalletFile::buildNewWallet(const std::string& path, std::string_view 
         return OpenResult::CannotOpen;
     }
     path_ = path;
+    takeIdentity();
     return OpenResult::Created;
 }
 
@@ -273,6 +278,25 @@ bool WalletFile::noteFailure(FileError error) {
     return false;
 }
 
+// The path's identity is compared as well, so that a layer that can tell the open file's
+// identity but not a path's is never taken for a replaced file.
+void WalletFile::takeIdentity() {
+    identity_ = file_ && services_.files.identityOf(path_) ? file_->identity() : std::nullopt;
+}
+
+// One fstat: the path was checked before the write.
+void WalletFile::noteOwnWrite() {
+    if (identity_) identity_ = file_->identity();
+}
+
+bool WalletFile::changedOnDisk() {
+    return file_ && identity_ && services_.files.identityOf(path_) != identity_;
+}
+
+bool WalletFile::confirmUnchanged() {
+    return !changedOnDisk() || noteFailure(FileError::Replaced);
+}
+
 bool WalletFile::walkSucceeded(const RecordWalker& walker) {
     if (!walker.failed()) return true;
     return noteFailure(file_ ? file_->lastError() : FileError::Io);
@@ -298,8 +322,11 @@ bool WalletFile::saveHeader() {
 bool WalletFile::writeHeaderBytes(const WalletHeader& header) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
-    if (!file_->writeAt(0, header.bytes()) || !file_->sync()) return noteFailure(file_->lastError());
-    return true;
+    if (!confirmUnchanged()) return false;
+    const bool written = file_->writeAt(0, header.bytes()) && file_->sync();
+    const FileError error = file_->lastError();
+    noteOwnWrite();
+    return written || noteFailure(error);
 }
 
 std::uint32_t WalletFile::addCategory(std::u16string_view name, std::uint32_t defaultForm,
@@ -349,6 +376,7 @@ std::optional<std::uint64_t> WalletFile::appendOffset() {
 bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
+    if (!confirmUnchanged()) return false;
     const auto at = appendOffset();
     if (!at) return false;
     appendOffset_.reset();
@@ -360,9 +388,11 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     if (!written) {
         const FileError error = file_->lastError();
         file_->truncate(*at);  // best effort: take back what a cut-short write left
+        noteOwnWrite();
         return noteFailure(error);
     }
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
+    noteOwnWrite();
     return true;
 }
 

@@ -86,6 +86,11 @@ public:
     // leaves no target (and an existing one as it was). The copy is a new file of mode 0600.
     bool copyTo(const std::string& target);
     bool isReadOnly() const { return readOnly_; }
+    // Whether the path names another file now than the one held, or another program changed
+    // the held file, since it was opened or this program last wrote it. Every write checks
+    // this first and is refused with FileError::Replaced when it holds. False when the file
+    // layer cannot tell.
+    bool changedOnDisk();
 
     // Why the last operation that failed did so: the file layer's cause (None when it was no
     // fault of the file, as for a record that does not exist), and whether damage behind the
@@ -162,6 +167,13 @@ private:
     bool writeHeaderBytes(const WalletHeader& header);
     std::optional<std::uint64_t> appendOffset();
     void markRolledBack();
+    // The held file's identity becomes the one the path must keep: at open, when both the
+    // file's and the path's can be told, and after every write of this program.
+    void takeIdentity();
+    void noteOwnWrite();
+    // False, with FileError::Replaced noted, when the file at the path is no longer the one
+    // held as it was last seen: called before every write of the wallet.
+    bool confirmUnchanged();
     bool rewriteUnderNewKey(const WalletHeader& changed, const WalletKey& newKey);
 
     WalletServices services_;
@@ -178,6 +190,9 @@ private:
         std::uint64_t fileSize;
     };
     std::optional<AppendPoint> appendOffset_;
+    // The identity the path must still have before the next write; none while the file layer
+    // cannot tell it, and while a new wallet is made away from its path.
+    std::optional<FileIdentity> identity_;
     bool readOnly_ = false;
     FileError lastError_ = FileError::None;
     bool refusedForDamage_ = false;

@@ -93,6 +93,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
                          const std::vector<std::uint8_t>& appended) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
+    if (!confirmUnchanged()) return false;  // before the work, and again before the rename
     // The new file is made beside the wallet as it really lies, so that a wallet reached
     // through a symbolic link is replaced itself rather than the link.
     const std::string walletPath = services_.files.resolvedPath(path_);
@@ -129,10 +130,12 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     out.append(appended);
     if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(file_->lastError());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
+    if (!confirmUnchanged()) return discard(FileError::Replaced);
     if (!services_.files.rename(partPath, walletPath)) return discard(services_.files.lastError());
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();
+    noteOwnWrite();
     return true;
 }
 

@@ -23,6 +23,7 @@ public:
     std::optional<std::uint64_t> size() override { return inner_->size(); }
     bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
     bool sync() override { return inner_->sync(); }
+    std::optional<store::FileIdentity> identity() override { return inner_->identity(); }
 
 protected:
     std::unique_ptr<store::File> inner_;
@@ -47,6 +48,9 @@ public:
     }
     std::string resolvedPath(const std::string& path) override { return inner_.resolvedPath(path); }
     bool sameFile(const std::string& a, const std::string& b) override { return inner_.sameFile(a, b); }
+    std::optional<store::FileIdentity> identityOf(const std::string& path) override {
+        return inner_.identityOf(path);
+    }
     store::FileError lastError() const override { return inner_.lastError(); }
 
 protected:
