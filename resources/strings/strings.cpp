@@ -29,6 +29,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/options.inc"
 #include "strings/device_panel.inc"
 #include "strings/forms_file.inc"
+#include "strings/file_watch.inc"
 };
 #undef STR
 

@@ -21,6 +21,8 @@
 #include "app/recent_menu.h"
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
+#include "app/wallet_file_watch.h"
+#include "app/wallet_reload.h"
 #include "options/form_chooser.h"
 #include "views/category_dialog.h"
 #include "views/colour_chooser.h"
@@ -134,6 +136,7 @@ bool Application::start(const QString& commandLine) {
     if (!createMainFrame()) return false;
     createDeviceSync();
     createWalletAccess();
+    createWalletReload();
     connectWallet();
     openFirstWallet(commandLine);
     return true;
@@ -316,6 +319,7 @@ void Application::walletOpened() {
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
     find_->walletOpened();
+    watch_->watch(QString::fromStdString(wallet_->path()));
     views_->fill();
     frame_->tree()->setFocus();
     recordActivity();
@@ -350,9 +354,21 @@ bool Application::walletCommand(int command) {
     }
     if (command == c::kWalletOptions) {
         walletOptions();
+        reload_->commandDone(command);
         return true;
     }
-    return walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
+    const bool done = walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
+    if (done) reload_->commandDone(command);
+    return done;
+}
+
+// A wallet that another program replaces, changes or removes while it is open.
+void Application::createWalletReload() {
+    reload_ = std::make_unique<WalletReload>(WalletReloadServices{
+        *frame_, *wallet_, files_, *messages_, *views_, dialogs_.copyPath, [this] { return confirmPassword(); },
+        [this] { walletOpened(); }, [this](const QString& shown) { frame_->statusPanel()->setPartText(0, shown); },
+        [this](int command) { route(command); }, {}});
+    watch_ = std::make_unique<WalletFileWatch>([this] { reload_->fileMayHaveChanged(); });
 }
 
 void Application::newFormsFile(QWidget* owner) {
@@ -481,7 +497,9 @@ void Application::createViews() {
                 clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);
             }
         },
-        viewers_.get()});
+        viewers_.get(), [this](const views::OpenCard& card) {
+            if (reload_) reload_->storeRefused(card);
+        }});
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.
@@ -584,6 +602,8 @@ int Application::run() {
 void Application::shutDown() {
     if (!frame_) return;
     storeAndSave();
+    watch_.reset();
+    reload_.reset();
     walletCommands_.reset();
     find_.reset();
     idle_.reset();

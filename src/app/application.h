@@ -70,6 +70,8 @@ class WalletViews;
 class InactivityLock;
 class MruList;
 class PasswordPrompt;
+class WalletFileWatch;
+class WalletReload;
 
 // What start-up takes from the machine, replaceable for tests.
 struct ApplicationSeams {
@@ -142,6 +144,7 @@ private:
     QMenu* popupMenu(int menuId);
     bool confirmPassword();
     void createWalletAccess();
+    void createWalletReload();
     void recordActivity();
     DialogOpenHook registration();
     WalletDialogs walletDialogs();
@@ -214,6 +217,8 @@ private:
     std::unique_ptr<interchange::ClipboardExpiry> clipboardExpiry_;
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
+    std::unique_ptr<WalletReload> reload_;
+    std::unique_ptr<WalletFileWatch> watch_;
     std::unique_ptr<FindCommands> find_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;

@@ -107,7 +107,10 @@ void WalletViews::createCardPane() {
             if (s_.activity) s_.activity();
         },
         [this] { updatePaneFacts(); },
-        [this] { s_.notes.takeFocus(); }});
+        [this] { s_.notes.takeFocus(); },
+        [this](const views::OpenCard& card) {
+            if (s_.storeRefused) s_.storeRefused(card);
+        }});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
 }

@@ -47,6 +47,7 @@ class NotesEditor;
 class WalletTreeModel;
 struct CardStoreResult;
 struct LabelEditHooks;
+struct OpenCard;
 }
 
 namespace stashfolio::interchange {
@@ -81,6 +82,8 @@ struct WalletViewsServices {
     std::function<void(const QString& text, bool secret)> copyText;
     // Where a click on a link value sends its address; it tells the user when nothing takes it.
     const interchange::ExternalViewers* viewers = nullptr;
+    // The card pane's store was refused by the wallet: the card as the user left it.
+    std::function<void(const views::OpenCard&)> storeRefused;
 };
 
 class WalletViews : public QObject {

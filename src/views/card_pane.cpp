@@ -259,6 +259,7 @@ void CardPane::storePendingAndClear() {
 void CardPane::report(const CardStoreResult& result) const {
     if (result.failure && s_.showMessage) s_.showMessage(*result.failure);
     if (result.stored && result.id != 0 && s_.cardStored) s_.cardStored(result);
+    if (!result.stored && !result.failure && s_.storeRefused && session_.card()) s_.storeRefused(*session_.card());
 }
 
 void CardPane::syncNotesIntoCard() {

@@ -65,6 +65,9 @@ struct CardPaneServices {
     std::function<void()> stateChanged;
     // Ctrl+Tab in the field editor.
     std::function<void()> focusNotes;
+    // After a store that the wallet refused: the card as the user left it, so that the change
+    // can still be made once the cause is dealt with.
+    std::function<void(const OpenCard& card)> storeRefused;
 };
 
 class CardPane : public QObject {

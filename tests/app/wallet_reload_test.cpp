@@ -1,0 +1,192 @@
+// The open window while another program (here `mv` and `rm`, as a sync tool would) replaces or
+// removes the wallet's file: the real file watcher notices, and no change of the user is lost.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/status_bar.h"
+#include "app/wallet_file_watch.h"
+#include "app/wallet_reload.h"
+#include "app/wallet_views_fixture.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_clock.h"
+#include "support/recording_host.h"
+
+namespace stashfolio::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kDeadline = std::chrono::seconds(60);
+// Long before the deadline: the watcher reports a rename within its settling time.
+constexpr auto kSoon = std::chrono::seconds(10);
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the event loop until the condition holds; how long that took, none at the deadline.
+std::optional<Clock::duration> waitUntil(const std::function<bool()>& condition) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < kDeadline) {
+        if (condition()) return Clock::now() - start;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return std::nullopt;
+}
+
+class WalletReloadTest : public WalletViewsTest {
+protected:
+    std::string home;
+    std::string theirs;
+    std::uint32_t arrived = 0;  // the category that came with the other machine's copy
+
+    void SetUp() override {
+        WalletViewsTest::SetUp();
+        home = config.file("home.stw");
+        theirs = config.file(".home.stw.sync-tmp");
+    }
+
+    // The other machine's copy: the wallet with a category more and, when asked, the card
+    // "Current" renamed there.
+    void makeTheirCopy(bool renameCurrent) {
+        fs::copy_file(home, theirs, fs::copy_options::overwrite_existing);
+        platform::PosixFileSystem files;
+        platform::SystemClock clock;
+        testing::RecordingHost host;
+        forms::FormCatalog forms;
+        store::WalletFile other(store::WalletServices{files, clock, host});
+        ASSERT_EQ(other.open(theirs, kPassword), store::OpenResult::Opened);
+        store::WalletRecords records(other, forms);
+        arrived = records.addCategory("From the other machine", kBankForm, 0, 5);
+        ASSERT_NE(arrived, 0u);
+        if (renameCurrent) ASSERT_TRUE(records.renameCard(current, "Current (other machine)"));
+    }
+
+    // Another process renames the copy over the wallet.
+    void syncToolReplaces() { ASSERT_EQ(std::system(("mv '" + theirs + "' '" + home + "'").c_str()), 0); }
+
+    bool shown(std::uint32_t textId) const {
+        for (const auto& box : messages.shown) {
+            if (box.box.textId == textId) return true;
+        }
+        return false;
+    }
+
+    void editNumber(const QString& number) {
+        select(current);
+        pane().enterEditMode();
+        QTest::keyClick(pane().fieldEditor(), Qt::Key_Tab);
+        pane().fieldEditor()->setText(number);
+    }
+};
+
+TEST_F(WalletReloadTest, AReplacedFileIsOpenedAgainAtOnceWhileNothingIsEdited) {
+    makeTheirCopy(false);
+    select(current);
+    messages.shown.clear();
+    syncToolReplaces();
+
+    const auto noticed = waitUntil([&] { return views().treeModel().indexOfId(arrived).isValid(); });
+    ASSERT_TRUE(noticed);
+    EXPECT_LT(*noticed, kSoon);
+    EXPECT_EQ(views().treeSelection().id(), current);
+    EXPECT_EQ(pane().cardId(), current);
+    EXPECT_EQ(frame().statusPanel()->partText(0), "home.stw was changed by another program and was opened again.");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The window now holds the new file: a change goes into it.
+    editNumber("12-12");
+    select(plain);
+    EXPECT_EQ(storedNumber(current), "12-12");
+    EXPECT_FALSE(application->wallet().changedOnDisk());
+}
+
+// The card being edited when the file is replaced: the user reloads, and the card, which the
+// other machine renamed meanwhile, takes the user's version in its place.
+TEST_F(WalletReloadTest, ACardBeingEditedAsksAndReloadMakesTheChangeInTheNewFile) {
+    makeTheirCopy(true);
+    editNumber("55-66");
+    messages.shown.clear();
+    messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};  // Reload; store mine in its place
+    syncToolReplaces();
+
+    ASSERT_TRUE(waitUntil([&] { return shown(WalletReload::kCardChangedThere); }));
+    settle();
+    const MessageBoxRequest& question = messages.shown.front().box;
+    EXPECT_EQ(question.textId, WalletReload::kReplacedQuestion);
+    EXPECT_TRUE(question.text.startsWith(QString::fromStdString(home) + " was replaced or changed by another program"));
+    EXPECT_EQ(question.buttonTexts, (std::vector<QString>{"Reload", "Save a Copy..."}));
+    EXPECT_TRUE(views().treeModel().indexOfId(arrived).isValid());
+    EXPECT_EQ(storedNumber(current), "55-66");
+    EXPECT_EQ(views().records().readCardRecord(current)->name(), u"Current");
+    EXPECT_EQ(views().records().cardCount(), 3u);
+}
+
+// The user moves on from an edited card just after the file was replaced, before the watcher
+// has said so: the store is refused, and Save a copy writes the wallet as the window holds it,
+// with the change, to a new file, which the window then holds. The replacement is untouched.
+TEST_F(WalletReloadTest, ARefusedStoreIsKeptAndSaveACopyWritesItToANewFile) {
+    makeTheirCopy(false);
+    const std::string replacement = contentsOf(theirs);
+    editNumber("77-88");
+    messages.answers = {MessageAnswer::No};  // Save a copy
+    chosenPath = QString::fromStdString(config.file("rescued.stw"));
+    syncToolReplaces();
+    select(plain);
+    settle();
+
+    EXPECT_TRUE(shown(WalletReload::kReplacedQuestion));
+    EXPECT_EQ(application->wallet().path(), config.file("rescued.stw"));
+    EXPECT_EQ(storedNumber(current), "77-88");
+    EXPECT_FALSE(views().treeModel().indexOfId(arrived).isValid());
+    EXPECT_EQ(contentsOf(home), replacement);
+    EXPECT_EQ(frame().statusPanel()->partText(0),
+              QString::fromStdString("The wallet and the change were written to " + config.file("rescued.stw") +
+                                     ", which is now open."));
+}
+
+// A wallet whose file is removed is said to be gone, once; the window keeps showing it, and
+// Save a copy keeps it.
+TEST_F(WalletReloadTest, AWalletThatDisappearsIsSaidSoAndKeptUntilSaved) {
+    select(current);
+    messages.shown.clear();
+    ASSERT_EQ(std::system(("rm '" + home + "'").c_str()), 0);
+
+    const auto noticed = waitUntil([&] { return shown(WalletReload::kGone); });
+    ASSERT_TRUE(noticed);
+    EXPECT_LT(*noticed, kSoon);
+    EXPECT_EQ(frame().statusPanel()->partText(0), "The wallet's file is gone from the disk.");
+    QTest::qWait(WalletFileWatch::kPollMs + 500);  // a periodic check finds it gone again
+    EXPECT_EQ(messages.shown.size(), 1u) << "said once";
+    EXPECT_EQ(pane().cardId(), current);
+    EXPECT_EQ(views().records().cardCount(), 3u);
+
+    chosenPath = QString::fromStdString(config.file("kept.stw"));
+    application->route(c::kSaveCopy);
+    settle();
+    platform::PosixFileSystem files;
+    platform::SystemClock clock;
+    testing::RecordingHost host;
+    forms::FormCatalog forms;
+    store::WalletFile kept(store::WalletServices{files, clock, host});
+    ASSERT_EQ(kept.open(config.file("kept.stw"), kPassword), store::OpenResult::Opened);
+    EXPECT_EQ(store::WalletRecords(kept, forms).cardCount(), 3u);
+}
+
+}  // namespace
+}  // namespace stashfolio::app
