@@ -160,6 +160,27 @@ TEST_F(WalletReloadTest, ARefusedStoreIsKeptAndSaveACopyWritesItToANewFile) {
                                      ", which is now open."));
 }
 
+// A command whose change was refused is carried out again in the file on disk once the user
+// has reloaded it: here the new category, asked again.
+TEST_F(WalletReloadTest, ACommandRefusedForAReplacedFileIsCarriedOutAgainAfterReload) {
+    makeTheirCopy(false);
+    select(plain);
+    tree().setFocus();
+    categoryAnswer = CategoryEdit{"Travel", 7, false, kBankForm};
+    messages.answers = {MessageAnswer::Yes};  // Reload
+    syncToolReplaces();
+    application->route(c::kNewCategory);
+
+    ASSERT_TRUE(waitUntil([&] { return categoryDialogs.size() == 2; }));
+    settle();
+    EXPECT_TRUE(shown(WalletReload::kReplacedQuestion));
+    const auto categories = views().records().listCategories();
+    ASSERT_EQ(categories.size(), 4u);
+    EXPECT_EQ(categories[2].id(), arrived);
+    EXPECT_EQ(categories[3].name(), u"Travel");
+    EXPECT_TRUE(views().treeModel().indexOfId(categories[3].id()).isValid());
+}
+
 // A wallet whose file is removed is said to be gone, once; the window keeps showing it, and
 // Save a copy keeps it.
 TEST_F(WalletReloadTest, AWalletThatDisappearsIsSaidSoAndKeptUntilSaved) {

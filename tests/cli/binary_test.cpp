@@ -102,6 +102,15 @@ TEST_F(CliBinaryTest, AWalletHeldByAnotherProcessIsInUse) {
     EXPECT_THAT(listed.err, HasSubstr("in use"));
 }
 
+// In a child just forked: becomes the program with these arguments, or ends.
+[[noreturn]] void execProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(STASHFOLIO_CLI_PATH)};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(STASHFOLIO_CLI_PATH, argv.data());
+    ::_exit(127);
+}
+
 // A terminal of its own for one run of the program: the program's /dev/tty is the far end,
 // and this end reads what it shows.
 class PseudoTerminal {
@@ -133,11 +142,7 @@ public:
         ::dup2(nothing, 0);
         ::dup2(nothing, 1);
         ::dup2(nothing, 2);
-        std::vector<char*> argv{const_cast<char*>(STASHFOLIO_CLI_PATH)};
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(STASHFOLIO_CLI_PATH, argv.data());
-        ::_exit(127);
+        execProgram(args);
     }
 
     // Typed at the keyboard.
@@ -261,11 +266,7 @@ public:
             ::dup2(ends[0], 0);
             ::dup2(nothing, 1);
             ::dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(STASHFOLIO_CLI_PATH)};
-            for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            ::execv(STASHFOLIO_CLI_PATH, argv.data());
-            ::_exit(127);
+            execProgram(args);
         }
         ::close(ends[0]);
         input_ = ends[1];
