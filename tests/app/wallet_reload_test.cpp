@@ -106,7 +106,7 @@ TEST_F(WalletReloadTest, AReplacedFileIsOpenedAgainAtOnceWhileNothingIsEdited) {
     EXPECT_LT(*noticed, kSoon);
     EXPECT_EQ(views().treeSelection().id(), current);
     EXPECT_EQ(pane().cardId(), current);
-    EXPECT_EQ(frame().statusPanel()->partText(0), "home.stw was changed by another program and was opened again.");
+    EXPECT_EQ(frame().statusPanel()->partText(0), "Opened again: home.stw was changed by another program.");
     EXPECT_TRUE(messages.shown.empty());
 
     // The window now holds the new file: a change goes into it.
@@ -191,7 +191,7 @@ TEST_F(WalletReloadTest, AWalletThatDisappearsIsSaidSoAndKeptUntilSaved) {
     const auto noticed = waitUntil([&] { return shown(WalletReload::kGone); });
     ASSERT_TRUE(noticed);
     EXPECT_LT(*noticed, kSoon);
-    EXPECT_EQ(frame().statusPanel()->partText(0), "The wallet's file is gone from the disk.");
+    EXPECT_EQ(frame().statusPanel()->partText(0), "Wallet file gone from the disk");
     QTest::qWait(WalletFileWatch::kPollMs + 500);  // a periodic check finds it gone again
     EXPECT_EQ(messages.shown.size(), 1u) << "said once";
     EXPECT_EQ(pane().cardId(), current);
