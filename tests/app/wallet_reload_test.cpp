@@ -130,7 +130,7 @@ TEST_F(WalletReloadTest, ACardBeingEditedAsksAndReloadMakesTheChangeInTheNewFile
     const MessageBoxRequest& question = messages.shown.front().box;
     EXPECT_EQ(question.textId, WalletReload::kReplacedQuestion);
     EXPECT_TRUE(question.text.startsWith(QString::fromStdString(home) + " was replaced or changed by another program"));
-    EXPECT_EQ(question.buttonTexts, (std::vector<QString>{"Reload", "Save a Copy..."}));
+    EXPECT_EQ(question.buttonTexts, (std::vector<QString>{"Reload", "Save a copy…"}));
     EXPECT_TRUE(views().treeModel().indexOfId(arrived).isValid());
     EXPECT_EQ(storedNumber(current), "55-66");
     EXPECT_EQ(views().records().readCardRecord(current)->name(), u"Current");

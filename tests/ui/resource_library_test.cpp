@@ -336,10 +336,10 @@ TEST(QtMessageLayerTest, NamedButtonsAnswerAsTheButtonsTheyName) {
         request.style = {MessageButtons::YesNo, MessageIcon::Warning};
         request.text = "The file changed.";
         request.caption = "Caption";
-        request.buttonTexts = {"Reload", "Save a Copy..."};
+        request.buttonTexts = {"Reload", "Save a copy…"};
         onMessageBox([pressed](QMessageBox& box) {
             EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "Reload");
-            EXPECT_EQ(box.button(QMessageBox::No)->text(), "Save a Copy...");
+            EXPECT_EQ(box.button(QMessageBox::No)->text(), "Save a copy…");
             box.button(pressed)->click();
         });
         EXPECT_EQ(layer.present(nullptr, request), pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No);
