@@ -1,5 +1,6 @@
 #include "app/wallet_reload.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -36,11 +37,12 @@ void selectAgain(WalletViews& views, ItemRef selected, std::uint32_t parent) {
 }  // namespace
 
 bool WalletReload::refusedAsReplaced() {
-    return s_.wallet.isOpen() && s_.wallet.lastError() == store::FileError::Replaced;
+    return s_.wallet.isOpen() && s_.wallet.lastError() == store::FileError::Replaced && s_.wallet.changedOnDisk();
 }
 
+// A dialog that is open may hold what the user is changing: the next check comes after it.
 void WalletReload::fileMayHaveChanged() {
-    if (!s_.wallet.isOpen() || asked_) return;
+    if (!s_.wallet.isOpen() || asked_ || QApplication::activeModalWidget()) return;
     if (!s_.files.identityOf(s_.wallet.path())) {
         sayGone();
         return;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -114,6 +116,24 @@ TEST_F(WalletReloadTest, AReplacedFileIsOpenedAgainAtOnceWhileNothingIsEdited) {
     select(plain);
     EXPECT_EQ(storedNumber(current), "12-12");
     EXPECT_FALSE(application->wallet().changedOnDisk());
+}
+
+// A dialog may hold what the user is changing: the file is opened again only once it is closed.
+TEST_F(WalletReloadTest, NoReloadUnderAnOpenDialog) {
+    makeTheirCopy(false);
+    QDialog dialog(&frame());
+    bool reloadedUnderDialog = true;
+    QTimer::singleShot(0, &dialog, [&] {
+        syncToolReplaces();
+        QTest::qWait(WalletFileWatch::kSettleMs * 4);
+        reloadedUnderDialog = views().treeModel().indexOfId(arrived).isValid();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_FALSE(reloadedUnderDialog);
+    const auto noticed = waitUntil([&] { return views().treeModel().indexOfId(arrived).isValid(); });
+    ASSERT_TRUE(noticed);
+    EXPECT_LT(*noticed, kSoon);
 }
 
 // The card being edited when the file is replaced: the user reloads, and the card, which the
