@@ -98,10 +98,26 @@ void WalletReload::askAndResolve() {
     if (resolved) QTimer::singleShot(0, this, [this] { applyPending(); });
 }
 
+// A file that cannot be taken is said once, not at every check, until it changes again.
 void WalletReload::reloadQuietly() {
     const std::string path = s_.wallet.path();
+    const auto now = s_.files.identityOf(path);
+    if (now && now == unopenable_) return;
+    if (!opensAsWallet(path)) {
+        unopenable_ = now;
+        s_.messages.show(&s_.owner, kCannotReload, kTitle, kNoticeStyle, {path});
+        return;
+    }
     if (!reload()) return;
     s_.status(s_.messages.text(kReloadedStatus, {fileNameOf(path).toStdString()}));
+}
+
+// Looked at through a reader of its own while the held file stays open, so that a damaged or
+// foreign file (or none) is never taken in its place.
+bool WalletReload::opensAsWallet(const std::string& path) {
+    store::WalletFile probe(s_.wallet.services());
+    const store::OpenResult result = probe.open(path, {}, nullptr, store::OpenMode::ReadOnly);
+    return result == store::OpenResult::Opened || result == store::OpenResult::PasswordNeeded;
 }
 
 // The wallet is opened again at path with the password it was unlocked with, the tree's
@@ -133,8 +149,7 @@ bool WalletReload::reopen(const std::string& path) {
 // A file that is no wallet (or none at all) is not opened in place of the one held.
 bool WalletReload::reload() {
     const std::string path = s_.wallet.path();
-    const auto now = s_.files.identityOf(path);
-    if (!now || now->size == 0) {
+    if (!opensAsWallet(path)) {
         s_.messages.show(&s_.owner, kCannotReload, kTitle, kNoticeStyle, {path});
         return false;
     }

@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 
+#include "store/file_system.h"
 #include "views/open_card.h"
 
 namespace stashfolio::store {
-class FileSystem;
 class WalletFile;
 }
 
@@ -78,6 +78,7 @@ private:
     void askLater();
     void askAndResolve();
     void reloadQuietly();
+    bool opensAsWallet(const std::string& path);
     bool reopen(const std::string& path);
     bool reload();
     bool saveCopy();
@@ -90,6 +91,8 @@ private:
     std::optional<int> pendingCommand_;
     bool asked_ = false;   // a question is posted or open
     bool goneSaid_ = false;
+    // The file last found at the path that does not open as a wallet, already said.
+    std::optional<store::FileIdentity> unopenable_;
 };
 
 }  // namespace stashfolio::app

@@ -79,6 +79,17 @@ protected:
         if (renameCurrent) ASSERT_TRUE(records.renameCard(current, "Current (other machine)"));
     }
 
+    // The cards of the wallet at path, read by a store of its own; 0 when it does not open.
+    static std::uint32_t cardsIn(const std::string& path) {
+        platform::PosixFileSystem files;
+        platform::SystemClock clock;
+        testing::RecordingHost host;
+        forms::FormCatalog forms;
+        store::WalletFile wallet(store::WalletServices{files, clock, host});
+        if (wallet.open(path, kPassword) != store::OpenResult::Opened) return 0;
+        return store::WalletRecords(wallet, forms).cardCount();
+    }
+
     // Another process renames the copy over the wallet.
     void syncToolReplaces() { ASSERT_EQ(std::system(("mv '" + theirs + "' '" + home + "'").c_str()), 0); }
 
@@ -201,18 +212,31 @@ TEST_F(WalletReloadTest, ACommandRefusedForAReplacedFileIsCarriedOutAgainAfterRe
     EXPECT_TRUE(views().treeModel().indexOfId(categories[3].id()).isValid());
 }
 
-// A wallet whose file is removed is said to be gone, once; the window keeps showing it, and
-// Save a copy keeps it.
-TEST_F(WalletReloadTest, AWalletThatDisappearsIsSaidSoAndKeptUntilSaved) {
+// What another program may leave at the wallet's path that the window cannot take: nothing,
+// or a file that is no wallet.
+struct Untakeable {
+    const char* name;
+    const char* command;  // run by the shell with WALLET and THEIRS set to the two paths
+    std::uint32_t said;
+    const char* status;   // the status bar's text then; empty: as it was
+};
+
+class UntakeableTest : public WalletReloadTest, public ::testing::WithParamInterface<Untakeable> {};
+
+// It is said once, not at every check; the window keeps its wallet as it was, and Save a copy
+// writes that to a new file.
+TEST_P(UntakeableTest, IsSaidOnceAndTheWalletIsKeptUntilSaved) {
     select(current);
     messages.shown.clear();
-    ASSERT_EQ(std::system(("rm '" + home + "'").c_str()), 0);
+    const std::string status = frame().statusPanel()->partText(0).toStdString();
+    const std::string command = "WALLET='" + home + "' THEIRS='" + theirs + "' sh -c '" + GetParam().command + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
 
-    const auto noticed = waitUntil([&] { return shown(WalletReload::kGone); });
+    const auto noticed = waitUntil([&] { return shown(GetParam().said); });
     ASSERT_TRUE(noticed);
     EXPECT_LT(*noticed, kSoon);
-    EXPECT_EQ(frame().statusPanel()->partText(0), "Wallet file gone from the disk");
-    QTest::qWait(WalletFileWatch::kPollMs + 500);  // a periodic check finds it gone again
+    EXPECT_EQ(frame().statusPanel()->partText(0).toStdString(), *GetParam().status ? GetParam().status : status);
+    QTest::qWait(WalletFileWatch::kPollMs + 500);  // a periodic check finds it so again
     EXPECT_EQ(messages.shown.size(), 1u) << "said once";
     EXPECT_EQ(pane().cardId(), current);
     EXPECT_EQ(views().records().cardCount(), 3u);
@@ -220,14 +244,15 @@ TEST_F(WalletReloadTest, AWalletThatDisappearsIsSaidSoAndKeptUntilSaved) {
     chosenPath = QString::fromStdString(config.file("kept.stw"));
     application->route(c::kSaveCopy);
     settle();
-    platform::PosixFileSystem files;
-    platform::SystemClock clock;
-    testing::RecordingHost host;
-    forms::FormCatalog forms;
-    store::WalletFile kept(store::WalletServices{files, clock, host});
-    ASSERT_EQ(kept.open(config.file("kept.stw"), kPassword), store::OpenResult::Opened);
-    EXPECT_EQ(store::WalletRecords(kept, forms).cardCount(), 3u);
+    EXPECT_EQ(cardsIn(config.file("kept.stw")), 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WalletReload, UntakeableTest,
+    ::testing::Values(Untakeable{"Removed", "rm \"$WALLET\"", WalletReload::kGone, "Wallet file gone from the disk"},
+                      Untakeable{"NoWalletRenamedOverIt", "echo half a download >\"$THEIRS\" && mv \"$THEIRS\" \"$WALLET\"",
+                                 WalletReload::kCannotReload, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace stashfolio::app
