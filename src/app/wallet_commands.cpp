@@ -140,7 +140,7 @@ void WalletCommands::changePassword() {
         const bool changed = s_.wallet.setPassword(*fresh, *current);
         if (changed) {
             s_.messages.show(&s_.frame, kPasswordChanged, kProgramTitle, {MessageButtons::Ok, MessageIcon::Information});
-        } else {
+        } else if (s_.wallet.lastError() != store::FileError::Replaced) {
             s_.messages.show(&s_.frame, kPasswordNotChanged, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
         }
         store::wipeString(*fresh);
@@ -230,8 +230,10 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
     s_.views.forgetItem(id);
 }
 
-// The views keep showing what the file holds.
+// The views keep showing what the file holds. A file that another program replaced gets its
+// own question once the command has returned.
 void WalletCommands::showChangeFailed() const {
+    if (s_.wallet.lastError() == store::FileError::Replaced) return;
     s_.messages.show(&s_.frame, kChangeNotWritten, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
 }
 

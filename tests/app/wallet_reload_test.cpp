@@ -212,6 +212,27 @@ TEST_F(WalletReloadTest, ACommandRefusedForAReplacedFileIsCarriedOutAgainAfterRe
     EXPECT_TRUE(views().treeModel().indexOfId(categories[3].id()).isValid());
 }
 
+// A delete refused for a replaced file says nothing of a full disk: the question of the
+// replaced file comes alone, and after Reload the delete is asked again and made there.
+TEST_F(WalletReloadTest, ARefusedDeleteAsksOnlyAboutTheReplacedFileAndIsMadeAgain) {
+    makeTheirCopy(false);
+    select(current);
+    tree().setFocus();
+    messages.shown.clear();
+    messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
+    syncToolReplaces();
+    application->route(c::kDelete);
+
+    ASSERT_TRUE(waitUntil([&] { return messages.shown.size() == 3; }));
+    settle();
+    std::vector<std::uint32_t> ids;
+    for (const auto& box : messages.shown) ids.push_back(box.box.textId);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{WalletCommands::kDeleteCardQuestion, WalletReload::kReplacedQuestion,
+                                               WalletCommands::kDeleteCardQuestion}));
+    EXPECT_FALSE(views().records().readCardRecord(current));
+    EXPECT_TRUE(views().records().readCategory(arrived));
+}
+
 // What another program may leave at the wallet's path that the window cannot take: nothing,
 // or a file that is no wallet.
 struct Untakeable {
