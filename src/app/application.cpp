@@ -369,6 +369,7 @@ void Application::createWalletReload() {
         [this] { walletOpened(); }, [this](const QString& shown) { frame_->statusPanel()->setPartText(0, shown); },
         [this](int command) { route(command); }, {}});
     watch_ = std::make_unique<WalletFileWatch>([this] { reload_->fileMayHaveChanged(); });
+    wallet_->setReplacedNotice([this] { reload_->writeRefused(); });
 }
 
 void Application::newFormsFile(QWidget* owner) {

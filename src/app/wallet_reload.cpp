@@ -75,8 +75,8 @@ void WalletReload::storeRefused(const views::OpenCard& card) {
 }
 
 void WalletReload::commandDone(int command) {
-    if (!refusedAsReplaced() || asked_) return;
-    if (!pendingCard_) pendingCommand_ = command;
+    if (!refusedAsReplaced()) return;
+    if (!pendingCard_ && !pendingCommand_) pendingCommand_ = command;
     askLater();
 }
 

@@ -67,6 +67,9 @@ public:
 
     // The watch saw something happen to the file or its folder, or its periodic check came.
     void fileMayHaveChanged();
+    // The wallet refused a write, whichever part of the program made it: the question comes
+    // once that operation has returned.
+    void writeRefused() { askLater(); }
     // The card pane's store was refused.
     void storeRefused(const views::OpenCard& card);
     // A command was carried out; a change it could not write for a replaced file is made again

@@ -294,7 +294,9 @@ bool WalletFile::changedOnDisk() {
 }
 
 bool WalletFile::confirmUnchanged() {
-    return !changedOnDisk() || noteFailure(FileError::Replaced);
+    if (!changedOnDisk()) return true;
+    if (replacedNotice_) replacedNotice_();
+    return noteFailure(FileError::Replaced);
 }
 
 bool WalletFile::walkSucceeded(const RecordWalker& walker) {

@@ -68,6 +68,9 @@ public:
     void reset();
     // The owner is told of every change of the lock state (true = locked).
     void setOwner(std::function<void(bool locked)> lockChanged);
+    // The owner is told whenever a write is refused because the file was replaced or changed
+    // by another program (FileError::Replaced), whichever operation made it.
+    void setReplacedNotice(std::function<void()> notice) { replacedNotice_ = std::move(notice); }
 
     bool isOpen() const { return file_ != nullptr; }
     bool isLocked() const { return locked_; }
@@ -180,6 +183,7 @@ private:
     std::array<char, kMaxPasswordBytes + 1> passwordText_{};
     WalletKey key_{};
     std::function<void(bool)> lockChanged_;
+    std::function<void()> replacedNotice_;
     bool locked_ = true;
     std::unique_ptr<File> file_;
     std::string path_;

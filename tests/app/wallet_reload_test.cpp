@@ -233,6 +233,22 @@ TEST_F(WalletReloadTest, ARefusedDeleteAsksOnlyAboutTheReplacedFileAndIsMadeAgai
     EXPECT_TRUE(views().records().readCategory(arrived));
 }
 
+// A write from outside the commands and the card pane (here a rename in the tree) is refused
+// as well and brings the same question.
+TEST_F(WalletReloadTest, ARefusedRenameInTheTreeAsksToo) {
+    makeTheirCopy(false);
+    select(savings);
+    messages.shown.clear();
+    messages.answers = {MessageAnswer::Yes};
+    syncToolReplaces();
+    EXPECT_FALSE(views().treeModel().setData(views().treeModel().indexOfId(savings), "Rainy day", Qt::EditRole));
+
+    ASSERT_TRUE(waitUntil([&] { return views().treeModel().indexOfId(arrived).isValid(); }));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.front().box.textId, WalletReload::kReplacedQuestion);
+    EXPECT_EQ(views().treeSelection().id(), savings);
+}
+
 // What another program may leave at the wallet's path that the window cannot take: nothing,
 // or a file that is no wallet.
 struct Untakeable {

@@ -93,9 +93,12 @@ TEST_F(FileIdentityTest, EveryWriteIsRefusedAfterAnyInterferenceAndChangesNothin
             const auto filesBefore = everyFile();
             const auto heldBefore = heldBytes();
 
+            int notices = 0;
+            wallet->setReplacedNotice([&] { ++notices; });
             EXPECT_TRUE(wallet->changedOnDisk());
             EXPECT_FALSE(write.run(*wallet));
             EXPECT_EQ(wallet->lastError(), FileError::Replaced);
+            EXPECT_GE(notices, 1);
             EXPECT_EQ(everyFile(), filesBefore);
             EXPECT_EQ(heldBytes(), heldBefore);
         }
@@ -105,6 +108,7 @@ TEST_F(FileIdentityTest, EveryWriteIsRefusedAfterAnyInterferenceAndChangesNothin
 // The program's own writes move the identity on: a run of every kind of write goes through,
 // and the file it leaves is what the path names.
 TEST_F(FileIdentityTest, TheProgramsOwnWritesAreNoInterference) {
+    wallet->setReplacedNotice([] { ADD_FAILURE() << "a write of the program itself was refused"; });
     for (const Write& write : kWrites) {
         SCOPED_TRACE(write.name);
         EXPECT_TRUE(write.run(*wallet));
