@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "store/format.h"
 #include "store/payload_buffer.h"
 #include "store/record_walk.h"
 #include "store/wallet_file.h"
@@ -96,6 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const forms::FormCatalog forms;
     store::WalletRecords records(wallet, forms);
     records.countRecords();
+    // What the wallet says is hidden lies behind its data, a record's worth or more of it,
+    // up to the end of the file.
+    if (const auto hidden = wallet.unreachedBytes();
+        hidden && (hidden->count < store::format::kRecordSize || hidden->offset + hidden->count != wallet.fileSize())) {
+        __builtin_trap();
+    }
     readEveryCard(records);
     if (mode & 4) {
         wallet.setCardsEncryption(0, 0);

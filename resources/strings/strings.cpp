@@ -29,6 +29,9 @@ constexpr Entry kUnsorted[] = {
 #include "strings/options.inc"
 #include "strings/device_panel.inc"
 #include "strings/forms_file.inc"
+#include "strings/merge.inc"
+#include "strings/write_failures.inc"
+#include "strings/keeper.inc"
 #include "strings/file_watch.inc"
 };
 #undef STR

@@ -14,9 +14,11 @@
 
 #include "ui/commands/command_ids.h"
 #include "ui/commands/command_tables.h"
+#include "app/earlier_versions.h"
 #include "app/focus_keeper.h"
 #include "app/idle_update.h"
 #include "app/inactivity_lock.h"
+#include "app/merge_commands.h"
 #include "app/mru_list.h"
 #include "app/recent_menu.h"
 #include "app/wallet_access.h"
@@ -30,6 +32,8 @@
 #include "options/new_forms_file.h"
 #include "options/new_password_dialog.h"
 #include "options/start_choice.h"
+#include "platform/file_keeper.h"
+#include "platform/keeper_folders.h"
 #include "platform/keyring_key_store.h"
 #include "platform/secret_seal.h"
 #include "platform/wallet_path_probe.h"
@@ -57,6 +61,7 @@
 #include "options/font_set.h"
 #include "platform/registry_store.h"
 #include "store/rebuild.h"
+#include "ui/write_failure.h"
 #include "store/wallet_file.h"
 #include "app/wallet_views.h"
 #include "views/notes_editor.h"
@@ -126,12 +131,12 @@ bool Application::start(const QString& commandLine) {
         [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
     viewers_ = std::make_unique<interchange::ExternalViewers>(
         urlOpener(), [this](const QUrl& url) { addressNotTaken(url); });
-    wallet_ = std::make_unique<store::WalletFile>(
-        store::WalletServices{files_, clock_, *host_, &companion_});
-
     media_ = std::make_unique<media::MediaSet>();
     media_->artwork().loadStatusIcons();
     loadSettings();
+    createKeeper();
+    wallet_ = std::make_unique<store::WalletFile>(
+        store::WalletServices{files_, clock_, *host_, &companion_, keeper_.get()});
     showGuideOnFirstRun();
     if (!createMainFrame()) return false;
     createDeviceSync();
@@ -196,7 +201,13 @@ void Application::createWalletAccess() {
     createClipboardExpiry();
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
-        [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
+        [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); },
+        [this] { return reload_ && reload_->settleNow(); }});
+    merge_ = std::make_unique<MergeCommands>(MergeCommandServices{
+        *frame_, *wallet_, files_, clock_, *host_, *messages_, *views_,
+        seams_.dialogs.choices.existingWalletPath ? seams_.dialogs.choices.existingWalletPath
+                                                  : [this] { return chooseWalletToMerge(); },
+        [this](store::WalletFile& wallet) { return unlockWallet(wallet); }});
     // Documents go to the desktop as addresses do, watched, so that no program for them is said.
     FindDialogs findDialogs = seams_.findDialogs;
     if (!findDialogs.opener) findDialogs.opener = urlOpener();
@@ -204,13 +215,25 @@ void Application::createWalletAccess() {
         *frame_, *wallet_, files_, clock_, forms_, *messages_, *library_, *fonts_, media_->artwork().smallIcons(),
         *views_, *settings_, formsFolder(),
         [this] { return confirmPassword(); }, registration(), std::move(findDialogs)});
+    earlierVersions_ = std::make_unique<EarlierVersions>(EarlierVersionsServices{
+        *frame_, *wallet_, files_, *keeper_, *messages_, *library_, registration(),
+        [this] { views_->storePendingCard(); },
+        [this] {
+            lockStateChanged(wallet_->isLocked());
+            views_->fill();
+        }});
     lock_->start();
     lock_->recordActivity();
 }
 
-// Paste is offered while the clipboard holds a card.
+// Paste is offered while the clipboard holds a card. A cut that left the clipboard is over:
+// its card stays where it is.
 void Application::clipboardChanged() {
     panes_.clipboardCard = clipboard_->hasCardOnClipboard();
+    if (clipboard_->cutCardId() == 0) {
+        clipboard_->endCut();
+        if (views_) views_->setCutCard(0);
+    }
     requestIdleUpdate();
 }
 
@@ -222,8 +245,22 @@ void Application::createClipboardExpiry() {
                 state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
             frame_->statusPanel()->setPartText(
                 0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
-        });
+        },
+        kClipboardSeconds, seams_.clipboardTick);
     clipboard_->setExpiry(clipboardExpiry_.get());
+}
+
+// Earlier versions and the journal live in the program's data folder, within the bounds the
+// settings give.
+void Application::createKeeper() {
+    const platform::KeeperOptions options{settings_->number(Setting::KeptVersions),
+                                          settings_->number(Setting::JournalDays),
+                                          settings_->number(Setting::JournalMiB)};
+    keeper_ = std::make_unique<platform::FileKeeper>(
+        platform::programDataFolder(seams_.environment->dataHome, seams_.environment->home), options, clock_);
+    keeper_->setNotice([this](platform::FileKeeper::Notice notice, const std::string& folder) {
+        if (earlierVersions_) earlierVersions_->tell(notice, folder);
+    });
 }
 
 DialogOpenHook Application::registration() {
@@ -320,9 +357,27 @@ void Application::walletOpened() {
     refreshRecentMenu();
     find_->walletOpened();
     watch_->watch(QString::fromStdString(wallet_->path()));
+    clipboard_->endCut();  // a cut from the wallet before stays there
     views_->fill();
     frame_->tree()->setFocus();
     recordActivity();
+    offerRebuildOfHiddenRecords();
+    merge_->offerConflictCopies();
+    earlierVersions_->offerMissingCards();
+}
+
+// Damage that hides records from the tree is said once for each open, over the tree that
+// shows what can be read; yes rebuilds as Tools > Rebuild does.
+void Application::offerRebuildOfHiddenRecords() {
+    constexpr std::uint32_t kHiddenRecordsText = 25140;
+    constexpr std::uint32_t kHiddenRecordsTitle = 501;
+    const auto unreached = wallet_->unreachedBytes();
+    if (!unreached) return;
+    const MessageAnswer answer =
+        messages_->show(frame_.get(), kHiddenRecordsText, kHiddenRecordsTitle,
+                        {MessageButtons::YesNo, MessageIcon::Warning},
+                        {std::to_string(unreached->count), std::to_string(unreached->offset)});
+    if (answer == MessageAnswer::Yes) route(c::kRebuild);
 }
 
 void Application::refreshRecentMenu() {
@@ -352,12 +407,18 @@ bool Application::walletCommand(int command) {
         viewers_->openWebAddress(QString::fromStdString(address));
         return true;
     }
+    if (command == c::kMergeWallet) {
+        merge_->mergeFromWallet();
+        reload_->commandDone(command);
+        return true;
+    }
     if (command == c::kWalletOptions) {
         walletOptions();
         reload_->commandDone(command);
         return true;
     }
-    const bool done = walletCommands_->carryOut(command) || find_->carryOut(command) || views_->cardCommand(command);
+    const bool done = walletCommands_->carryOut(command) || find_->carryOut(command) ||
+                      earlierVersions_->carryOut(command) || views_->cardCommand(command);
     if (done) reload_->commandDone(command);
     return done;
 }
@@ -468,6 +529,7 @@ bool Application::createMainFrame() {
         [this] { return notes_->textSizeLevel(); },
         [this](int command) { return walletCommand(command); }, [this] { views_->renameSelection(); },
         [this] {
+            if (!letGoOfCard()) return;
             views_->storePendingCard();
             wallet_->lock();
         },
@@ -475,7 +537,11 @@ bool Application::createMainFrame() {
     idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
                                          [this](int id) { return text(id); });
     host_->setOwner(frame_.get());
-    frame_->setCloseHandler([this] { storeAndSave(); });
+    frame_->setCloseHandler([this] {
+        if (!shutDown_ && !letGoOfCard()) return false;
+        storeAndSave();
+        return true;
+    });
     frame_->restorePlacement();
     frame_->layOut();
     frame_->activateWindow();
@@ -519,6 +585,24 @@ QMenu* Application::popupMenu(int menuId) {
 bool Application::confirmPassword() {
     if (seams_.confirmPassword) return seams_.confirmPassword(*wallet_);
     return prompt_ && prompt_->ask(frame_.get(), *wallet_, PromptPurpose::Access).confirmed;
+}
+
+// The open wallet asks through its prompt, which may remember its password; another wallet
+// through a prompt of its own, which remembers nothing.
+bool Application::unlockWallet(store::WalletFile& wallet) {
+    if (&wallet == wallet_.get()) return confirmPassword();
+    if (seams_.confirmPassword) return seams_.confirmPassword(wallet);
+    PasswordPrompt prompt(PasswordPromptServices{*library_, *messages_, *settings_, clock_,
+                                                 media_->artwork().icon(media::kPasswordPromptIcon), {}, registration()});
+    return prompt.ask(frame_.get(), wallet, PromptPurpose::Access).confirmed;
+}
+
+std::optional<QString> Application::chooseWalletToMerge() {
+    auto dialog = sync::WalletFileDialog::forOpening(*library_, *messages_, frame_.get(), devicePanelSources());
+    if (!dialog) return std::nullopt;
+    dialog->dialog().setWindowTitle(text(MergeCommands::kChooseOtherTitle));
+    FileDialogFolder folder(QFileInfo(QString::fromStdString(wallet_->path())).absolutePath());
+    return dialog->exec(folder);
 }
 
 // A menu greys what is not available as it drops down, and the status bar explains the entry
@@ -592,7 +676,20 @@ void Application::route(int command) {
     if (commands_) commands_->route(command);
 }
 
-void Application::rebuildWallet() { store::rebuildWallet(*wallet_); }
+// Before the user locks the wallet or ends the program: false when the wallet refused the card
+// in the pane and the user stays with it.
+bool Application::letGoOfCard() {
+    return views_->mayLetGoOfCard(
+        [this](const store::Message& question) { return askToGoOnWithout(*messages_, frame_.get(), question); });
+}
+
+// The store tells where a repaired copy went; a copy it could not write is told here, with why.
+void Application::rebuildWallet() {
+    if (store::rebuildWallet(*wallet_)) return;
+    const std::string copy = store::rebuildCopyPath(wallet_->path());
+    host_->show(writeFailure(kRebuildNotWrittenText, *wallet_,
+                             [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); }, {copy}));
+}
 
 int Application::run() {
     const int code = QApplication::exec();
@@ -606,7 +703,9 @@ void Application::shutDown() {
     watch_.reset();
     reload_.reset();
     walletCommands_.reset();
+    merge_.reset();
     find_.reset();
+    earlierVersions_.reset();
     idle_.reset();
     commands_.reset();
     cardMenu_.reset();  // children of the window: they go first

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@ class QMenu;
 namespace stashfolio::store {
 class WalletFile;
 }
+namespace stashfolio::platform {
+class FileKeeper;
+}
 namespace stashfolio::options {
 class FontSet;
 }
@@ -58,8 +62,10 @@ class ClipboardExpiry;
 namespace stashfolio::app {
 
 class CommandActions;
+class EarlierVersions;
 class IdleUpdate;
 class MainFrame;
+class MergeCommands;
 class MessageLayer;
 class Messages;
 class MessageWalletHost;
@@ -104,10 +110,15 @@ struct ApplicationSeams {
     // The folder the program's data is found from (the forms template); by default the
     // program's own folder.
     QString programFolder = {};
+    // One second of the clipboard's 30-second countdown; shorter in tests.
+    std::chrono::milliseconds clipboardTick = std::chrono::seconds(1);
 };
 
 class Application {
 public:
+    // What the program puts on the clipboard is taken off after this many seconds.
+    static constexpr int kClipboardSeconds = 30;
+
     explicit Application(ApplicationSeams seams);
     ~Application();
     Application(const Application&) = delete;
@@ -135,6 +146,7 @@ public:
 
 private:
     void loadSettings();
+    void createKeeper();
     void showGuideOnFirstRun();
     bool createMainFrame();
     void connectWallet();
@@ -143,6 +155,11 @@ private:
     void createViews();
     QMenu* popupMenu(int menuId);
     bool confirmPassword();
+    // The password prompt for any wallet, the open one or one merged from; true once unlocked.
+    bool unlockWallet(store::WalletFile& wallet);
+    // The file dialog for the wallet to merge from, which starts in the open wallet's folder,
+    // where a sync tool leaves its conflict copies.
+    std::optional<QString> chooseWalletToMerge();
     void createWalletAccess();
     void createWalletReload();
     void recordActivity();
@@ -164,6 +181,8 @@ private:
     void createClipboardExpiry();
     void lockStateChanged(bool locked);
     void rebuildWallet();
+    bool letGoOfCard();
+    void offerRebuildOfHiddenRecords();
     void storeAndSave();
     void requestIdleUpdate();
     interchange::UrlOpener urlOpener();
@@ -197,6 +216,7 @@ private:
     std::unique_ptr<options::FontSet> fonts_;
     std::unique_ptr<media::MediaSet> media_;
     forms::FormCatalog forms_;
+    std::unique_ptr<platform::FileKeeper> keeper_;
     std::unique_ptr<store::WalletFile> wallet_;
     PaneFacts panes_;
     std::unique_ptr<CommandActions> actions_;
@@ -219,7 +239,9 @@ private:
     std::unique_ptr<WalletCommands> walletCommands_;
     std::unique_ptr<WalletReload> reload_;
     std::unique_ptr<WalletFileWatch> watch_;
+    std::unique_ptr<MergeCommands> merge_;
     std::unique_ptr<FindCommands> find_;
+    std::unique_ptr<EarlierVersions> earlierVersions_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;
     std::unique_ptr<MruList> recent_;

@@ -220,7 +220,10 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
-    if (closing_) closing_();
+    if (closing_ && !closing_()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 

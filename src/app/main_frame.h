@@ -70,7 +70,8 @@ public:
     void flushPlacement();
     // Runs when the window is asked to close (the close button, the window manager, the quit
     // command), while it is still shown: the program stores and saves what it holds there.
-    void setCloseHandler(std::function<void()> handler) { closing_ = std::move(handler); }
+    // False keeps the window open (the user chose to stay).
+    void setCloseHandler(std::function<bool()> handler) { closing_ = std::move(handler); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,7 +105,7 @@ private:
     int splitterY_ = 0;
     bool layoutReady_ = false;
     RightSide rightSide_ = RightSide::Contents;
-    std::function<void()> closing_;
+    std::function<bool()> closing_;
 };
 
 }  // namespace stashfolio::app

@@ -183,6 +183,11 @@ void SettingsStore::setPasswordCaching(bool on) {
                          platform::RegistryValue::ofDword(on ? 1 : 0));
 }
 
+std::uint32_t SettingsStore::number(Setting setting) const {
+    const auto& key = keyOf(setting);
+    return readNumber(key).value_or(key.defaultNumber);
+}
+
 std::optional<std::string> SettingsStore::readText(const SettingKey& key) const {
     const auto value = registry_.readValue(kProgramKey, key.name);
     const std::string* text = value ? value->asText() : nullptr;

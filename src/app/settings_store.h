@@ -67,7 +67,9 @@ struct VersionRecord {
 // The settings, as one table of typed values of the program's key. `size` is the exact size
 // of a binary record, the buffer size of a text (terminator included: a longer text is not
 // read) and 4 for a number.
-enum class Setting { Windows, Version, Guide, WebHelp, FontFace, PasswordCaching };
+enum class Setting {
+    Windows, Version, Guide, WebHelp, FontFace, PasswordCaching, KeptVersions, JournalDays, JournalMiB
+};
 
 struct SettingKey {
     enum class Default {
@@ -87,7 +89,7 @@ struct SettingKey {
     std::uint32_t defaultNumber = 0;
 };
 
-inline constexpr std::array<SettingKey, 6> kSettingKeys{{
+inline constexpr std::array<SettingKey, 9> kSettingKeys{{
     {Setting::Windows, "Windows", platform::ValueType::Binary, WindowLayout::kEncodedSize,
      SettingKey::Default::Record},
     {Setting::Version, "Version", platform::ValueType::Binary, VersionRecord::kEncodedSize,
@@ -101,6 +103,11 @@ inline constexpr std::array<SettingKey, 6> kSettingKeys{{
     // Any number other than 0 turns caching on; it is read afresh whenever it is needed.
     {Setting::PasswordCaching, "PasswordCaching", platform::ValueType::Dword, 4,
      SettingKey::Default::Number, {}, 0},
+    // What is kept of a wallet outside it: its last N earlier versions (0: none), and the
+    // journal of written records for so many days, up to so many MiB.
+    {Setting::KeptVersions, "KeptVersions", platform::ValueType::Dword, 4, SettingKey::Default::Number, {}, 10},
+    {Setting::JournalDays, "JournalDays", platform::ValueType::Dword, 4, SettingKey::Default::Number, {}, 90},
+    {Setting::JournalMiB, "JournalMiB", platform::ValueType::Dword, 4, SettingKey::Default::Number, {}, 64},
 }};
 
 constexpr const SettingKey& keyOf(Setting setting) {
@@ -168,6 +175,8 @@ public:
     Text fontFace() const;
     bool passwordCaching() const;
     void setPasswordCaching(bool on);
+    // A number setting, its default when it is absent or not a number.
+    std::uint32_t number(Setting setting) const;
 
     // For the recent-wallets list, which reads and writes its own values in kProgramKey.
     platform::Registry& registry() { return registry_; }

@@ -14,6 +14,7 @@
 #include "store/wallet_file.h"
 #include "store/wallet_records.h"
 #include "store/wipe.h"
+#include "ui/write_failure.h"
 #include "views/card_pane.h"
 
 namespace stashfolio::app {
@@ -54,21 +55,24 @@ bool WalletCommands::contentsFocused() const {
 
 // ---- Wallet files ----
 
-// The card being edited is stored first; the window then shows no wallet.
-void WalletCommands::closeWallet() {
+// The card being edited is stored first; the window then shows no wallet. False when the
+// wallet refused that card and the user stays with it: the wallet is still open.
+bool WalletCommands::closeWallet() {
+    if (!letGoOfCard()) return false;
+    endCut();  // a card cut from this wallet stays in it
     s_.views.storePendingCard();
     s_.views.switchRightSide(RightSide::Contents);
     s_.wallet.close();
     s_.views.clear();
     s_.views.lockStateChanged(true);
+    return true;
 }
 
 void WalletCommands::openWalletFile() {
     const std::optional<QString> path = s_.dialogs.choices.existingWalletPath
                                             ? s_.dialogs.choices.existingWalletPath()
                                             : std::nullopt;
-    if (!path || s_.access.refusesAsNotAWallet(*path)) return;
-    closeWallet();
+    if (!path || s_.access.refusesAsNotAWallet(*path) || !closeWallet()) return;
     s_.access.open(*path, {});
 }
 
@@ -101,15 +105,14 @@ void WalletCommands::newWallet() {
     std::optional<std::string> password =
         s_.dialogs.choices.newPassword ? s_.dialogs.choices.newPassword() : std::nullopt;
     if (!password) return;
-    if (clearTarget(*path)) {
-        closeWallet();
-        s_.access.create(*path, *password);
-    }
+    if (clearTarget(*path) && closeWallet()) s_.access.create(*path, *password);
     store::wipeString(*password);
 }
 
+// The card in the pane is stored first and stays there: when the wallet refuses it, the copy
+// is still made and what the user typed is still in the pane.
 void WalletCommands::saveCopy() {
-    s_.views.storePendingCard();
+    s_.views.cardPane().storeCard();
     const std::optional<QString> path = s_.dialogs.copyPath ? s_.dialogs.copyPath() : std::nullopt;
     if (!path || !clearTarget(*path)) return;
     s_.wallet.copyTo(path->toStdString());  // reports its own failure
@@ -121,8 +124,7 @@ void WalletCommands::openRecent(int number) {
     std::optional<RecentWallet> entry = s_.recent.entry(number);
     if (!entry) return;
     const QString path = QString::fromStdString(entry->path);
-    if (s_.access.refusesAsNotAWallet(path)) return;
-    closeWallet();
+    if (s_.access.refusesAsNotAWallet(path) || !closeWallet()) return;
     s_.access.open(path, std::string(entry->password.view()));
 }
 
@@ -135,7 +137,7 @@ void WalletCommands::changePassword() {
         return;
     }
     std::optional<std::string> fresh = s_.dialogs.choices.newPassword ? s_.dialogs.choices.newPassword() : std::nullopt;
-    if (fresh) {
+    if (fresh && letGoOfCard()) {
         s_.views.storePendingCard();
         const bool changed = s_.wallet.setPassword(*fresh, *current);
         if (changed) {
@@ -221,6 +223,7 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
                                                   {nameOf(*category), cards});
     if (answer != MessageAnswer::Yes || !categoryAccess(id)) return;
     // The pane lets go of a card it holds first, stored, in case the delete cannot be written.
+    if (!letGoOfCard()) return;
     s_.views.storePendingCard();
     if (records.deleteCategory(id) == 0) {
         showChangeFailed();
@@ -266,6 +269,8 @@ std::uint32_t WalletCommands::targetCategoryForNewCard() const {
     return listed.isCategory() ? listed.id() : 0;
 }
 
+// The card in the pane is stored first; when the wallet refuses it, the pane keeps it and no
+// new card is made.
 void WalletCommands::newCard() {
     const std::uint32_t categoryId = targetCategoryForNewCard();
     if (categoryId == 0) return;
@@ -274,26 +279,37 @@ void WalletCommands::newCard() {
     if (!category || !categoryAccess(categoryId) || !s_.dialogs.chooseForm) return;
     const auto form = s_.dialogs.chooseForm(category->defaultForm(), QString::fromStdU16String(category->name()));
     if (!form) return;
+    if (!s_.views.cardPane().storeCard().stored) return;  // it said why
     store::CardViewDefaults defaults{};
     s_.wallet.getSettings(nullptr, &defaults, nullptr);
     const std::uint32_t id = records.createCard(*form, categoryId, defaults);
-    if (id == 0) return;
+    if (id == 0) {
+        if (fileRefusedTheCard()) showWriteFailure(kCardNotAddedText);  // an unknown form was told already
+        return;
+    }
     s_.views.storePendingCard();
     s_.views.switchRightSide(RightSide::Card);
     s_.views.cardPane().requestOpenForEdit();
     s_.views.showStoredCard(id, true, true);
 }
 
+// A category the wallet refused is asked for again with what the user entered, until it is
+// stored or the dialog is cancelled.
 void WalletCommands::newCategory() {
     const FocusKeeper focus;
     if (!s_.dialogs.editCategory) return;
-    const auto values = s_.dialogs.editCategory(CategoryEdit{}, true);
-    if (!values) return;
-    store::WalletRecords& records = s_.views.records();
-    const std::uint32_t id = records.addCategory(values->name, values->defaultForm, values->isProtected ? 1 : 0,
-                                                 values->icon);
-    if (id == 0) return;
-    if (const auto added = records.readCategory(id)) s_.views.insertCategory(*added);
+    CategoryEdit entered;
+    while (const auto values = s_.dialogs.editCategory(entered, true)) {
+        store::WalletRecords& records = s_.views.records();
+        const std::uint32_t id = records.addCategory(values->name, values->defaultForm, values->isProtected ? 1 : 0,
+                                                     values->icon);
+        if (id != 0) {
+            if (const auto added = records.readCategory(id)) s_.views.insertCategory(*added);
+            return;
+        }
+        if (!settledReplacement()) showWriteFailure(kCategoryNotAddedText);
+        entered = *values;
+    }
 }
 
 void WalletCommands::categoryProperties(std::uint32_t id) {
@@ -301,21 +317,58 @@ void WalletCommands::categoryProperties(std::uint32_t id) {
     store::WalletRecords& records = s_.views.records();
     auto record = records.readCategory(id);
     if (!record || !categoryAccess(id) || !s_.dialogs.editCategory) return;
-    const CategoryEdit current{nameOf(*record), record->icon(), record->isProtected(), record->defaultForm()};
-    const auto values = s_.dialogs.editCategory(current, false);
-    if (!values) return;
-    record->setName(store::utf8ToUtf16(values->name));
-    record->setIcon(values->icon);
-    record->setProtected(values->isProtected ? 1 : 0);
-    record->setDefaultForm(values->defaultForm);
-    s_.views.storePendingCard();  // a change of protection rewrites the category's cards
-    if (records.updateCategory(*record)) s_.views.updateCategory(*record);
+    CategoryEdit entered{nameOf(*record), record->icon(), record->isProtected(), record->defaultForm()};
+    while (const auto values = s_.dialogs.editCategory(entered, false)) {
+        store::CategoryRecord changed = *record;
+        changed.setName(store::utf8ToUtf16(values->name));
+        changed.setIcon(values->icon);
+        changed.setProtected(values->isProtected ? 1 : 0);
+        changed.setDefaultForm(values->defaultForm);
+        if (!letGoOfCard()) return;  // a change of protection rewrites the category's cards
+        s_.views.storePendingCard();
+        if (records.updateCategory(changed)) {
+            s_.views.updateCategory(changed);
+            return;
+        }
+        if (!settledReplacement()) showWriteFailure(kCategoryNotChangedText);
+        entered = *values;
+    }
+}
+
+// Before a command that empties the pane: false when the wallet refused the card in it and the
+// user stays with it.
+bool WalletCommands::letGoOfCard() {
+    return s_.views.mayLetGoOfCard(
+        [this](const store::Message& question) { return askToGoOnWithout(s_.messages, &s_.frame, question); });
+}
+
+// A card that was not added for a fault of the file, not for what it held.
+bool WalletCommands::fileRefusedTheCard() const {
+    return s_.wallet.lastError() != store::FileError::None || s_.wallet.refusedForDamage();
+}
+
+// A file that another program replaced is settled first: the dialog that asked for the change
+// then opens again over the file now held.
+bool WalletCommands::settledReplacement() const {
+    return s_.wallet.lastError() == store::FileError::Replaced && s_.settleReplaced && s_.settleReplaced();
+}
+
+// A file that another program replaced gets its own question once the command has returned.
+void WalletCommands::showWriteFailure(std::uint32_t textId) const {
+    if (s_.wallet.lastError() == store::FileError::Replaced) return;
+    const store::Message failure = writeFailure(textId, s_.wallet, [this](std::uint32_t id) {
+        return s_.messages.text(id).toStdString();
+    });
+    s_.messages.show(&s_.frame, failure.textId, failure.titleId, {MessageButtons::Ok, MessageIcon::Error},
+                     failure.args);
 }
 
 // ---- The clipboard ----
 
 // In the contents view the selected card icon; elsewhere the tree's card, stored first when it
-// is open in the pane, so that the copy carries its latest values.
+// is open in the pane, so that the copy carries its latest values. A card the wallet refuses
+// to store is not copied (its old values are not what the user sees), nor cut (a move would
+// then drop what was typed into the pane).
 std::uint32_t WalletCommands::cardToCopy() {
     if (contentsFocused()) {
         const ItemRef listed = s_.views.contentsSelection();
@@ -323,7 +376,8 @@ std::uint32_t WalletCommands::cardToCopy() {
     }
     const ItemRef selected = s_.views.treeSelection();
     if (!selected.isCard()) return 0;
-    if (s_.views.cardPane().cardId() == selected.id()) s_.views.cardPane().storeCard();
+    views::CardPane& pane = s_.views.cardPane();
+    if (pane.cardId() == selected.id() && !pane.storeCard().stored) return 0;  // it said why
     return selected.id();
 }
 
@@ -331,12 +385,16 @@ void WalletCommands::copyCard() {
     if (const std::uint32_t id = cardToCopy()) s_.clipboard.copyCard(s_.views.records(), id);
 }
 
-// The card goes without a question: it is on the clipboard.
+// The card stays in its place, greyed, until it is pasted; a cut that never reaches a paste
+// (the clipboard cleared, another copy taken, the program ended) leaves it where it was.
 void WalletCommands::cutCard() {
     const std::uint32_t id = cardToCopy();
-    if (id == 0) return;
-    s_.clipboard.copyCard(s_.views.records(), id);
-    if (s_.clipboard.hasCardOnClipboard()) deleteCard(id, true);
+    if (id != 0 && s_.clipboard.cutCard(s_.views.records(), id)) s_.views.setCutCard(id);
+}
+
+void WalletCommands::endCut() {
+    s_.clipboard.endCut();
+    s_.views.setCutCard(0);
 }
 
 std::uint32_t WalletCommands::pasteTarget() const {
@@ -352,9 +410,27 @@ void WalletCommands::pasteCard() {
     if (focus != c::FocusKind::Contents && focus != c::FocusKind::Tree) return;
     const std::uint32_t category = pasteTarget();
     if (category == 0 || !categoryAccess(category)) return;
-    if (const auto pasted = s_.clipboard.pasteCard(s_.views.records(), category)) {
-        s_.views.showStoredCard(pasted->id, true, false);
+    store::WalletRecords& records = s_.views.records();
+    const std::uint32_t cut = s_.clipboard.cutCardId();
+    const auto cutRecord = cut != 0 ? records.readCardRecord(cut) : std::nullopt;
+    if (cutRecord && cutRecord->category() == category) {
+        endCut();  // pasted back where it lies: nothing moves
+        return;
     }
+    const auto pasted = s_.clipboard.pasteCard(records, category);
+    if (!pasted) {
+        if (fileRefusedTheCard()) showWriteFailure(kCardNotAddedText);  // a cut card stays where it is
+        return;
+    }
+    s_.views.showStoredCard(pasted->id, true, false);
+    if (cut != 0) finishMove(cut);
+}
+
+// A card edited since its cut is not what was pasted: it stays too, and nothing is lost.
+void WalletCommands::finishMove(std::uint32_t cutCard) {
+    const bool unchanged = s_.clipboard.cutCardUnchanged(s_.views.records());
+    endCut();
+    if (unchanged) deleteCard(cutCard, true);
 }
 
 }  // namespace stashfolio::app

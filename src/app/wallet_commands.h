@@ -69,6 +69,9 @@ struct WalletCommandServices {
     std::function<bool()> confirmPassword;
     std::function<void()> recentChanged;
     std::function<void()> activity;
+    // The wallet's file was replaced by another program: asks now whether to reload it or save
+    // a copy; true once the window holds a file that the change can be made in.
+    std::function<bool()> settleReplaced;
 };
 
 class WalletCommands {
@@ -97,7 +100,7 @@ public:
     // The commands this carries out; false for any other.
     bool carryOut(int command);
 
-    void closeWallet();
+    bool closeWallet();
     void openWalletFile();
     void newWallet();
     void saveCopy();
@@ -120,6 +123,11 @@ public:
 private:
     bool contentsFocused() const;
     void showChangeFailed() const;
+    bool settledReplacement() const;
+    // The message textId for the wallet's last failed write, with its cause.
+    void showWriteFailure(std::uint32_t textId) const;
+    bool fileRefusedTheCard() const;
+    bool letGoOfCard();
     // A file that may be replaced: not the open wallet (which is refused with a message).
     bool isReplaceable(const QString& path) const;
     // The same, and the file removed when it exists.
@@ -128,6 +136,9 @@ private:
     // The card that copy and cut act on; 0 when none is selected.
     std::uint32_t cardToCopy();
     std::uint32_t pasteTarget() const;
+    // After the paste of a cut card: the card leaves its old place, unless it changed since.
+    void finishMove(std::uint32_t cutCard);
+    void endCut();
 
     WalletCommandServices s_;
 };

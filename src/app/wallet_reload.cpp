@@ -87,15 +87,30 @@ void WalletReload::askLater() {
     QTimer::singleShot(0, this, [this] { askAndResolve(); });
 }
 
+// A replacement settled meanwhile (by a command that asked itself) is not asked about again.
 void WalletReload::askAndResolve() {
+    const bool resolved = !s_.wallet.changedOnDisk() || resolve();
+    asked_ = false;
+    if (resolved) QTimer::singleShot(0, this, [this] { applyPending(); });
+}
+
+bool WalletReload::settleNow() {
+    if (!s_.wallet.changedOnDisk()) return true;
+    const bool wasAsked = asked_;
+    asked_ = true;
+    const bool resolved = resolve();
+    asked_ = wasAsked;
+    return resolved;
+}
+
+bool WalletReload::resolve() {
     bool resolved = false;
     for (int round = 0; round < kMaxRounds && !resolved && s_.wallet.isOpen(); ++round) {
         const MessageAnswer answer = s_.messages.showNamed(&s_.owner, kReplacedQuestion, kTitle, kChoiceStyle,
                                                            {s_.wallet.path()}, {kReloadButton, kSaveCopyButton});
         resolved = answer == MessageAnswer::Yes ? reload() : saveCopy();
     }
-    asked_ = false;
-    if (resolved) QTimer::singleShot(0, this, [this] { applyPending(); });
+    return resolved;
 }
 
 // A file that cannot be taken is said once, not at every check, until it changes again.
@@ -115,7 +130,8 @@ void WalletReload::reloadQuietly() {
 // Looked at through a reader of its own while the held file stays open, so that a damaged or
 // foreign file (or none) is never taken in its place.
 bool WalletReload::opensAsWallet(const std::string& path) {
-    store::WalletFile probe(s_.wallet.services());
+    const store::WalletServices& held = s_.wallet.services();
+    store::WalletFile probe(store::WalletServices{held.files, held.clock, held.host});  // keeps and tells nothing
     const store::OpenResult result = probe.open(path, {}, nullptr, store::OpenMode::ReadOnly);
     return result == store::OpenResult::Opened || result == store::OpenResult::PasswordNeeded;
 }

@@ -70,6 +70,9 @@ public:
     // The wallet refused a write, whichever part of the program made it: the question comes
     // once that operation has returned.
     void writeRefused() { askLater(); }
+    // Asks now, for a command that makes its change again itself once this returns true (the
+    // window then holds a file it can write).
+    bool settleNow();
     // The card pane's store was refused.
     void storeRefused(const views::OpenCard& card);
     // A command was carried out; a change it could not write for a replaced file is made again
@@ -80,6 +83,7 @@ private:
     bool refusedAsReplaced();
     void askLater();
     void askAndResolve();
+    bool resolve();
     void reloadQuietly();
     bool opensAsWallet(const std::string& path);
     bool reopen(const std::string& path);

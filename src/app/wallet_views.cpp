@@ -20,6 +20,7 @@
 #include "store/wallet_file.h"
 #include "store/wallet_host.h"
 #include "store/wallet_records.h"
+#include "ui/write_failure.h"
 #include "views/card_pane.h"
 #include "views/contents_model.h"
 #include "views/notes_editor.h"
@@ -72,16 +73,18 @@ void WalletViews::createModels() {
     tree_ = std::make_unique<views::WalletTreeModel>(
         [&artwork](int icon) { return artwork.smallIcon(icon); });
     tree_->setColoured(displayShowsColours());
-    tree_->setRenameHandler([this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
+    tree_->setRenameHandler(
+        [this](std::uint32_t id, const QString& name) { return renameItem(*s_.frame.tree(), id, name); });
     contents_ = std::make_unique<views::ContentsModel>(
         [&artwork](int icon) { return QIcon(artwork.largeIcons().image(icon)); });
-    contents_->setRenameHandler([this](std::uint32_t id, const QString& name) { return renameItem(id, name); });
+    contents_->setRenameHandler(
+        [this](std::uint32_t id, const QString& name) { return renameItem(*s_.frame.contents(), id, name); });
 }
 
 void WalletViews::createCardPane() {
     pane_ = std::make_unique<views::CardPane>(*s_.frame.cardPane(), views::CardPaneServices{
         *records_, s_.forms, s_.fonts, s_.notes,
-        [this](std::uint32_t id) { return s_.text(static_cast<int>(id)).toStdString(); },
+        lookup(),
         [this](const store::Message& message) { s_.host.show(message); },
         [this](const QString& formName) { showFormStatus(formName); },
         [this](const views::CardStoreResult& result) { cardStored(result); },
@@ -108,8 +111,11 @@ void WalletViews::createCardPane() {
         },
         [this] { updatePaneFacts(); },
         [this] { s_.notes.takeFocus(); },
-        [this](const views::OpenCard& card) {
-            if (s_.storeRefused) s_.storeRefused(card);
+        [this] {
+            // A file that another program replaced gets its own question, which takes the card.
+            const bool replaced = s_.wallet.lastError() == store::FileError::Replaced;
+            if (replaced && !refusalAsked_ && s_.storeRefused && pane_->card()) s_.storeRefused(*pane_->card());
+            if (!replaced && !refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
         }});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
@@ -173,7 +179,13 @@ void WalletViews::treeSelectionChanged() {
     if (collapsing_) return;
     if (s_.activity) s_.activity();
     if (pane_->holdsCard()) {
-        pane_->storeCard();  // reports itself; the tree follows through cardStored
+        const ItemRef chosen = views::WalletTreeModel::refOf(treeCurrent());
+        if (chosen.isCard() && chosen.id() == pane_->cardId()) return;  // back on the card kept
+        // Reports itself; the tree follows through cardStored.
+        if (!pane_->storeCard().stored && pane_->cardId() != 0) {
+            keepPaneCard();
+            return;
+        }
         pane_->clear();
     }
     const QModelIndex current = treeCurrent();
@@ -185,6 +197,19 @@ void WalletViews::treeSelectionChanged() {
         listContents(current.isValid() ? ref : ItemRef::root());
     }
     updatePaneFacts();
+}
+
+// A card the wallet refused stays in the pane with what was typed, and the tree goes back to
+// it once this selection change has run, so that the user can store it again.
+void WalletViews::keepPaneCard() {
+    QTimer::singleShot(0, this, [this, id = pane_->cardId()] {
+        if (pane_->cardId() == id) selectById(id, false);
+    });
+    updatePaneFacts();
+}
+
+app::StringLookup WalletViews::lookup() const {
+    return [this](std::uint32_t id) { return s_.text(static_cast<int>(id)).toStdString(); };
 }
 
 // A second request while a card is shown does not reload it.
@@ -240,6 +265,20 @@ void WalletViews::storePendingCard() {
     } else {
         pane_->clear();
     }
+}
+
+bool WalletViews::mayLetGoOfCard(const std::function<bool(const store::Message&)>& askToGoOn) {
+    if (!pane_->holdsCard() || !s_.frame.cardPane()->isVisible()) return true;
+    refusalAsked_ = true;
+    const bool stored = pane_->storeCard().stored;
+    refusalAsked_ = false;
+    if (stored) return true;
+    if (!askToGoOn(writeFailure(kCardNotStoredLeaveText, s_.wallet, lookup()))) {
+        keepPaneCard();
+        return false;
+    }
+    pane_->clear();
+    return true;
 }
 
 // ---- The contents view ----
@@ -352,23 +391,46 @@ void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bo
     if (select) selectById(id, false);
 }
 
-std::optional<QString> WalletViews::renameItem(std::uint32_t id, const QString& name) {
+std::optional<QString> WalletViews::renameItem(QAbstractItemView& view, std::uint32_t id, const QString& name) {
     const std::string text = name.toStdString();
     if (const auto category = records_->readCategory(id)) {
         if (category->isProtected() && s_.wallet.isLocked()) return std::nullopt;
-        if (!records_->renameCategory(id, text)) return std::nullopt;
+        if (!records_->renameCategory(id, text)) {
+            offerRenameAgain(view, id, name, writeFailure(kCategoryNotRenamedText, s_.wallet, lookup()));
+            return std::nullopt;
+        }
         const auto renamed = records_->readCategory(id);
         tree_->updateCategory(*renamed);
         contents_->updateCategory(*renamed);
         return QString::fromStdU16String(renamed->name());
     }
-    if (!records_->readCardRecord(id) || !records_->renameCard(id, text)) return std::nullopt;
+    if (!records_->readCardRecord(id)) return std::nullopt;
+    if (!records_->renameCard(id, text)) {
+        offerRenameAgain(view, id, name, writeFailure(kCardNotRenamedText, s_.wallet, lookup()));
+        return std::nullopt;
+    }
     const auto renamed = records_->readCardRecord(id);
     const QString stored = QString::fromStdU16String(renamed->name());
     tree_->updateCard(*renamed);
     contents_->updateCard(*renamed);
     if (pane_->cardId() == id) pane_->setName(stored);
     return stored;
+}
+
+// A rename the wallet refused is told once the rename box has closed (a message over the open
+// box would make it commit a second time), and the box opens again with the typed name.
+void WalletViews::offerRenameAgain(QAbstractItemView& view, std::uint32_t id, const QString& typed,
+                                   const store::Message& failure) {
+    QTimer::singleShot(0, this, [this, &view, id, typed, failure] {
+        s_.host.show(failure);
+        const QModelIndex index = &view == s_.frame.tree() ? tree_->indexOfId(id) : contents_->indexOfId(id);
+        auto* delegate = dynamic_cast<views::LabelEditDelegate*>(view.itemDelegate());
+        if (!index.isValid() || !delegate) return;
+        delegate->startNextWith(typed);
+        view.setFocus();
+        view.setCurrentIndex(index);
+        view.edit(index);
+    });
 }
 
 void WalletViews::renameSelection() {
@@ -427,6 +489,11 @@ void WalletViews::forgetItem(std::uint32_t id) {
 void WalletViews::insertCategory(const store::CategoryRecord& record) {
     tree_->insertCategory(record);
     if (treeSelection().isRoot() && !pane_->holdsCard()) listContents(ItemRef::root());
+}
+
+void WalletViews::setCutCard(std::uint32_t id) {
+    tree_->setCutCard(id);
+    contents_->setCutCard(id);
 }
 
 void WalletViews::updateCategory(const store::CategoryRecord& record) {

@@ -16,6 +16,7 @@
 
 #include "app/main_frame.h"
 #include "app/shell_state.h"
+#include "ui/string_lookup.h"
 #include "views/item_ref.h"
 
 class QAction;
@@ -33,6 +34,7 @@ namespace stashfolio::options {
 class FontSet;
 }
 namespace stashfolio::store {
+struct Message;
 class CardRecord;
 class CategoryRecord;
 class WalletFile;
@@ -106,6 +108,11 @@ public:
     void lockStateChanged(bool locked);
     // Before locking, closing or a new card: the card in the pane is stored and the pane emptied.
     void storePendingCard();
+    // Before the wallet is closed or the program ends, while the user may still stay: the
+    // card in the pane is stored. When the wallet refuses it, the user is asked whether to go
+    // on without it; true to go on (the pane then lets go of the card unstored), false to stay
+    // with the card kept in the pane.
+    bool mayLetGoOfCard(const std::function<bool(const store::Message& question)>& askToGoOn);
     // After a card was stored, created or pasted: its items show the stored name and icon; a new
     // card gets its items.
     void showStoredCard(std::uint32_t id, bool isNew, bool select);
@@ -132,6 +139,9 @@ public:
     void insertCategory(const store::CategoryRecord& record);
     void updateCategory(const store::CategoryRecord& record);
     void switchRightSide(RightSide side);
+    // The card cut and waiting for its paste shows greyed in the tree and the contents view;
+    // 0 when none waits.
+    void setCutCard(std::uint32_t id);
 
     views::CardPane& cardPane() const { return *pane_; }
     views::WalletTreeModel& treeModel() const { return *tree_; }
@@ -148,13 +158,17 @@ private:
     void connectContents();
 
     void treeSelectionChanged();
+    void keepPaneCard();
+    StringLookup lookup() const;
     void selectRoot();
     void openCard(std::uint32_t id);
     void listContents(views::ItemRef ref);
     void showContentsStatus();
     void showFormStatus(const QString& formName);
     void cardStored(const views::CardStoreResult& result);
-    std::optional<QString> renameItem(std::uint32_t id, const QString& name);
+    std::optional<QString> renameItem(QAbstractItemView& view, std::uint32_t id, const QString& name);
+    void offerRenameAgain(QAbstractItemView& view, std::uint32_t id, const QString& typed,
+                          const store::Message& failure);
     bool accessGranted(views::ItemRef ref);
     void expanded(const QModelIndex& index);
     views::LabelEditHooks renameHooks(QAbstractItemView& view);
@@ -179,6 +193,8 @@ private:
     // The contents view menu's Paste entry (see offerPasteWhileShown).
     std::unique_ptr<QAction> contentsPaste_;
     bool collapsing_ = false;
+    // While the user is to be asked instead, a refused store tells nothing itself.
+    bool refusalAsked_ = false;
 };
 
 }  // namespace stashfolio::app

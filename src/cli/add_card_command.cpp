@@ -61,13 +61,13 @@ Status AddCardCommand::run(Context& context, const ParsedArgs& args) {
     if (Status applied = applyFieldValues(context, *form.value(), body, args.values(kField)); !applied.ok()) {
         return applied;
     }
-    if (Status first = sources->takePasswordFirst(context, session); !first.ok()) return first;
     // The payload is enciphered with the wallet's key on its way into a protected category.
     if (Status unlocked = session.unlockFor(category.value()); !unlocked.ok()) return unlocked;
     if (Status read = sources->readInto(context, *form.value(), body); !read.ok()) return read;
 
     store::CardViewDefaults defaults{};
     if (!session.wallet().getSettings(nullptr, &defaults, nullptr)) {
+        if (Status read = readCheck(session); !read.ok()) return read;
         return fail(ExitCode::Damaged, session.path() + " is damaged: its header cannot be read");
     }
     auto payload = buildPayload(*form.value(), body);

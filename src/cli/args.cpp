@@ -10,6 +10,7 @@ namespace {
 const OptionSpec kCommonOptions[] = {
     {kHelpOption, "", false, "show this help"},
     {kPasswordStdinOption, "", false, "read passwords from standard input"},
+    {kWaitOption, "SECONDS", false, "wait up to SECONDS for a wallet in use"},
 };
 
 const OptionSpec* findOption(const ArgSpec& spec, std::string_view name) {

@@ -50,6 +50,7 @@ private:
 // Options every subcommand takes besides its own.
 inline constexpr std::string_view kHelpOption = "--help";
 inline constexpr std::string_view kPasswordStdinOption = "--password-stdin";
+inline constexpr std::string_view kWaitOption = "--wait";
 
 // "--name value" and "--name=value" both work; "--" ends the options, so a name that starts
 // with "-" can follow it. "-h" is "--help". A usage failure says what is wrong.

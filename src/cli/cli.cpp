@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/commands.h"
+#include "cli/keeper_commands.h"
 #include "cli/texts.h"
 
 namespace stashfolio::cli {
@@ -23,7 +24,11 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ExtractCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
+    commands.push_back(std::make_unique<MergeCommand>());
     commands.push_back(std::make_unique<FormsCommand>());
+    commands.push_back(std::make_unique<BackupsCommand>());
+    commands.push_back(std::make_unique<RestoreCommand>());
+    commands.push_back(std::make_unique<RecoverCommand>());
     return commands;
 }
 
@@ -37,7 +42,7 @@ Command* Cli::find(std::string_view name) const {
 }
 
 void Cli::writeHelp(std::ostream& out) const {
-    out << "Usage: " << kProgramName << " [--password-stdin] COMMAND WALLET [ARGS]\n"
+    out << "Usage: " << kProgramName << " [--password-stdin] [--wait SECONDS] COMMAND WALLET [ARGS]\n"
         << "       " << kProgramName << " COMMAND --help\n\n"
         << "Reads and changes the categories and cards of a Stashfolio Pro wallet.\n\n"
         << "Commands:\n";
@@ -51,6 +56,8 @@ void Cli::writeHelp(std::ostream& out) const {
         << "                    asking on the terminal; passwords are never taken from the\n"
         << "                    command line or the environment; field values and notes\n"
         << "                    can be kept off it too (see add-card --help)\n"
+        << "  --wait SECONDS    wait up to SECONDS for a wallet that another program holds,\n"
+        << "                    instead of failing at once as in use\n"
         << "  -h, --help        show this help\n\n"
         << "Exit codes:\n"
         << "  0  success\n"
@@ -82,6 +89,16 @@ int Cli::run(Context& context, std::span<const std::string> args) {
         if (option == kHelpOption || option == "-h") {
             writeHelp(context.out);
             return outputWritten(local, false);
+        }
+        if (option == kWaitOption || option.starts_with(std::string(kWaitOption) + "=")) {
+            const bool joined = option.size() > kWaitOption.size();
+            if (!joined && ++next == args.size()) {
+                return report(local, fail(ExitCode::Usage, std::string(kWaitOption) + " needs a value (SECONDS)"));
+            }
+            auto seconds = waitSeconds(joined ? option.substr(kWaitOption.size() + 1) : args[next]);
+            if (!seconds.ok()) return report(local, seconds.failure());
+            local.waitSeconds = seconds.value();
+            continue;
         }
         if (option != kPasswordStdinOption) {
             return report(local, fail(ExitCode::Usage, "unknown option " + option));

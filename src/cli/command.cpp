@@ -29,9 +29,20 @@ int Command::execute(Context& context, std::span<const std::string> args) {
     }
     Context local = context;
     local.passwordFromStdin = context.passwordFromStdin || parsed->has(kPasswordStdinOption);
+    if (const auto wait = parsed->value(kWaitOption)) {
+        auto seconds = waitSeconds(*wait);
+        if (!seconds.ok()) return report(local, seconds.failure(), name());
+        local.waitSeconds = seconds.value();
+    }
     const Status status = run(local, parsed.value());
     if (!status.ok()) return report(local, status.failure(), name());
     return outputWritten(local, makesChanges());
+}
+
+Result<std::uint32_t> waitSeconds(std::string_view given) {
+    if (const auto seconds = parseDecimal(given)) return *seconds;
+    return fail(ExitCode::Usage, std::string(kWaitOption) + " needs a whole number of seconds, not '" +
+                                     std::string(given) + "'");
 }
 
 int outputWritten(Context& context, bool changeMade) {
@@ -44,7 +55,7 @@ int outputWritten(Context& context, bool changeMade) {
 }
 
 void Command::writeHelp(std::ostream& out) const {
-    out << "Usage: " << kProgramName << " [--password-stdin] " << name() << ' ' << synopsis() << "\n\n"
+    out << "Usage: " << kProgramName << " [--password-stdin] [--wait SECONDS] " << name() << ' ' << synopsis() << "\n\n"
         << summary() << '\n';
     if (!details().empty()) out << '\n' << details() << '\n';
     const ArgSpec spec = arguments();

@@ -44,6 +44,9 @@ protected:
 // command name, or empty for the tool) after a usage failure; the failure's exit code.
 int report(Context& context, const Failure& failure, std::string_view helpTopic = {});
 
+// The value of --wait; a usage failure for anything but whole seconds.
+Result<std::uint32_t> waitSeconds(std::string_view given);
+
 // The exit code of a run that succeeded, once its output is flushed: 0, or an output failure
 // (said on standard error) that is a failure only when nothing was changed.
 int outputWritten(Context& context, bool changeMade);

@@ -188,14 +188,16 @@ std::optional<Failure> refusedAsReplaced(WalletSession& session) {
                                   " was replaced or changed by another program since it was opened; nothing was changed");
 }
 
+Failure damagedBehindData(const std::string& path, std::string_view what) {
+    return fail(ExitCode::Damaged, path + " is damaged behind its last record, so " + std::string(what) +
+                                       " was refused: what lies there could hide it. 'stashfolio-cli rebuild " + path +
+                                       "' writes a repaired copy");
+}
+
 Failure writeFailed(WalletSession& session, std::string_view what) {
     const store::WalletFile& wallet = session.wallet();
     if (auto replaced = refusedAsReplaced(session)) return std::move(*replaced);
-    if (wallet.refusedForDamage()) {
-        return fail(ExitCode::Damaged, session.path() + " is damaged behind its last record, so " + std::string(what) +
-                                           " was refused: what lies there could hide it. 'stashfolio-cli rebuild " +
-                                           session.path() + "' writes a repaired copy");
-    }
+    if (wallet.refusedForDamage()) return damagedBehindData(session.path(), what);
     std::string message = "cannot write " + session.path() + ": " + std::string(what) + " failed";
     if (wallet.lastError() != store::FileError::None) message += ": " + causeText(wallet.lastError());
     return fail(ExitCode::Io, std::move(message));

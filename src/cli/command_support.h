@@ -84,6 +84,9 @@ std::string nameOf(const store::CardRecord& card);
 // A line on standard error that is no failure.
 void note(Context& context, std::string_view line);
 
+// The failure for a wallet whose data are followed by damage that may hide records: what
+// names the refused operation ("the addition").
+Failure damagedBehindData(const std::string& path, std::string_view what);
 // The failure for a change the store could not make, with its cause: the file layer's, or
 // damage behind the wallet's data that refused an addition (the rebuild is named then).
 Failure writeFailed(WalletSession& session, std::string_view what);

@@ -238,6 +238,20 @@ protected:
     Status run(Context& context, const ParsedArgs& args) override;
 };
 
+class MergeCommand final : public Command {
+public:
+    std::string_view name() const override { return "merge"; }
+    std::string_view synopsis() const override { return "WALLET OTHER [--dry-run] [--remove-copy] [--json]"; }
+    std::string_view summary() const override {
+        return "Bring into WALLET every category and card of OTHER that it lacks.";
+    }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
 // Every subcommand, in the order the help lists them.
 std::vector<std::unique_ptr<Command>> makeCommands();
 

@@ -50,6 +50,14 @@ Failure exportFailure(interchange::ExportFileResult result, const std::string& t
     }
 }
 
+// A read of the wallet that failed, and what became of the export.
+Failure readFailure(WalletSession& session, const std::string& outcome) {
+    Status read = readCheck(session);
+    Failure failure = read.ok() ? fail(ExitCode::Io, "cannot read " + session.path()) : read.failure();
+    failure.message += "; " + outcome;
+    return failure;
+}
+
 }  // namespace
 
 std::string_view ExportCommand::details() const {
@@ -74,13 +82,18 @@ Status ExportCommand::run(Context& context, const ParsedArgs& args) {
                                                       [&](std::string_view bytes) {
                                                           return static_cast<bool>(context.out << bytes);
                                                       });
-        if (result == interchange::ExportResult::Written) return {};
-        return exportFailure(result == interchange::ExportResult::NoCategory ? interchange::ExportFileResult::NoCategory
-                                                                             : interchange::ExportFileResult::WriteFailed,
+        using R = interchange::ExportResult;
+        if (result == R::Written) return {};
+        if (result == R::ReadFailed) return readFailure(opened, "the export on standard output is incomplete");
+        return exportFailure(result == R::NoCategory ? interchange::ExportFileResult::NoCategory
+                                                     : interchange::ExportFileResult::WriteFailed,
                              "standard output");
     }
     const auto result =
         interchange::exportWalletToFile(context.files, target, opened.wallet(), forms, resourceText, heading);
+    if (result == interchange::ExportFileResult::ReadFailed) {
+        return readFailure(opened, "nothing was exported (" + target + " is as it was)");
+    }
     if (result != interchange::ExportFileResult::Written) return exportFailure(result, target);
     return {};
 }

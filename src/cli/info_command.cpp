@@ -3,6 +3,7 @@
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/conflict_notice.h"
 #include "cli/json.h"
 #include "cli/password.h"
 #include "cli/session.h"
@@ -30,6 +31,7 @@ struct WalletInfo {
     store::SecuritySettings security{};
     store::CardViewDefaults view{};
     store::CustomFormsSetting customForms{};
+    std::optional<store::UnreachedBytes> unreached;  // what damage hides
 };
 
 std::string zoomText(std::uint32_t choice) {
@@ -49,6 +51,12 @@ std::optional<store::DateTime> lastLockoutStart(const store::SecuritySettings& s
 
 const char* onOff(std::uint32_t value) { return value != 0 ? "on" : "off"; }
 
+std::string unreadableText(const std::optional<store::UnreachedBytes>& unreached) {
+    if (!unreached) return "none";
+    return std::to_string(unreached->count) + " bytes after offset " + std::to_string(unreached->offset) +
+           " (cards there are hidden; run rebuild)";
+}
+
 void writeText(std::ostream& out, const WalletInfo& info) {
     const auto& s = info.security;
     const auto start = lastLockoutStart(s);
@@ -58,6 +66,7 @@ void writeText(std::ostream& out, const WalletInfo& info) {
         << "File size:   " << info.fileSize << " bytes\n"
         << "Categories:  " << info.counts.categories << '\n'
         << "Cards:       " << info.counts.cards << '\n'
+        << "Unreadable:  " << unreadableText(info.unreached) << '\n'
         << "\nSecurity settings:\n"
         << "  auto-lock:               " << onOff(s[sec::kAutoLockOn]) << '\n'
         << "  auto-lock minutes:       " << s[sec::kAutoLockMinutes] << '\n'
@@ -90,6 +99,13 @@ void writeJson(std::ostream& out, const WalletInfo& info) {
     root.set("fileSize", info.fileSize);
     root.set("categories", info.counts.categories);
     root.set("cards", info.counts.cards);
+    if (info.unreached) {
+        Json& unreadable = root.set("unreadable", Json::object());
+        unreadable.set("offset", info.unreached->offset);
+        unreadable.set("bytes", info.unreached->count);
+    } else {
+        root.set("unreadable", Json());
+    }
     Json& security = root.set("security", Json::object());
     security.set("autoLock", s[sec::kAutoLockOn] != 0);
     security.set("autoLockMinutes", s[sec::kAutoLockMinutes]);
@@ -130,6 +146,8 @@ Status InfoCommand::run(Context& context, const ParsedArgs& args) {
     info.fileSize = wallet.fileSize();
     info.counts = session.value()->records().countRecords();
     if (Status read = readCheck(*session.value()); !read.ok()) return read;
+    info.unreached = wallet.unreachedBytes();  // from the walk that counted
+    noteConflictCopies(context, info.path);
     if (args.has(kJson)) {
         writeJson(context.out, info);
     } else {

@@ -5,6 +5,7 @@
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/conflict_notice.h"
 #include "cli/json.h"
 #include "cli/lookup.h"
 #include "cli/texts.h"
@@ -192,12 +193,10 @@ Status LsCommand::run(Context& context, const ParsedArgs& args) {
     auto session = openWallet(context, args.positionals()[0], store::OpenMode::ReadOnly);
     if (!session.ok()) return session.failure();
     WalletSession& opened = *session.value();
-    if (context.passwordFromStdin) {
-        if (Status unlocked = opened.unlock(); !unlocked.ok()) return unlocked;
-    }
     std::optional<Failure> failure;
     const Listing listing = makeListing(opened, args.value(kCategory), failure);
     if (failure) return *failure;
+    noteConflictCopies(context, opened.path());
     FormNames forms(opened.forms());
     if (args.has(kJson)) {
         writeJson(context.out, forms, listing);

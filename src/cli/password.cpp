@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/input_lines.h"
 #include "cli/session.h"
 #include "cli/texts.h"
 #include "store/lockout.h"
@@ -45,13 +46,10 @@ Result<Secret> PasswordInput::read(std::string_view prompt) {
 
 Result<Secret> PasswordInput::readLineFromStdin() {
     Secret line;
-    bool gotAnything = false;
-    for (int c = context_.in.get(); c != std::char_traits<char>::eof(); c = context_.in.get()) {
-        gotAnything = true;
-        if (c == '\n') break;  // the one newline that ends the line is not part of it
-        line.append(static_cast<char>(c));
-    }
-    if (!gotAnything) return passwordFailure("no password on standard input");
+    // The one newline that ends the line is not part of it.
+    const LineRead read = readInputLine(context_.in, [&line](char c) { line.append(c); });
+    if (read == LineRead::Failed) return standardInputFailure();
+    if (read == LineRead::Ended) return passwordFailure("no password on standard input");
     if (line.empty()) return passwordFailure("the password on standard input is empty");
     return line;
 }

@@ -18,9 +18,14 @@ Status RebuildCommand::run(Context& context, const ParsedArgs& args) {
     if (!opened.ok()) return opened.failure();
     WalletSession& session = *opened.value();
     // The store tells where the copy is and what it holds.
-    if (!store::rebuildWallet(session.wallet())) {
-        return fail(ExitCode::Io, "cannot write the repaired copy " + store::rebuildCopyPath(session.path()) + ": " +
-                                      causeText(session.wallet().lastError()));
+    const bool rebuilt = store::rebuildWallet(session.wallet()).has_value();
+    const store::FileError cause = session.wallet().lastError();
+    // Closed here, so the session's warning of hidden records does not ask for what this did.
+    session.wallet().close();
+    if (!rebuilt) {
+        // The cause may lie in reading the wallet as well as in writing the copy.
+        return fail(ExitCode::Io, "cannot make the repaired copy " + store::rebuildCopyPath(session.path()) +
+                                      " of " + session.path() + ": " + causeText(cause));
     }
     return {};
 }

@@ -1,7 +1,18 @@
 #include "cli/session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+
+#include "cli/args.h"
+
+#include "cli/texts.h"
+
+#include "platform/file_keeper.h"
+#include "platform/journal_recovery.h"
+#include "cli/texts.h"
 
 namespace stashfolio::cli {
 namespace {
@@ -9,17 +20,35 @@ namespace {
 namespace fs = std::filesystem;
 using store::OpenResult;
 
+// How often a wallet in use is tried again while --wait lasts.
+constexpr auto kWaitPoll = std::chrono::milliseconds(100);
+
+store::WalletKeeper* keeperOf(Context& context) { return context.keeper; }
+
 }  // namespace
 
 WalletSession::WalletSession(Context& context, std::string path)
     : context_(context),
       path_(std::move(path)),
       host_(context.terminal, context.out, context.err),
-      wallet_(store::WalletServices{context.files, context.clock, host_, &companion_}),
+      wallet_(store::WalletServices{context.files, context.clock, host_, &companion_, keeperOf(context)}),
       records_(wallet_, forms_),
       gate_(context, wallet_, path_) {}
 
-WalletSession::~WalletSession() { wallet_.close(); }
+WalletSession::~WalletSession() {
+    warnOfHiddenRecords();
+    wallet_.close();
+}
+
+// Said however the command ends, and without changing its exit code: a listing or a lookup
+// that stopped at damage must not pass for the whole wallet.
+void WalletSession::warnOfHiddenRecords() {
+    const auto unreached = wallet_.unreachedBytes();
+    if (!unreached) return;
+    context_.err << kProgramName << ": warning: " << printable(path_) << ": " << unreached->count
+                 << " bytes after offset " << unreached->offset
+                 << " could not be read; cards there are hidden; run rebuild\n";
+}
 
 // The store would take a missing or empty file for a new wallet and, given no password,
 // delete it again: only `create` may get that far.
@@ -58,7 +87,8 @@ std::string causeText(store::FileError error) {
         case FileError::None: break;
         case FileError::NotFound: return "no such file";
         case FileError::AlreadyExists: return "a file of that name is in the way";
-        case FileError::InUse: return "it is in use by another program";
+        case FileError::InUse:
+            return "it is in use by another program; close it in the desktop program or the other command";
         case FileError::NotAFile: return "it is not a regular file";
         case FileError::AccessDenied: return "permission denied";
         case FileError::NoSpace: return "the disk is full";
@@ -70,18 +100,46 @@ std::string causeText(store::FileError error) {
 }
 
 Failure WalletSession::cannotOpen(std::string_view verb) const {
-    return fail(ExitCode::Io, "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError()));
+    std::string message = "cannot " + std::string(verb) + " " + path_ + ": " + causeText(wallet_.lastError());
+    if (wallet_.lastError() == store::FileError::InUse) {
+        message += context_.waitSeconds == 0 ? ", or let this one wait with " + std::string(kWaitOption) + " SECONDS"
+                                             : " (waited " + std::to_string(context_.waitSeconds) +
+                                                   (context_.waitSeconds == 1 ? " second)" : " seconds)");
+    }
+    return fail(ExitCode::Io, std::move(message));
 }
 
-Status WalletSession::openExisting(store::OpenMode mode) {
+store::OpenResult WalletSession::openWaiting(const std::function<store::OpenResult()>& open) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(context_.waitSeconds);
+    for (;;) {
+        const OpenResult result = open();
+        if (result != OpenResult::CannotOpen || wallet_.lastError() != store::FileError::InUse) return result;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return result;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kWaitPoll, deadline - now));
+    }
+}
+
+Status WalletSession::openExisting(store::OpenMode mode, std::string_view firstPassword) {
     if (Status checked = checkIsExistingFile(); !checked.ok()) return checked;
-    const OpenResult result = wallet_.open(path_, {}, nullptr, mode);
+    OpenResult result = openWaiting([&] { return wallet_.open(path_, firstPassword, nullptr, mode); });
+    if (result == OpenResult::WrongPassword && !firstPassword.empty()) {
+        result = openWaiting([&] { return wallet_.open(path_, {}, nullptr, mode); });
+    }
     switch (result) {
         case OpenResult::Opened:
-            return {};
+            // A password given on standard input is checked before anything is done, also
+            // where the command would not need it, so that a script learns of a wrong one;
+            // a first password the wallet took was checked already.
+            if (!context_.passwordFromStdin || wallet_.holdsKey()) {
+                tellOfMissingRecords();
+                return {};
+            }
+            [[fallthrough]];
         case OpenResult::PasswordNeeded: {
             Status unlocked = gate_.unlock();
             if (!unlocked.ok()) wallet_.close();
+            if (unlocked.ok()) tellOfMissingRecords();
             return unlocked;
         }
         case OpenResult::CannotOpen:
@@ -99,9 +157,23 @@ Status WalletSession::openExisting(store::OpenMode mode) {
     }
 }
 
+// Cards this computer wrote that a sync tool overwrote are told of, not put back: `recover`
+// does that. The exit code stays the command's own.
+void WalletSession::tellOfMissingRecords() {
+    if (!tellsOfMissing_ || !context_.keeper) return;
+    const auto& journal = context_.keeper->journalOf(context_.files.resolvedPath(path_));
+    const auto missing = platform::findMissing(wallet_, journal.read());
+    if (!missing || missing->cards.empty()) return;
+    const std::size_t count = missing->cards.size();
+    context_.err << kProgramName << ": " << count << (count == 1 ? " card" : " cards")
+                 << " written on this computer " << (count == 1 ? "is" : "are") << " missing from " << printable(path_)
+                 << "; a sync tool probably overwrote " << (count == 1 ? "it" : "them") << " (`" << kProgramName
+                 << " recover WALLET` puts " << (count == 1 ? "it" : "them") << " back)\n";
+}
+
 Status WalletSession::createNew(const Secret& password) {
     if (Status checked = checkCanCreate(); !checked.ok()) return checked;
-    const OpenResult result = wallet_.open(path_, password.view());
+    const OpenResult result = openWaiting([&] { return wallet_.open(path_, password.view()); });
     switch (result) {
         case OpenResult::Created:
             return {};

@@ -1,8 +1,10 @@
 #pragma once
 // One wallet held open for the length of a command: the store's WalletFile over the files
 // and clock of the context, the tool's host, the forms, the record operations and the
-// password check. The wallet is closed when the session ends, on every way out of a command.
+// password check. The wallet is closed when the session ends, on every way out of a command,
+// after a warning on standard error when damage hides records behind it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,9 +28,10 @@ public:
     WalletSession& operator=(const WalletSession&) = delete;
 
     // Opens an existing wallet, for reading only (shared with other readers) or for changes.
-    // The password is asked only when the wallet asks for it at open; a missing or empty file
-    // is refused, never turned into a new wallet.
-    Status openExisting(store::OpenMode mode);
+    // The password is asked only when the wallet asks for it at open, and read and checked
+    // whenever it comes from standard input; a missing or empty file is refused, never turned
+    // into a new wallet. A first password, when given, is tried before anything is asked.
+    Status openExisting(store::OpenMode mode, std::string_view firstPassword = {});
     // Makes a new wallet at the path, which must not exist or be empty. The store's questions
     // go through host(), so answers preset there are not asked.
     Status createNew(const Secret& password);
@@ -42,6 +45,9 @@ public:
     Status unlockFor(const store::CategoryRecord& category);
 
     const std::string& path() const { return path_; }
+    // Whether opening says on standard error that the journal holds cards the wallet lacks;
+    // on by default.
+    void setTellsOfMissingRecords(bool tells) { tellsOfMissing_ = tells; }
     CliHost& host() { return host_; }
     store::WalletFile& wallet() { return wallet_; }
     store::WalletRecords& records() { return records_; }
@@ -49,8 +55,12 @@ public:
 
 private:
     Status checkIsExistingFile() const;
+    // The result of open, tried again while the wallet is in use and --wait lasts.
+    store::OpenResult openWaiting(const std::function<store::OpenResult()>& open);
+    void warnOfHiddenRecords();
     // Why the file layer refused the file.
     Failure cannotOpen(std::string_view verb) const;
+    void tellOfMissingRecords();
 
     Context& context_;
     std::string path_;
@@ -60,6 +70,7 @@ private:
     store::WalletFile wallet_;
     store::WalletRecords records_;
     PasswordGate gate_;
+    bool tellsOfMissing_ = true;
 };
 
 // A session on the existing wallet at path, open and ready; the failure otherwise. Commands

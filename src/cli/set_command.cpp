@@ -130,7 +130,6 @@ Status SetCommand::run(Context& context, const ParsedArgs& args) {
 
     auto sources = ValueSources::resolve(args, *form);
     if (!sources.ok()) return sources.failure();
-    if (Status first = sources->takePasswordFirst(context, session); !first.ok()) return first;
     auto content = readCardContent(session, card.value());
     if (!content.ok()) return content.failure();
     CardBody body = readCardBody(*form, content->payload);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "cli/command_support.h"
+#include "cli/input_lines.h"
 #include "cli/lookup.h"
 #include "cli/texts.h"
 #include "store/wipe.h"
@@ -16,22 +17,13 @@ struct WipedText {
     ~WipedText() { store::wipeString(text); }
 };
 
-// One line without its newline; none when the input has ended before it.
-bool readLine(std::istream& in, WipedText& line) {
-    line.text.reserve(1024);  // a value's line seldom grows, and so seldom leaves a copy behind
-    bool gotAnything = false;
-    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
-        gotAnything = true;
-        if (c == '\n') break;
-        line.text += static_cast<char>(c);
-    }
-    return gotAnything;
-}
-
-// The rest of the input, less the one newline that ends its last line.
-void readRest(std::istream& in, WipedText& rest) {
+// The rest of the input, less the one newline that ends its last line; false when a read
+// failed.
+bool readRest(std::istream& in, WipedText& rest) {
     for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) rest.text += static_cast<char>(c);
+    if (in.bad()) return false;
     if (!rest.text.empty() && rest.text.back() == '\n') rest.text.pop_back();
+    return true;
 }
 
 // Asked twice without echo, as a typing error cannot be seen. Empty is a value: it clears.
@@ -90,22 +82,20 @@ Result<ValueSources> ValueSources::resolve(const ParsedArgs& args, const forms::
     return sources;
 }
 
-Status ValueSources::takePasswordFirst(Context& context, WalletSession& session) const {
-    if (!readsStandardInput() || !context.passwordFromStdin) return {};
-    return session.unlock();
-}
-
 Status ValueSources::readInto(Context& context, const forms::CardForm& form, CardBody& body) const {
     for (const std::size_t position : stdinFields_) {
         WipedText line;
-        if (!readLine(context.in, line)) {
+        line.text.reserve(1024);  // a value's line seldom grows, and so seldom leaves a copy behind
+        const LineRead read = readInputLine(context.in, [&line](char c) { line.text += c; });
+        if (read == LineRead::Failed) return standardInputFailure();
+        if (read == LineRead::Ended) {
             return fail(ExitCode::Failure, "standard input ends before " + fieldWhat(form, position));
         }
         setFieldValue(context, form, body, position, line.text);
     }
     if (notesFromStdin_) {
         WipedText rest;
-        readRest(context.in, rest);
+        if (!readRest(context.in, rest)) return standardInputFailure();
         body.notes.swap(rest.text);  // the old notes are wiped with `rest`
     }
     for (const std::size_t position : askedFields_) {

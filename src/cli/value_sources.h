@@ -15,7 +15,6 @@
 #include "cli/args.h"
 #include "cli/card_body.h"
 #include "cli/context.h"
-#include "cli/session.h"
 #include "cli/status.h"
 #include "forms/card_forms.h"
 
@@ -37,10 +36,6 @@ public:
     // failure when the notes are given in two ways.
     static Result<ValueSources> resolve(const ParsedArgs& args, const forms::CardForm& form);
 
-    bool readsStandardInput() const { return !stdinFields_.empty() || notesFromStdin_; }
-    // When standard input carries the password as well as values, the password is its first
-    // line: read and checked now, before any value.
-    Status takePasswordFirst(Context& context, WalletSession& session) const;
     // Reads every value and puts it into the body; values are cut as --field cuts them.
     Status readInto(Context& context, const forms::CardForm& form, CardBody& body) const;
 

@@ -115,6 +115,7 @@ struct Hit {
 std::size_t CardSearch::search(std::string_view text, store::WalletFile& wallet) {
     clearResults();
     walletPath_ = wallet.path();
+    wallet.clearFailure();
     if (!wallet.file()) return 0;
     const FoldedPattern pattern(patternOf(text));
     std::unordered_map<std::uint32_t, std::size_t> categoryOrder;
@@ -131,7 +132,7 @@ std::size_t CardSearch::search(std::string_view text, store::WalletFile& wallet)
         const bool enciphered = card.enciphered() == 1;
         if (!hit && (!enciphered || wallet.holdsKey()) && card.payloadLength() > 0) {
             whole.clear();
-            if (!walker.copyWhole(*record, whole)) continue;
+            if (!walker.copyWhole(*record, whole)) break;
             std::uint8_t* payload = whole.data() + store::format::kRecordSize;
             const std::size_t size = whole.size() - store::format::kRecordSize;
             if (enciphered) store::applyWalletCipher(wallet.key(), payload, size);
@@ -143,6 +144,8 @@ std::size_t CardSearch::search(std::string_view text, store::WalletFile& wallet)
         hits.push_back({{card.id(), card.category(), card.form(), card.icon(), store::utf16ToUtf8(card.name())},
                         hits.size()});
     }
+    // Hits from a walk that a read cut short would pass for all there are.
+    if (!wallet.walkSucceeded(walker)) return 0;
     // Category by category in file order; a card whose category is missing is in none.
     std::erase_if(hits, [&](const Hit& h) { return !categoryOrder.contains(h.result.categoryId); });
     std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {

@@ -30,7 +30,8 @@ public:
     // Replaces the hits with those for text in the wallet; their number. One trailing space of
     // the text is dropped. The hits come category by category in file order, and in file order
     // within a category. Without the wallet key (no password given yet) the payloads of
-    // enciphered cards cannot be read, and only their names are searched.
+    // enciphered cards cannot be read, and only their names are searched. A read that fails
+    // ends the search with no hits; the wallet notes its cause (lastError).
     std::size_t search(std::string_view text, store::WalletFile& wallet);
 
     std::size_t resultCount() const { return results_.size(); }

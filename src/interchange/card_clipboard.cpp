@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QMimeData>
+#include <QUuid>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <utility>
@@ -53,17 +55,57 @@ bool CardClipboard::hasCardOnClipboard() const {
 }
 
 bool CardClipboard::copyCard(store::WalletRecords& records, std::uint32_t cardId) {
+    return placeCard(records, cardId, {}).value_or(false);
+}
+
+bool CardClipboard::cutCard(store::WalletRecords& records, std::uint32_t cardId) {
+    const QByteArray token = QUuid::createUuid().toRfc4122();
+    if (!placeCard(records, cardId, token)) return false;
+    cutId_ = cardId;
+    cutToken_ = token;
+    return true;
+}
+
+std::optional<bool> CardClipboard::placeCard(store::WalletRecords& records, std::uint32_t cardId,
+                                             const QByteArray& cutToken) {
+    endCut();
     clipboard_.clear(kMode);
     auto card = records.readCard(cardId);
-    if (!card) return false;
+    if (!card) return std::nullopt;
 
     auto data = std::make_unique<QMimeData>();
     setCardBlock(*data, *card);
+    if (!cutToken.isEmpty()) data->setData(kCutTokenMimeType, cutToken);
     std::optional<std::string> text = textOf(*card);
     wipe(card->payload);
     if (text) data->setText(QString::fromStdString(*text));
     place(std::move(data));
     return text.has_value();
+}
+
+std::uint32_t CardClipboard::cutCardId() const {
+    if (cutToken_.isEmpty()) return 0;
+    const QMimeData* data = clipboard_.mimeData(kMode);
+    const bool held = data != nullptr && data->hasFormat(kCardMimeType) && data->data(kCutTokenMimeType) == cutToken_;
+    return held ? cutId_ : 0;
+}
+
+bool CardClipboard::cutCardUnchanged(store::WalletRecords& records) const {
+    if (cutCardId() == 0) return false;
+    auto card = records.readCard(cutId_);
+    if (!card) return false;
+    std::vector<std::uint8_t> block = encodeClipboardCard(card->record, card->payload);
+    wipe(card->payload);
+    const QByteArray onClipboard = clipboard_.mimeData(kMode)->data(kCardMimeType);
+    const std::span<const std::uint8_t> held = bytesOf(onClipboard);
+    const bool same = std::equal(block.begin(), block.end(), held.begin(), held.end());
+    wipe(block);
+    return same;
+}
+
+void CardClipboard::endCut() {
+    cutId_ = 0;
+    cutToken_.clear();
 }
 
 std::optional<std::string> CardClipboard::textOf(const store::CardContent& card) const {

@@ -6,9 +6,15 @@
 // field value), and a copied card is taken off it when the program ends, because its payload
 // lies there deciphered.
 //
+// A cut card is not deleted when it is cut: it stays in its category, greyed by the views,
+// until it is pasted, and only then leaves its old place. Whatever takes the cut off the
+// clipboard first (the expiry, the program's end, another program's copy) leaves the card
+// where it was, so a cut card is never lost.
+//
 // The clipboard is the one handed in: the application's (QGuiApplication::clipboard()) in
 // the program, the offscreen platform's in tests. Only its Clipboard mode is used.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -29,6 +35,9 @@ class ClipboardExpiry;
 
 // The MIME type of the private format (the card block of card_data.h).
 inline constexpr char kCardMimeType[] = "application/x-stashfolio-card";
+// Set beside a cut card: the token of that cut, so that this copy of the program knows the
+// placement as its own cut. Other copies see an ordinary card.
+inline constexpr char kCutTokenMimeType[] = "application/x-stashfolio-cut";
 // Set beside a card or a secret text, so that clipboard managers keep it out of their history.
 inline constexpr char kPasswordManagerHintType[] = "x-kde-passwordManagerHint";
 
@@ -54,6 +63,16 @@ public:
     // without text, and the result is false; a card that cannot be read leaves the clipboard
     // empty, and the result is false.
     bool copyCard(store::WalletRecords& records, std::uint32_t cardId);
+    // As copyCard, and the card is remembered as cut: it is to leave its place once it is
+    // pasted. False, and nothing is remembered, when no card went on the clipboard.
+    bool cutCard(store::WalletRecords& records, std::uint32_t cardId);
+    // The card of the last cut while the clipboard still holds that cut; 0 otherwise.
+    std::uint32_t cutCardId() const;
+    // Whether the cut card in the wallet is still exactly what the clipboard carries, so that
+    // removing it after the paste loses nothing (it may have been edited since the cut).
+    bool cutCardUnchanged(store::WalletRecords& records) const;
+    // Forgets the cut (the card stays where it is); the clipboard is left as it is.
+    void endCut();
 
     // Adds the card on the clipboard to the category as a new card under a name unique there;
     // the payload is enciphered when the category is protected, so a paste into a protected
@@ -74,12 +93,16 @@ public:
 
 private:
     std::optional<std::string> textOf(const store::CardContent& card) const;
+    // Places the card, with the cut token when one is given; none when it cannot be read.
+    std::optional<bool> placeCard(store::WalletRecords& records, std::uint32_t cardId, const QByteArray& cutToken);
     void place(std::unique_ptr<QMimeData> data);
 
     QClipboard& clipboard_;
     const forms::FormCatalog& forms_;
     app::StringLookup strings_;
     ClipboardExpiry* expiry_ = nullptr;
+    std::uint32_t cutId_ = 0;
+    QByteArray cutToken_;
 };
 
 }  // namespace stashfolio::interchange

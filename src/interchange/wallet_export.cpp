@@ -1,6 +1,8 @@
 #include "interchange/wallet_export.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "store/payload_buffer.h"
@@ -33,9 +35,10 @@ struct WalletIndex {
     std::vector<CardSpot> cards;                    // grouped by category id, file order within
 };
 
-WalletIndex indexOf(store::File& file) {
+// None when a read failed (the wallet notes its cause).
+std::optional<WalletIndex> indexOf(store::WalletFile& wallet) {
     WalletIndex index;
-    store::RecordWalker walker(file);
+    store::RecordWalker walker(*wallet.file());
     while (const auto record = walker.next()) {
         if (record->kind == store::RecordKind::Category) {
             index.categories.push_back(record->category());
@@ -45,6 +48,7 @@ WalletIndex indexOf(store::File& file) {
     }
     std::stable_sort(index.cards.begin(), index.cards.end(),
                      [](const CardSpot& a, const CardSpot& b) { return a.category < b.category; });
+    if (!wallet.walkSucceeded(walker)) return std::nullopt;
     return index;
 }
 
@@ -59,8 +63,7 @@ public:
         cards.reserve(spots.size());
         for (const CardSpot& spot : spots) {
             PlacedCard& card = cards.emplace_back(PlacedCard{{}, spot.offset});
-            const auto got = wallet_.file()->readAt(spot.offset, card.record.bytes());
-            if (!got || *got != store::format::kRecordSize) cards.pop_back();
+            if (!readFully(spot.offset, card.record.bytes())) return false;
         }
         std::stable_sort(cards.begin(), cards.end(), [](const PlacedCard& a, const PlacedCard& b) {
             return store::WalletRecords::compareCardNames(a.record, b.record) < 0;
@@ -75,16 +78,29 @@ public:
         return true;
     }
 
+    // Whether the export stopped at a read of the wallet rather than at the sink.
+    bool readFailed() const { return readFailed_; }
+
 private:
     bool line(std::string_view text, bool blank = false) { return writeLine(sink_, text, blank); }
 
-    // The payload, deciphered; none when it cannot be read.
+    // A record or payload the walk found must be read whole: one that is not would leave a
+    // card out of the export, or its values, without a word.
+    bool readFully(std::uint64_t offset, std::span<std::uint8_t> out) {
+        const auto got = wallet_.file()->readAt(offset, out);
+        if (got && *got == out.size()) return true;
+        const store::FileError cause = wallet_.file()->lastError();
+        wallet_.noteFailure(cause == store::FileError::None ? store::FileError::Io : cause);
+        readFailed_ = true;
+        return false;
+    }
+
+    // The payload, deciphered; none without the key, and none (readFailed_) when a read fails.
     std::optional<std::vector<std::uint8_t>> payloadOf(const PlacedCard& card) {
         const bool enciphered = card.record.enciphered() == 1;
         if (enciphered && !wallet_.holdsKey()) return std::nullopt;
         std::vector<std::uint8_t> payload(card.record.payloadLength());
-        const auto got = wallet_.file()->readAt(card.offset + store::format::kRecordSize, payload);
-        if (!got || *got != payload.size()) return std::nullopt;
+        if (!readFully(card.offset + store::format::kRecordSize, payload)) return std::nullopt;
         if (enciphered) store::applyWalletCipher(wallet_.key(), payload.data(), payload.size());
         return payload;
     }
@@ -92,7 +108,7 @@ private:
     bool card(const PlacedCard& card) {
         if (!line("[" + store::utf16ToUtf8(card.record.name()) + "]")) return false;
         auto payload = payloadOf(card);
-        if (!payload) return true;
+        if (!payload) return !readFailed_;
         const bool written = payload->empty() ? line(strings_(export_text::kCardWithoutValues), true)
                                               : valueLines(card.record, *payload);
         store::secureWipe(payload->data(), payload->size());
@@ -123,6 +139,7 @@ private:
     const forms::FormCatalog& forms_;
     const ExportStrings& strings_;
     const ExportSink& sink_;
+    bool readFailed_ = false;
 };
 
 // Collects the export in blocks and writes each at the end of the file.
@@ -164,7 +181,10 @@ bool writeLine(const ExportSink& sink, std::string_view text, bool blankLine) {
 ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& forms,
                           const ExportStrings& strings, const ExportHeading& heading, const ExportSink& sink) {
     if (!wallet.file()) return ExportResult::NoCategory;
-    WalletIndex index = indexOf(*wallet.file());
+    wallet.clearFailure();
+    auto indexed = indexOf(wallet);
+    if (!indexed) return ExportResult::ReadFailed;
+    WalletIndex& index = *indexed;
     if (index.categories.empty()) return ExportResult::NoCategory;
     std::stable_sort(index.categories.begin(), index.categories.end(),
                      [](const store::CategoryRecord& a, const store::CategoryRecord& b) {
@@ -179,7 +199,9 @@ ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& f
         const auto [first, last] = std::equal_range(
             index.cards.begin(), index.cards.end(), CardSpot{category.id(), 0},
             [](const CardSpot& a, const CardSpot& b) { return a.category < b.category; });
-        if (!exporter.category(category, {first, last})) return ExportResult::WriteFailed;
+        if (!exporter.category(category, {first, last})) {
+            return exporter.readFailed() ? ExportResult::ReadFailed : ExportResult::WriteFailed;
+        }
     }
     return ExportResult::Written;
 }
@@ -199,6 +221,8 @@ ExportFileResult exportWalletToFile(store::FileSystem& files, const std::string&
         outcome = ExportFileResult::CannotCreate;
     } else if (result == ExportResult::NoCategory) {
         outcome = ExportFileResult::NoCategory;
+    } else if (result == ExportResult::ReadFailed) {
+        outcome = ExportFileResult::ReadFailed;
     } else if (written == Written::FillFailed) {
         outcome = ExportFileResult::WriteFailed;
     } else if (written == Written::CannotReplace) {

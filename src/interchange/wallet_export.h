@@ -16,7 +16,9 @@
 //       (blank)
 //
 // A card with an empty payload gets string 351 and a blank line instead of its fields; a card
-// of a form known nowhere gets no lines; a card that cannot be read gets only its name line.
+// of a form known nowhere gets no lines; an enciphered card without the wallet's key gets only
+// its name line. A read of the wallet that fails ends the export (ReadFailed): none is made
+// with a card or a value left out.
 // Secret values are written in the clear.
 //
 // The export streams: it walks the wallet once for a small index (category and offset of each
@@ -53,6 +55,8 @@ enum class ExportResult {
     Written,
     NoCategory,   // the wallet has no category: nothing was written
     WriteFailed,  // the sink refused bytes; what it took so far is a part of the export
+    ReadFailed,   // a read of the wallet failed (its cause is noted in the wallet); what the
+                  // sink took so far is a part of the export
 };
 
 struct ExportHeading {
@@ -68,6 +72,7 @@ enum class ExportFileResult {
     NoCategory,     // nothing was written
     CannotCreate,   // no file could be made beside the target
     WriteFailed,    // writing or syncing failed; the target is as it was
+    ReadFailed,     // reading the wallet failed; the target is as it was
     CannotReplace,  // the written file could not take the target's place; the target is as it was
 };
 

@@ -59,6 +59,7 @@ inline constexpr std::size_t kProtected = 24;
 inline constexpr std::size_t kDefaultForm = 28;
 inline constexpr std::size_t kIcon = 32;
 inline constexpr std::size_t kName = 36;
+inline constexpr std::size_t kReserved = 164;  // to the end of the record; written as 0
 }  // namespace category
 
 namespace card {

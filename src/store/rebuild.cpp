@@ -200,11 +200,32 @@ private:
         while (!ahead_.empty() && ahead_.front().offset < end) ahead_.pop_front();
     }
 
+    // Bytes between a category and the next tag are stray and dropped. Where there are any,
+    // the category must look as the program writes one, so that tag bytes met by chance (in a
+    // payload, or just before a record's own tag) make no category of what follows them: its
+    // reserved bytes are 0, and no other tag starts within its own tag's bytes.
     Outcome copyCategory(const Tag& tag, std::uint64_t end) {
-        if (end - tag.offset != format::kRecordSize) return Outcome::Rejected;
-        if (!window_.copy(tag.offset, end, out_)) return Outcome::Failed;
+        const std::uint64_t length = end - tag.offset;
+        if (length < format::kRecordSize) return Outcome::Rejected;
+        const auto fixed = window_.from(tag.offset, format::kRecordSize);
+        if (!fixed) return Outcome::Failed;
+        if (length > format::kRecordSize && !(reservedBytesClear(*fixed) && !overlapped(tag))) {
+            return Outcome::Rejected;
+        }
+        out_.append(fixed->data(), format::kRecordSize);
         ++counts_.categories;
         return Outcome::Copied;
+    }
+
+    static bool reservedBytesClear(std::span<const std::uint8_t> fixed) {
+        const auto reserved = fixed.subspan(format::category::kReserved, format::kRecordSize - format::category::kReserved);
+        return std::all_of(reserved.begin(), reserved.end(), [](std::uint8_t b) { return b == 0; });
+    }
+
+    // The tags overlapping this one are among those already looked ahead at.
+    bool overlapped(const Tag& tag) const {
+        return std::any_of(ahead_.begin(), ahead_.end(),
+                           [&](const Tag& t) { return t.offset > tag.offset && t.offset < tag.offset + kTagSize; });
     }
 
     Outcome copyCard(const Tag& tag, std::uint64_t end) {

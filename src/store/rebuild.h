@@ -38,9 +38,10 @@ std::string rebuildCopyPath(const std::string& walletPath);
 // Scans the first `size` bytes of source, header area included, and appends every record it
 // can delimit to out. A tag counts only where its four bytes end before the file's last byte.
 // A record reaches from its tag to the next tag at least four bytes further on, or to the end
-// of the file. A category is kept when that is exactly one fixed part; a card when it holds at
-// least its fixed part, with its payload length set to the rest. Otherwise the search goes on
-// one byte behind the tag. Reads and writes go in large blocks; memory stays bounded whatever
+// of the file. A category is kept when that is one fixed part, or one fixed part whose reserved
+// bytes are 0 followed by stray bytes, which are dropped; a card when it holds at least its
+// fixed part, with its payload length set to the rest. Otherwise the search goes on one byte
+// behind the tag. Reads and writes go in large blocks; memory stays bounded whatever
 // the bytes. None when a read fails; write failures show in out.flush().
 std::optional<RebuildCounts> rebuildScan(File& source, std::uint64_t size, BlockWriter& out);
 

@@ -37,7 +37,9 @@ bool RecordWalker::fill(std::uint64_t offset, std::size_t needed) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, remaining));
     block_.resize(std::max(want, needed));
     const auto got = file_.readAt(offset, {block_.data(), want});
-    if (!got) {
+    // A read that ends before the size the file gave is no end of the data: the records
+    // behind it are there, so the walk fails rather than pass them over.
+    if (!got || *got < want) {
         failed_ = true;
         return false;
     }
@@ -128,6 +130,11 @@ std::optional<Tail> classifyTail(File& file, std::uint64_t dataEnd, std::uint64_
     const auto tagInside = holdsTag(file, dataEnd + 4, fileSize);
     if (!tagInside) return std::nullopt;
     return *tagInside ? Tail::Damaged : Tail::Torn;
+}
+
+std::optional<UnreachedBytes> unreachedBehind(std::uint64_t dataEnd, std::uint64_t fileSize) {
+    if (dataEnd >= fileSize || fileSize - dataEnd < format::kRecordSize) return std::nullopt;
+    return UnreachedBytes{dataEnd, fileSize - dataEnd};
 }
 
 }  // namespace stashfolio::store

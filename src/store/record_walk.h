@@ -42,6 +42,8 @@ public:
     bool copyWhole(const WalkedRecord& record, std::vector<std::uint8_t>& out);
     // True when the walk stopped because a read failed rather than at the end of the data.
     bool failed() const { return failed_; }
+    // True once next() has given none: the walk went as far as the data reach.
+    bool finished() const { return ended_; }
     // Where the data ended: the offset of the first byte the walk did not take (valid once
     // next() has given none).
     std::uint64_t dataEnd() const { return position_; }
@@ -71,5 +73,18 @@ enum class Tail {
 
 // None when a read fails.
 std::optional<Tail> classifyTail(File& file, std::uint64_t dataEnd, std::uint64_t fileSize);
+
+// Bytes behind the data that no walk reaches: count bytes from offset to the end of the file.
+// The records among them are hidden from every listing and lookup; the rebuild reaches them.
+struct UnreachedBytes {
+    std::uint64_t offset;
+    std::uint64_t count;
+    bool operator==(const UnreachedBytes&) const = default;
+};
+
+// What lies unreached behind data that end at dataEnd. None when the data reach the end of the
+// file, or when less than a record lies behind them: such a fragment, what an interrupted
+// append leaves, can hold no record, and the next addition replaces it.
+std::optional<UnreachedBytes> unreachedBehind(std::uint64_t dataEnd, std::uint64_t fileSize);
 
 }  // namespace stashfolio::store

@@ -41,7 +41,9 @@ void WalletFile::forget() {
     file_.reset();
     appendOffset_.reset();
     identity_.reset();
+    walkedDataEnd_.reset();
     readOnly_ = false;
+    changedThisSession_ = false;
     secureWipe(header_.data(), header_.kSize);
     secureWipe(key_.data(), key_.size());
     secureWipe(passwordText_.data(), passwordText_.size());
@@ -258,6 +260,7 @@ bool WalletFile::setSettings(const SecuritySettings* security, const CardViewDef
     if (security) header_.setSecurity(*security);
     if (view) header_.setCardViewDefaults(*view);
     if (customForms) header_.setCustomForms(*customForms);
+    keepBeforeChange(WalletKeeper::Change::InPlace);
     return saveHeader();
 }
 
@@ -265,6 +268,7 @@ std::uint32_t WalletFile::nextRecordId() {
     if (!validateHeader()) return 0;
     const std::uint32_t id = header_.nextRecordId() + 1;
     header_.setNextRecordId(id);
+    keepBeforeChange(WalletKeeper::Change::InPlace);  // an id is taken only for an addition
     return saveHeader() ? id : 0;
 }
 
@@ -300,8 +304,30 @@ bool WalletFile::confirmUnchanged() {
 }
 
 bool WalletFile::walkSucceeded(const RecordWalker& walker) {
-    if (!walker.failed()) return true;
-    return noteFailure(file_ ? file_->lastError() : FileError::Io);
+    if (walker.failed()) {
+        // A read that ended early gives no cause of its own; it failed all the same.
+        const FileError cause = file_ ? file_->lastError() : FileError::None;
+        return noteFailure(cause == FileError::None ? FileError::Io : cause);
+    }
+    if (walker.finished()) walkedDataEnd_ = DataEnd{walker.dataEnd(), walker.fileSize()};
+    return true;
+}
+
+std::optional<UnreachedBytes> WalletFile::unreachedBytes() {
+    if (!file_) return std::nullopt;
+    const auto size = file_->size();
+    if (!size) {
+        noteFailure(file_->lastError());
+        return std::nullopt;
+    }
+    if (!walkedDataEnd_ || walkedDataEnd_->fileSize != *size) {
+        walkedDataEnd_.reset();
+        RecordWalker walker(*file_);
+        while (walker.next()) {
+        }
+        if (!walkSucceeded(walker) || !walkedDataEnd_) return std::nullopt;
+    }
+    return unreachedBehind(walkedDataEnd_->offset, walkedDataEnd_->fileSize);
 }
 
 bool WalletFile::validateHeader() {
@@ -309,7 +335,11 @@ bool WalletFile::validateHeader() {
     WalletHeader fromDisk;
     const auto got = file_->readAt(0, fromDisk.bytes());
     if (!got) return noteFailure(file_->lastError());
-    if (*got < format::kHeaderSize) return false;
+    if (*got < format::kHeaderSize) {
+        // A file that holds a whole header but gave less was not read: no sign of damage.
+        const auto size = file_->size();
+        return size && *size >= format::kHeaderSize ? noteFailure(FileError::Io) : false;
+    }
     header_ = fromDisk;
     return header_.isValid();
 }
@@ -382,6 +412,8 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     const auto at = appendOffset();
     if (!at) return false;
     appendOffset_.reset();
+    walkedDataEnd_.reset();
+    keepBeforeChange(WalletKeeper::Change::InPlace);
     // A torn record is cut away before the new one is written, so no part of it can stay
     // behind a shorter new record.
     const auto size = file_->size();
@@ -395,6 +427,9 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     }
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
     noteOwnWrite();
+    // Whole records behind the data, over a torn one at most: the data now reach the end.
+    walkedDataEnd_ = DataEnd{*at + bytes.size(), *at + bytes.size()};
+    journalRecords(header_, bytes);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "store/records.h"
 #include "store/settings_blocks.h"
 #include "store/wallet_host.h"
+#include "store/wallet_keeper.h"
 #include "store/wallet_key.h"
 #include "store/wallet_rewrite.h"
 
@@ -47,6 +49,8 @@ struct WalletServices {
     const Clock& clock;
     WalletHost& host;
     CompanionNotifier* companion = nullptr;
+    // Keeps earlier versions and the journal of written records; none keeps nothing.
+    WalletKeeper* keeper = nullptr;
 };
 
 class WalletFile {
@@ -148,14 +152,24 @@ public:
     std::optional<std::vector<CategoryRecord>> readCategories();
     // As readCategories, empty on failure.
     std::vector<CategoryRecord> listCategories();
-    // True when the walk ended at the end of the data; else notes the read failure.
+    // True when the walk ended at the end of the data; else notes the read failure. A walk
+    // that went as far as the data reach is remembered for unreachedBytes().
     bool walkSucceeded(const RecordWalker& walker);
+    // Where the records stop short of the end of the file, hiding every record behind that
+    // point from walks. Taken from the last walk to the end of the data since the file last
+    // changed, else from a walk made now. None when nothing is hidden, or when a read fails
+    // (the cause is noted).
+    std::optional<UnreachedBytes> unreachedBytes();
     // Writes the wallet anew with this header, each walked record passed through the editor
     // and the appended bytes behind the data, and puts the new file in the old one's place,
     // with the old one's owner, group and mode where the system allows. Other hard links to
     // the old file keep the old content. On failure the wallet is as it was.
     bool rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
                  const std::vector<std::uint8_t>& appended = {});
+    // Puts a copy of source in the wallet's place as rewrite does (the current content is
+    // kept as an earlier version first). The held password is checked against the new
+    // header: the wallet stays unlocked only when it fits. On failure the wallet is as it was.
+    bool restoreFrom(File& source);
 
 private:
     OpenResult createWallet(const std::string& path, std::string_view password);
@@ -178,6 +192,10 @@ private:
     // held as it was last seen: called before every write of the wallet.
     bool confirmUnchanged();
     bool rewriteUnderNewKey(const WalletHeader& changed, const WalletKey& newKey);
+    // Tells the keeper, if any, of a change about to be made.
+    void keepBeforeChange(WalletKeeper::Change change);
+    // Tells the keeper of each whole record in bytes, written under header.
+    void journalRecords(const WalletHeader& header, std::span<const std::uint8_t> bytes);
 
     WalletServices services_;
     std::array<char, kMaxPasswordBytes + 1> passwordText_{};
@@ -197,7 +215,14 @@ private:
     // The identity the path must still have before the next write; none while the file layer
     // cannot tell it, and while a new wallet is made away from its path.
     std::optional<FileIdentity> identity_;
+    // Where the last walk to the end of the data found them end, in a file of that size.
+    struct DataEnd {
+        std::uint64_t offset;
+        std::uint64_t fileSize;
+    };
+    std::optional<DataEnd> walkedDataEnd_;
     bool readOnly_ = false;
+    bool changedThisSession_ = false;
     FileError lastError_ = FileError::None;
     bool refusedForDamage_ = false;
 };

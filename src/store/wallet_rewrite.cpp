@@ -1,6 +1,8 @@
 #include "store/wallet_rewrite.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <random>
 
 #include "store/wallet_file.h"
@@ -36,8 +38,7 @@ namespace {
 // than a record: that is what an interrupted append leaves, and it would hide every record
 // appended behind it.
 std::uint64_t keptTailEnd(const RecordWalker& walker) {
-    const std::uint64_t end = walker.dataEnd();
-    return walker.fileSize() - end < format::kRecordSize ? end : walker.fileSize();
+    return unreachedBehind(walker.dataEnd(), walker.fileSize()) ? walker.fileSize() : walker.dataEnd();
 }
 
 }  // namespace
@@ -118,24 +119,43 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
 
     RecordWalker walker(*file_);
     std::vector<std::uint8_t> bytes;
+    // What the editor changed and dropped goes to the keeper's journal once the file is in place.
+    const bool journalling = services_.keeper != nullptr;
+    std::vector<std::uint8_t> changed;
+    std::vector<std::pair<RecordKind, std::uint32_t>> removed;
+    std::array<std::uint8_t, format::kRecordSize> before{};
     while (const auto record = walker.next()) {
         bytes.clear();
         if (!walker.copyWhole(*record, bytes)) break;
-        if (editor(*record, bytes)) out.append(bytes);
+        if (journalling) std::copy_n(bytes.begin(), before.size(), before.begin());
+        const bool kept = editor(*record, bytes);
+        if (kept) out.append(bytes);
+        if (journalling && !kept) removed.emplace_back(record->kind, record->id());
+        if (journalling && kept && !std::equal(before.begin(), before.end(), bytes.begin())) {
+            changed.insert(changed.end(), bytes.begin(), bytes.end());
+        }
     }
     secureWipe(bytes.data(), bytes.size());
-    if (walker.failed()) return discard(file_->lastError());
+    // A read that ended early gives no cause of its own; it failed all the same.
+    const auto readCause = [&] { return file_->lastError() == FileError::None ? FileError::Io : file_->lastError(); };
+    if (walker.failed()) return discard(readCause());
     // Added records go right behind the data, before any damaged bytes that are kept, so
     // every walk finds them.
     out.append(appended);
-    if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(file_->lastError());
+    if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(readCause());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
     if (!confirmUnchanged()) return discard(FileError::Replaced);
+    keepBeforeChange(WalletKeeper::Change::Replace);
     if (!services_.files.rename(partPath, walletPath)) return discard(services_.files.lastError());
     file_ = std::move(part);
     header_ = stamped;
     appendOffset_.reset();
+    walkedDataEnd_.reset();
     noteOwnWrite();
+    for (const auto& [kind, id] : removed) services_.keeper->recordRemoved(walletPath, kind, id);
+    journalRecords(stamped, changed);
+    journalRecords(stamped, appended);
+    secureWipe(changed.data(), changed.size());
     return true;
 }
 

@@ -229,6 +229,7 @@ void CardPane::buildEditRows() {
 CardStoreResult CardPane::finishEditing() {
     if (!isEditMode()) return {true, false, cardId(), std::nullopt};
     if (cardId() == 0 && !session_.openedForEditing()) return {true, false, 0, std::nullopt};
+    const int row = editRow_;
     commitEditor();
     syncNotesIntoCard();
     CardStoreResult result = session_.finishEditing(s_.records);
@@ -236,6 +237,8 @@ CardStoreResult CardPane::finishEditing() {
     if (session_.isViewMode()) {
         editor_->hide();
         showViewRows();
+    } else {
+        resumeEditing(row);
     }
     notify();
     return result;
@@ -243,11 +246,19 @@ CardStoreResult CardPane::finishEditing() {
 
 CardStoreResult CardPane::storeCard() {
     if (!holdsCard()) return {true, false, 0, std::nullopt};
+    const int row = editRow_;
     commitEditor();
     syncNotesIntoCard();
     CardStoreResult result = session_.store(s_.records);
     report(result);
+    if (!result.stored) resumeEditing(row);
     return result;
+}
+
+// After a store the wallet refused, the editor opens again on the row it was on, with the
+// text the user typed (the rows keep it).
+void CardPane::resumeEditing(int row) {
+    if (row >= 0) editAt(row);
 }
 
 void CardPane::storePendingAndClear() {
@@ -258,8 +269,8 @@ void CardPane::storePendingAndClear() {
 
 void CardPane::report(const CardStoreResult& result) const {
     if (result.failure && s_.showMessage) s_.showMessage(*result.failure);
+    if (!result.stored && !result.failure && s_.storeRefused) s_.storeRefused();
     if (result.stored && result.id != 0 && s_.cardStored) s_.cardStored(result);
-    if (!result.stored && !result.failure && s_.storeRefused && session_.card()) s_.storeRefused(*session_.card());
 }
 
 void CardPane::syncNotesIntoCard() {

@@ -65,9 +65,9 @@ struct CardPaneServices {
     std::function<void()> stateChanged;
     // Ctrl+Tab in the field editor.
     std::function<void()> focusNotes;
-    // After a store that the wallet refused: the card as the user left it, so that the change
-    // can still be made once the cause is dealt with.
-    std::function<void(const OpenCard& card)> storeRefused;
+    // A store the wallet refused, with no message of the pane's own: the user is told why.
+    // The pane keeps the card and what was typed into it.
+    std::function<void()> storeRefused;
 };
 
 class CardPane : public QObject {
@@ -141,6 +141,7 @@ private:
     void takeEditorText();
     void copyEditorText();
     void commitEditor();
+    void resumeEditing(int row);
     bool editorKey(const QKeyEvent& key);
     void editorLostFocus();
 

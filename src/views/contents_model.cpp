@@ -169,15 +169,29 @@ QVariant ContentsModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole: {
         if (!icons_) return {};
         const QIcon icon = icons_(item->icon);
-        return icon.isNull() ? QVariant() : QVariant(icon);
+        if (icon.isNull()) return {};
+        return isCut(item->ref) ? QVariant(cutItemIcon(icon)) : QVariant(icon);
     }
     case Qt::ForegroundRole:
+        if (isCut(item->ref)) return cutItemColour();
         return item->ref.isProtected() ? QVariant(readableItemColour(QColor(0xFF, 0, 0))) : QVariant();
     case Qt::UserRole:
         return QVariant::fromValue<quint32>(item->ref.value());
     default:
         return {};
     }
+}
+
+void ContentsModel::setCutCard(std::uint32_t id) {
+    if (id == cutCard_) return;
+    cutItemChanged();
+    cutCard_ = id;
+    cutItemChanged();
+}
+
+void ContentsModel::cutItemChanged() {
+    const QModelIndex index = cutCard_ == 0 ? QModelIndex() : indexOfId(cutCard_);
+    if (index.isValid()) emit dataChanged(index, index, {Qt::ForegroundRole, Qt::DecorationRole});
 }
 
 // A new name goes to the wallet through the handler; the item takes the name as stored. An
@@ -215,6 +229,17 @@ QWidget* LabelEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
         if (hooks_.selectionChanged) QObject::connect(line, &QLineEdit::selectionChanged, this, hooks_.selectionChanged);
     }
     return editor;
+}
+
+void LabelEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || nextText_.isEmpty()) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    line->setText(nextText_);
+    line->selectAll();
+    nextText_.clear();
 }
 
 bool LabelEditDelegate::eventFilter(QObject* editor, QEvent* event) {

@@ -76,6 +76,8 @@ public:
     bool updateCategory(const store::CategoryRecord& record);
     bool updateCard(const store::CardRecord& record);
     bool removeItem(std::uint32_t id);
+    // The card that was cut and waits for its paste is shown greyed; 0 shows none so.
+    void setCutCard(std::uint32_t id);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -99,12 +101,15 @@ private:
     // is sent for it.
     void rename(int row, const QString& name);
     const Item* itemAt(const QModelIndex& index) const;
+    bool isCut(ItemRef ref) const { return ref.isCard() && ref.id() == cutCard_; }
+    void cutItemChanged();
 
     IconSource icons_;
     RenameHandler renameHandler_;
     ContentsKind kind_ = ContentsKind::Nothing;
     std::uint32_t listedCategory_ = 0;
     std::vector<Item> items_;
+    std::uint32_t cutCard_ = 0;
 };
 
 // What the owner of a view decides and learns about its rename box.
@@ -126,12 +131,17 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    // The next box opens with this text in place of the item's name (a rename the wallet
+    // refused is offered again as it was typed).
+    void startNextWith(const QString& text) { nextText_ = text; }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
 
 private:
     LabelEditHooks hooks_;
+    mutable QString nextText_;
 };
 
 // The icons of the contents view. An item's own text colour is drawn also while it is selected

@@ -49,4 +49,12 @@ QColor readableItemColour(const QColor& wanted) {
     return readableOn(wanted, QGuiApplication::palette().color(QPalette::Base));
 }
 
+QColor cutItemColour() { return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text); }
+
+QIcon cutItemIcon(const QIcon& icon) {
+    QIcon greyed;
+    for (const QSize& size : icon.availableSizes()) greyed.addPixmap(icon.pixmap(size, QIcon::Disabled));
+    return greyed;
+}
+
 }  // namespace stashfolio::views

@@ -6,6 +6,7 @@
 // enough to.
 
 #include <QColor>
+#include <QIcon>
 
 namespace stashfolio::views {
 
@@ -21,5 +22,10 @@ QColor readableOn(const QColor& wanted, const QColor& background);
 
 // readableOn the application palette's base colour, where item views draw their text.
 QColor readableItemColour(const QColor& wanted);
+
+// A cut card waits greyed for its paste: the palette's text colour for disabled items, and
+// its icon as drawn disabled.
+QColor cutItemColour();
+QIcon cutItemIcon(const QIcon& icon);
 
 }  // namespace stashfolio::views

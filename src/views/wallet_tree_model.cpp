@@ -276,9 +276,11 @@ QVariant WalletTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole: {
         if (!icons_) return {};
         const QIcon icon = icons_(node->icon);
-        return icon.isNull() ? QVariant() : QVariant(icon);
+        if (icon.isNull()) return {};
+        return isCut(node->ref) ? QVariant(cutItemIcon(icon)) : QVariant(icon);
     }
     case Qt::ForegroundRole:
+        if (isCut(node->ref)) return cutItemColour();
         if (!coloured_) return {};
         if (node->ref.isCard()) return readableItemColour(QColor(0, 0, 0xFF));
         if (node->ref.isProtected()) return readableItemColour(QColor(0xFF, 0, 0));
@@ -288,6 +290,18 @@ QVariant WalletTreeModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+void WalletTreeModel::setCutCard(std::uint32_t id) {
+    if (id == cutCard_) return;
+    cutItemChanged();
+    cutCard_ = id;
+    cutItemChanged();
+}
+
+void WalletTreeModel::cutItemChanged() {
+    const QModelIndex index = cutCard_ == 0 ? QModelIndex() : indexOfId(cutCard_);
+    if (index.isValid()) emit dataChanged(index, index, {Qt::ForegroundRole, Qt::DecorationRole});
 }
 
 // A new name goes to the wallet through the handler; the item takes the name as stored. The

@@ -61,6 +61,8 @@ public:
     bool updateCategory(const store::CategoryRecord& record);
     bool updateCard(const store::CardRecord& record);
     bool setItemText(std::uint32_t id, const QString& name);
+    // The card that was cut and waits for its paste is shown greyed; 0 shows none so.
+    void setCutCard(std::uint32_t id);
     // A category goes with its cards.
     bool removeItem(std::uint32_t id);
 
@@ -99,10 +101,13 @@ private:
     void rename(Node& node, const QString& name);
     void moveInto(Node& node, Node& newParent);
     void forgetIds(const Node& node);
+    bool isCut(ItemRef ref) const { return ref.isCard() && ref.id() == cutCard_; }
+    void cutItemChanged();
 
     IconSource icons_;
     RenameHandler renameHandler_;
     bool coloured_ = true;
+    std::uint32_t cutCard_ = 0;
     std::unique_ptr<Node> root_;
     std::unordered_map<std::uint32_t, Node*> byId_;
 };

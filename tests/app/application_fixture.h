@@ -83,6 +83,8 @@ protected:
     std::vector<QUrl> openedUrls;
     // The desktop's devices: none, and no device manager, unless a test adds them.
     testing::MemoryDeviceService devices;
+    // One second of the clipboard's countdown.
+    std::chrono::milliseconds clipboardTick = std::chrono::seconds(1);
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
@@ -98,6 +100,7 @@ protected:
                                 [this] { return newPassword; }};
         made.files = files;
         made.devices = &devices;
+        made.clipboardTick = clipboardTick;
         made.addressOpener = addressOpener;
         // Addresses are recorded, unless a test hands them to a desktop opener of its own.
         if (addressOpener.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QListView>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,7 @@
 #include "app/main_frame.h"
 #include "app/inactivity_lock.h"
 #include "app/mru_list.h"
+#include "store/format.h"
 #include "store/settings_blocks.h"
 #include "ui/message_layer.h"
 #include "ui/resource_library.h"
@@ -216,6 +218,74 @@ TEST_F(ApplicationTest, WithCachingOnTheRecentWalletOpensWithItsSealedPassword) 
     EXPECT_EQ(passwordPrompts, 0);
     EXPECT_TRUE(again.wallet().isOpen());
     EXPECT_FALSE(again.wallet().isLocked());
+}
+
+// Damage in the middle of a wallet hides the records behind it from the tree: the program
+// says so once each time the wallet is opened, and offers the rebuild.
+TEST_F(ApplicationTest, DamageThatHidesRecordsIsSaidOncePerOpenWithTheRebuildOffered) {
+    const std::string path = config.file("damaged.stw");
+    {
+        Application maker(seams());
+        ASSERT_TRUE(maker.start({}));
+        messages.answers = {MessageAnswer::No};  // no default categories
+        ASSERT_EQ(maker.wallet().open(path, kPassword), store::OpenResult::Created);
+        forms::FormCatalog forms;
+        store::WalletRecords records(maker.wallet(), forms);
+        ASSERT_NE(records.addCategory("Home", 500, 0, 1), 0u);
+        store::CardRecord card;
+        card.setCategory(records.addCategory("Work", 500, 0, 1));
+        card.setForm(500);
+        card.setName(u"Door");
+        ASSERT_NE(records.writeCard(card, {}), 0u);
+        maker.shutDown();
+    }
+    // The second category's tag broken: it and its card are hidden.
+    const std::size_t work = store::format::kHeaderSize + store::format::kRecordSize;
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(work));
+        file.put('\0');
+    }
+    const auto hidden = std::filesystem::file_size(path) - work;
+    const std::string copy = config.file("damaged_new.stw");
+    messages.shown.clear();
+    const auto damageBoxes = [this] {
+        return std::count_if(messages.shown.begin(), messages.shown.end(),
+                             [](const auto& shown) { return shown.box.textId == 25140; });
+    };
+
+    Application application(seams());
+    ASSERT_TRUE(application.start(QString::fromStdString(path)));
+    settle();
+    ASSERT_EQ(damageBoxes(), 1);
+    const MessageBoxRequest& box = messages.shown.front().box;
+    EXPECT_EQ(box.text.toStdString(),
+              std::to_string(hidden) + " bytes of this wallet after offset " + std::to_string(work) +
+                  " could not be read, so the cards there are hidden. Rebuild the wallet now? The rebuild writes a "
+                  "repaired copy beside the wallet, which you can then open; the wallet itself stays as it is.");
+    EXPECT_EQ(box.caption, "Stashfolio Pro");
+    EXPECT_EQ(box.style, (MessageStyle{MessageButtons::YesNo, MessageIcon::Warning}));
+    EXPECT_EQ(messages.shown.front().owner, application.frame());
+    QTreeView* tree = application.frame()->tree();
+    const QModelIndex root = tree->model()->index(0, 0);
+    ASSERT_EQ(tree->model()->rowCount(root), 1);
+
+    // The answer was no: nothing is written, and reading the wallet again says nothing more.
+    tree->setCurrentIndex(tree->model()->index(0, 0, root));
+    settle();
+    EXPECT_EQ(damageBoxes(), 1);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+
+    // Opened anew, the wallet says it again; yes writes the repaired copy, which holds the
+    // hidden card (its category's broken record is lost).
+    chosenPath = QString::fromStdString(path);
+    messages.answers = {MessageAnswer::Yes};
+    application.route(commands::kOpenWallet);
+    settle();
+    EXPECT_EQ(damageBoxes(), 2);
+    EXPECT_EQ(messages.shown.back().box.textId, 590u);
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_TRUE(messages.shown.back().box.text.endsWith("Categories processed: 1\nCards processed: 1"));
 }
 
 TEST_F(ApplicationTest, AForeignSettingsFileNeverStopsTheProgram) {

@@ -310,7 +310,7 @@ TEST(AvailabilityTest, RenameBoxIsAskedBeforeTheFieldEditor) {
 
 TEST(CommandTablesTest, MenuStateListHasEachCommandOnceAndNoToolbarOnlyCommands) {
     const auto list = menuStateCommands();
-    EXPECT_EQ(list.size(), 42u);
+    EXPECT_EQ(list.size(), 44u);
     EXPECT_EQ(std::set<int>(list.begin(), list.end()).size(), list.size());
     EXPECT_EQ(list.front(), kNewCard);
     EXPECT_EQ(list.back(), kWebHelp);
@@ -332,11 +332,14 @@ TEST(CommandTablesTest, MenuEntriesHaveStatusHelpExceptTheToolbarTwins) {
     for (const int command : menuStateCommands()) {
         const int help = statusHelpString(command);
         EXPECT_EQ(help == 0, without.contains(command)) << command;
-        if (help != 0) {
-            EXPECT_GE(help, 21000) << command;
-            EXPECT_LE(help, 21036) << command;
-            strings.insert(help);
-        }
+        if (help == 0) continue;
+        strings.insert(help);
+        // The merge command came after the first block of status texts was full.
+        if (command == kMergeWallet) continue;
+        // The commands added later have their help among their own strings.
+        if (command == kRestoreVersion) continue;
+        EXPECT_GE(help, 21000) << command;
+        EXPECT_LE(help, 21036) << command;
     }
     // Only the five text sizes share a text.
     EXPECT_EQ(strings.size(), menuStateCommands().size() - without.size() - 4);
@@ -348,7 +351,7 @@ TEST(CommandTablesTest, LooksUpStatusHelp) {
         {kCut, 21013},          {kPaste, 21016},       {kInsertDate, 21017},
         {kInsertTime, 21018},   {kNotesTextSize0, 21023}, {kNotesTextSize4, 21023},
         {kRecentWallet0, 21035}, {kRecentWallet3, 21035}, {kWebHelp, 21036},
-        {kRecentWallet0 - 1, 0}, {kEditCard, 0},       {kRebuild, 0},
+        {kRecentWallet0 - 1, 0}, {kEditCard, 0},       {kRebuild, 0},   {kMergeWallet, 25255},
         {kInsertUserName, 0},   {0, 0},
     };
     for (const auto& [command, string] : cases) EXPECT_EQ(statusHelpString(command), string) << command;

@@ -328,6 +328,24 @@ TEST_F(SettingsStoreTest, PasswordCachingIsOnForAnyNonZeroNumber) {
     }
 }
 
+TEST_F(SettingsStoreTest, TheKeepersBoundsAreNumbersWithTheirDefaults) {
+    struct Case {
+        Setting setting;
+        std::string_view name;
+        std::uint32_t fallback;
+    };
+    for (const Case& c : {Case{Setting::KeptVersions, "KeptVersions", 10}, Case{Setting::JournalDays, "JournalDays", 90},
+                          Case{Setting::JournalMiB, "JournalMiB", 64}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(settings.number(c.setting), c.fallback) << "no key";
+        registry.createKey(kProgramKey);
+        put(c.name, RegistryValue::ofDword(0));
+        EXPECT_EQ(settings.number(c.setting), 0u) << "0 is a value: it turns the part off";
+        put(c.name, RegistryValue::ofText("3"));
+        EXPECT_EQ(settings.number(c.setting), c.fallback) << "a text is no number";
+    }
+}
+
 TEST_F(SettingsStoreTest, SettingPasswordCachingWritesANumberIntoAnExistingKeyOnly) {
     settings.setPasswordCaching(true);
     EXPECT_FALSE(registry.keyExists(kProgramKey)) << "the switch does not create the key";

@@ -198,7 +198,7 @@ TEST_F(WalletCommandsTest, ACutCardPastedIntoAProtectedCategoryOfALockedWalletNe
     application->route(c::kCut);
     settle();
     EXPECT_TRUE(messages.shown.empty());  // a cut asks nothing
-    EXPECT_FALSE(views().records().readCardRecord(current));
+    EXPECT_TRUE(views().records().readCardRecord(current));  // it leaves once pasted
 
     select(vault);  // refused: the wallet stays locked
     tree().setFocus();
@@ -217,6 +217,8 @@ TEST_F(WalletCommandsTest, ACutCardPastedIntoAProtectedCategoryOfALockedWalletNe
     EXPECT_EQ(pasted->enciphered(), 1u);
     EXPECT_EQ(storedNumber(pasted->id()), "11-22");
     EXPECT_TRUE(views().treeModel().indexOfId(pasted->id()).isValid());
+    EXPECT_FALSE(views().records().readCardRecord(current));
+    EXPECT_FALSE(views().treeModel().indexOfId(current).isValid());
 }
 
 TEST_F(WalletCommandsTest, CopyAndDeleteInTheContentsViewKeepItsIconsAndCountInStep) {

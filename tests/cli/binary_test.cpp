@@ -38,6 +38,8 @@ struct ProgramRun {
 class CliBinaryTest : public ::testing::Test {
 protected:
     TempFolder folder;
+    // What the program keeps of the test's wallets stays in the test's folder.
+    CliBinaryTest() { ::setenv("XDG_DATA_HOME", folder.file("data-home").c_str(), 1); }
 
     std::string slurp(const std::string& path) {
         std::ifstream in(path);
@@ -51,9 +53,15 @@ protected:
     ProgramRun runProgram(const std::string& args, const std::string& input = {},
                           const std::string& program = STASHFOLIO_CLI_PATH) {
         const std::string inPath = folder.file("stdin.txt");
+        std::ofstream(inPath) << input;
+        return runProgramReading(args, inPath, program);
+    }
+
+    // As runProgram, with standard input opened from this path.
+    ProgramRun runProgramReading(const std::string& args, const std::string& inPath,
+                                 const std::string& program = STASHFOLIO_CLI_PATH) {
         const std::string outPath = folder.file("stdout.txt");
         const std::string errPath = folder.file("stderr.txt");
-        std::ofstream(inPath) << input;
         const std::string command = "'" + program + "' " + args + " <'" + inPath +
                                     "' >'" + outPath + "' 2>'" + errPath + "'";
         const int status = std::system(command.c_str());
@@ -68,7 +76,7 @@ protected:
 TEST_F(CliBinaryTest, HelpListsTheCommandsAndExitCodes) {
     const ProgramRun help = runProgram("--help");
     EXPECT_EQ(help.code, 0);
-    EXPECT_THAT(help.out, HasSubstr("Usage: stashfolio-cli [--password-stdin] COMMAND WALLET [ARGS]"));
+    EXPECT_THAT(help.out, HasSubstr("Usage: stashfolio-cli [--password-stdin] [--wait SECONDS] COMMAND WALLET [ARGS]"));
     EXPECT_THAT(help.out, HasSubstr("  4  wrong, missing or mismatched password"));
     EXPECT_EQ(runProgram("frobnicate").code, 2);
 }
@@ -91,15 +99,76 @@ TEST_F(CliBinaryTest, CreateAddAndShowThroughThePipe) {
     EXPECT_EQ(runProgram("--password-stdin show " + wallet + " Visa", "nope\n").code, 4);
 }
 
-TEST_F(CliBinaryTest, AWalletHeldByAnotherProcessIsInUse) {
+// Broken bytes behind the first category hide the card behind them: the listing exits 0 as
+// before and the warning reaches the real standard error.
+TEST_F(CliBinaryTest, DamageThatHidesCardsIsWarnedOfOnStandardError) {
+    const std::string path = folder.file("w.stw");
+    const std::string wallet = "'" + path + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Home").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Home --form 500 --name Door", "pw\n").code, 0);
+    const std::uintmax_t card = store::format::kHeaderSize + store::format::kRecordSize;
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(card));
+        file.put('\0');
+    }
+    const std::uintmax_t hidden = std::filesystem::file_size(path) - card;
+
+    const ProgramRun listed = runProgram("ls " + wallet);
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, "Home  [53249]\n");
+    EXPECT_EQ(listed.err, "stashfolio-cli: warning: " + path + ": " + std::to_string(hidden) + " bytes after offset " +
+                              std::to_string(card) + " could not be read; cards there are hidden; run rebuild\n");
+}
+
+// Without --wait a wallet held by another process is refused at once, saying what to do;
+// with it the command waits until the wallet is let go.
+TEST_F(CliBinaryTest, AWalletHeldByAnotherProcessIsInUseOrWaitedFor) {
     const std::string path = folder.file("held.stw");
     ASSERT_EQ(runProgram("--password-stdin create '" + path + "' --no-default-categories", "pw\n").code, 0);
     platform::PosixFileSystem files;
-    const auto held = files.openExclusive(path);
+    auto held = files.openExclusive(path);
     ASSERT_TRUE(held);
+    // It still holds the wallet when this returns: the refusal did not wait.
     const ProgramRun listed = runProgram("ls '" + path + "'");
     EXPECT_EQ(listed.code, 6);
-    EXPECT_THAT(listed.err, HasSubstr("in use"));
+    EXPECT_EQ(listed.err, "stashfolio-cli: cannot open " + path +
+                              ": it is in use by another program; close it in the desktop program or the other "
+                              "command, or let this one wait with --wait SECONDS\n");
+    const ProgramRun waitedInVain = runProgram("ls '" + path + "' --wait 1");
+    EXPECT_EQ(waitedInVain.code, 6);
+    EXPECT_THAT(waitedInVain.err, HasSubstr("close it in the desktop program or the other command (waited 1 second)"));
+
+    std::thread release([&held] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        held.reset();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun waited = runProgram("--wait 300 add-category '" + path + "' Later");
+    const auto took = std::chrono::steady_clock::now() - start;
+    release.join();
+    EXPECT_EQ(waited.code, 0) << waited.err;
+    EXPECT_LT(took, std::chrono::seconds(150));
+    EXPECT_THAT(runProgram("ls '" + path + "'").out, HasSubstr("Later"));
+}
+
+// A standard input that cannot be read (a folder gives EISDIR) is no empty input: nothing is
+// added, and the user is told.
+TEST_F(CliBinaryTest, AStandardInputThatCannotBeReadAddsNothing) {
+    const std::string path = folder.file("w.stw");
+    const std::string wallet = "'" + path + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Plain").code, 0);
+    const std::string add = "add-card " + wallet + " --category Plain --form 500 --name Visa";
+    for (const std::string& args : {add + " --notes-stdin", "--password-stdin " + add}) {
+        SCOPED_TRACE(args);
+        const ProgramRun added = runProgramReading(args, "/");
+        EXPECT_EQ(added.code, 6);
+        EXPECT_EQ(added.err, "stashfolio-cli: cannot read standard input\n");
+        EXPECT_EQ(added.out, "");
+    }
+    EXPECT_THAT(runProgram("ls " + wallet).out, ::testing::Not(HasSubstr("Visa")));
 }
 
 // In a child just forked: becomes the program with these arguments, or ends.
@@ -347,8 +416,12 @@ protected:
         EXPECT_EQ(err, "stashfolio-cli: " + path +
                            " was replaced or changed by another program since it was opened; nothing was changed\n");
         EXPECT_EQ(slurp(path), replacement);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 4)
-            << "the wallet and the three files of the test's own runs";
+        std::vector<std::string> besideWallet;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("w.stw")) besideWallet.push_back(name);
+        }
+        EXPECT_EQ(besideWallet, std::vector<std::string>{"w.stw"}) << "no new file of the program beside it";
     }
 };
 
@@ -449,6 +522,32 @@ TEST_F(CliBinaryTest, FindsItsResourceLibraryBesideItOrInTheInstalledLayoutAndSa
                                   "<libstashfolioprores.so>.\n\nPlease re-install Stashfolio Pro.\n");
         }
     }
+}
+
+TEST_F(CliBinaryTest, ACardASyncToolOverwroteIsToldOfAndRecoveredAndEarlierVersionsRestored) {
+    const std::string wallet = folder.file("synced.stw");
+    const std::string quoted = "'" + wallet + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + quoted + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + quoted + " Bank").code, 0);
+    std::filesystem::copy_file(wallet, folder.file("sync-tool-copy"));
+    ASSERT_EQ(runProgram("add-card " + quoted + " --category Bank --form 500 --name Visa").code, 0);
+    std::filesystem::rename(folder.file("sync-tool-copy"), wallet);
+
+    const ProgramRun listed = runProgram("ls " + quoted);
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_THAT(listed.err, HasSubstr("1 card written on this computer is missing from " + wallet +
+                                      "; a sync tool probably overwrote it"));
+    const ProgramRun recovered = runProgram("recover " + quoted);
+    ASSERT_EQ(recovered.code, 0) << recovered.err;
+    EXPECT_EQ(recovered.out, "put back card 53250  Visa\n");
+    EXPECT_THAT(runProgram("ls " + quoted).out, HasSubstr("Visa"));
+
+    const ProgramRun versions = runProgram("backups " + quoted);
+    ASSERT_EQ(versions.code, 0);
+    EXPECT_THAT(versions.out, HasSubstr("1  "));
+    EXPECT_THAT(versions.out, HasSubstr(folder.file("data-home/stashfolio/backups/synced-")));
+    ASSERT_EQ(runProgram("restore " + quoted + " 1").code, 0);
+    EXPECT_THAT(runProgram("ls " + quoted).out, ::testing::Not(HasSubstr("Visa")));
 }
 
 }  // namespace

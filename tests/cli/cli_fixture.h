@@ -62,6 +62,11 @@ protected:
     RunResult run(std::vector<std::string> args, const std::string& stdinText = {},
                   store::FileSystem* on = nullptr) {
         std::istringstream in(stdinText);
+        return runReading(std::move(args), in, on);
+    }
+
+    // As run, with this stream as standard input.
+    RunResult runReading(std::vector<std::string> args, std::istream& in, store::FileSystem* on = nullptr) {
         std::ostringstream out;
         std::ostringstream err;
         cli::Context context{in, out, err, terminal, on ? *on : files, clock};

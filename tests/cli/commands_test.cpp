@@ -163,7 +163,7 @@ TEST_F(CliCommandsTest, InfoShowsCountsAndSettings) {
 
     const RunResult json = run({"info", wallet, "--json"});
     ASSERT_EQ(json.code, 0) << json.err;
-    EXPECT_THAT(json.out, HasSubstr("  \"categories\": 1,\n  \"cards\": 1,\n  \"security\": {\n"
+    EXPECT_THAT(json.out, HasSubstr("  \"categories\": 1,\n  \"cards\": 1,\n  \"unreadable\": null,\n  \"security\": {\n"
                                     "    \"autoLock\": false,\n    \"autoLockMinutes\": 20,\n"));
     EXPECT_THAT(json.out, HasSubstr("\"lockout\": true,\n    \"attemptsAllowed\": 3,\n"));
     EXPECT_THAT(json.out, HasSubstr("\"lockoutStart\": null\n"));

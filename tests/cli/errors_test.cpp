@@ -151,7 +151,9 @@ TEST_F(CliFilesTest, AWalletInUseIsRefused) {
     ASSERT_TRUE(held);
     const RunResult result = run({"ls", wallet});
     EXPECT_EQ(result.code, 6);
-    EXPECT_EQ(result.err, "stashfolio-cli: cannot open " + wallet + ": it is in use by another program\n");
+    EXPECT_EQ(result.err, "stashfolio-cli: cannot open " + wallet +
+                              ": it is in use by another program; close it in the desktop program or the other "
+                              "command, or let this one wait with --wait SECONDS\n");
     EXPECT_EQ(runWithPassword({"create", folder.file("other.stw"), "--no-default-categories"}).code, 0);
 }
 
@@ -173,7 +175,7 @@ TEST_F(CliFilesTest, TheToolsAndTheCommandsHelp) {
 
     const RunResult command = run({"add-card", "--help"});
     EXPECT_EQ(command.code, 0);
-    EXPECT_THAT(command.out, StartsWith("Usage: stashfolio-cli [--password-stdin] add-card WALLET --category CAT"));
+    EXPECT_THAT(command.out, StartsWith("Usage: stashfolio-cli [--password-stdin] [--wait SECONDS] add-card WALLET --category CAT"));
     EXPECT_THAT(command.out, HasSubstr("  --field ID=VALUE           a field's value; may be repeated\n"));
 
     const RunResult usage = run({"show", wallet});

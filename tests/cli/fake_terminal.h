@@ -4,7 +4,9 @@
 // "ends the input" (none), as Ctrl-D would.
 
 #include <deque>
+#include <ios>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,28 @@ public:
     }
 
     void tell(std::string_view line) override { told.emplace_back(line); }
+};
+
+// Standard input whose read fails once the text given is used up, as a device error part-way
+// through does, or a folder given as standard input at once. It fails as the tool's own
+// standard input does: the stream reading it turns bad, where the end of the input would
+// leave it at its end.
+class FailingInput final : public std::streambuf {
+public:
+    explicit FailingInput(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (given_) throw std::ios_base::failure("the read failed");
+        given_ = true;
+        if (text_.empty()) return underflow();
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+        return traits_type::to_int_type(text_[0]);
+    }
+
+private:
+    std::string text_;
+    bool given_ = false;
 };
 
 }  // namespace stashfolio::testing

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "cli_fixture.h"
 #include "support/faulty_file_system.h"
 
@@ -13,6 +15,7 @@ namespace stashfolio::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class CliFaultsTest : public CliTest {
 protected:
@@ -30,29 +33,117 @@ protected:
     }
 };
 
-// Each command that reads, with a read failing at each of its reads in turn: it shows all it
-// would show, or it says that reading failed and shows nothing.
+std::vector<std::uint8_t> recordsOf(const std::vector<std::uint8_t>& wallet) {
+    return {wallet.begin() + static_cast<std::ptrdiff_t>(store::format::kHeaderSize), wallet.end()};
+}
+
+// Each command, with a read failing or ending early at each of its reads in turn: it does and
+// shows all it would do, or it says that reading failed, shows nothing and changes nothing.
 TEST_F(CliFaultsTest, AReadErrorIsReportedAsOneWhereverItFalls) {
     const std::vector<std::vector<std::string>> commands = {
-        {"ls", wallet}, {"ls", wallet, "--json"}, {"show", wallet, "Visa"}, {"info", wallet}};
+        {"ls", wallet},
+        {"ls", wallet, "--json"},
+        {"show", wallet, "Visa"},
+        {"info", wallet},
+        {"copy", wallet, folder.file("copy.stw")},
+        {"rebuild", wallet},
+        {"add-category", wallet, "More"},
+        {"add-card", wallet, "--category", "Cards", "--form", "500", "--name", "Amex"},
+        {"set", wallet, "Visa", "--notes", "new notes"},
+        {"rename", wallet, "Visa", "Amex"},
+        {"rm", wallet, "Visa"},
+        {"passwd", wallet}};
+    const auto before = fileBytes(wallet);
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(folder.path()), {}); };
+    const auto entriesBefore = entries();
+    const auto restore = [&] {
+        writeFile(wallet, before);
+        std::filesystem::remove(folder.file("copy.stw"));
+        std::filesystem::remove(folder.file("home_new.stw"));
+    };
+    const std::string input = std::string(kPassword) + "\nnew password\n";
+    using Fault = FaultyFileSystem::Fault;
     for (const auto& args : commands) {
-        SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : ""));
-        faulty.failRead(0);
-        const RunResult whole = runOnFaulty(args);
-        ASSERT_EQ(whole.code, 0) << whole.err;
-        const int reads = faulty.reads();
-        ASSERT_GT(reads, 0);
-        for (int failing = 1; failing <= reads; ++failing) {
-            SCOPED_TRACE(failing);
-            faulty.failRead(failing);
-            const RunResult result = runOnFaulty(args);
-            if (result.code == 0) {
-                EXPECT_EQ(result.out, whole.out);
-                continue;
+        for (const Fault fault : {Fault::Fail, Fault::Short}) {
+            SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : "") +
+                         (fault == Fault::Short ? ", read ends early" : ", read fails"));
+            faulty.failCall(FaultyFileSystem::Call::Read, 0);
+            const RunResult whole = runOnFaulty(args, input);
+            ASSERT_EQ(whole.code, 0) << whole.err;
+            restore();
+            const int reads = faulty.reads();
+            ASSERT_GT(reads, 0);
+            for (int failing = 1; failing <= reads; ++failing) {
+                SCOPED_TRACE(failing);
+                faulty.failCall(FaultyFileSystem::Call::Read, failing, fault);
+                const RunResult result = runOnFaulty(args, input);
+                if (result.code == 0) {
+                    EXPECT_EQ(result.out, whole.out);
+                    restore();
+                    continue;
+                }
+                EXPECT_EQ(result.code, 6);
+                EXPECT_EQ(result.out, "");
+                EXPECT_THAT(result.err, HasSubstr(wallet));
+                // copy and rebuild still give no cause for a read that ended early.
+                if (fault == Fault::Fail || (args[0] != "copy" && args[0] != "rebuild")) {
+                    EXPECT_THAT(result.err, HasSubstr("input/output error"));
+                }
+                // The header may note a failed change (a rolled-back password, a used id).
+                EXPECT_EQ(recordsOf(fileBytes(wallet)), recordsOf(before));
+                EXPECT_EQ(entries(), entriesBefore);
+                restore();
             }
-            EXPECT_EQ(result.code, 6);
-            EXPECT_EQ(result.out, "");
-            EXPECT_THAT(result.err, HasSubstr(wallet + ": input/output error"));
+        }
+    }
+}
+
+// export and search with each of their reads failing, or ending early, in turn: they give
+// what they give without the fault, or exit 6 naming the cause with nothing shown and no file
+// left behind (an existing target keeps its bytes).
+TEST_F(CliFaultsTest, ExportAndSearchStopAtAReadThatFailsOrEndsEarly) {
+    addCategory("Vault", true);
+    addCard("Vault", "500", "Amex", {"--notes", std::string(1'500'000, 'n')});  // longer than a walk's block
+    addCard("Cards", "500", "Mastercard", {"--notes", "takes visa too"});
+    const std::string target = folder.file("export.txt");
+    const std::vector<std::uint8_t> old{'o', 'l', 'd'};
+    const std::vector<std::vector<std::string>> commands = {
+        {"search", wallet, "visa"}, {"search", wallet, "nnn", "--json"}, {"export", wallet, target},
+        {"export", wallet, "-"}};
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(folder.path()), {}); };
+    using Fault = FaultyFileSystem::Fault;
+    for (const Fault fault : {Fault::Fail, Fault::Short}) {
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " " + args[2] + (fault == Fault::Short ? ", read ends early" : ", read fails"));
+            writeFile(target, old);
+            const auto entriesBefore = entries();
+            faulty.failCall(FaultyFileSystem::Call::Read, 0);
+            const RunResult whole = runOnFaulty(args);
+            ASSERT_EQ(whole.code, 0) << whole.err;
+            const auto wholeFile = fileBytes(target);
+            const int reads = faulty.reads();
+            ASSERT_GT(reads, 3);
+            for (int failing = 1; failing <= reads; ++failing) {
+                SCOPED_TRACE(failing);
+                writeFile(target, old);
+                faulty.failCall(FaultyFileSystem::Call::Read, failing, fault);
+                const RunResult result = runOnFaulty(args);
+                EXPECT_EQ(entries(), entriesBefore);
+                if (result.code == 0) {
+                    EXPECT_EQ(result.out, whole.out);
+                    EXPECT_EQ(fileBytes(target), wholeFile);
+                    continue;
+                }
+                EXPECT_EQ(result.code, 6);
+                EXPECT_THAT(result.err, HasSubstr(wallet + ": input/output error"));
+                EXPECT_EQ(fileBytes(target), old);
+                // Standard output has taken what came before the failure, and is told so.
+                if (args[2] == "-" && !result.out.empty()) {
+                    EXPECT_THAT(result.err, HasSubstr("the export on standard output is incomplete"));
+                } else {
+                    EXPECT_EQ(result.out, "");
+                }
+            }
         }
     }
 }
@@ -129,6 +220,90 @@ TEST_F(CliFaultsTest, AnAddBehindOtherDamageIsRefusedAndNamesTheRebuild) {
     EXPECT_THAT(added.err, HasSubstr("damaged"));
     EXPECT_THAT(added.err, HasSubstr("stashfolio-cli rebuild " + wallet));
     EXPECT_EQ(fileBytes(wallet), bytes);
+}
+
+// Stray bytes in the middle hide the cards behind them. A new password would reach only the
+// cards before them and leave the hidden protected ones under the old one, where the repaired
+// copy could no longer read them: passwd refuses, and the rebuild still reads them.
+TEST_F(CliFaultsTest, PasswdOnADamagedWalletIsRefusedAndNamesTheRebuild) {
+    const std::size_t dataEnd = fileBytes(wallet).size();
+    addCategory("Vault", true);
+    addCard("Vault", "500", "Amex", {"--field", "PIN=9876"});
+    auto bytes = fileBytes(wallet);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(dataEnd), 300, 0x11);
+    writeFile(wallet, bytes);
+
+    const RunResult changed = run({"--password-stdin", "passwd", wallet}, std::string(kPassword) + "\nnew one\n");
+    EXPECT_EQ(changed.code, 5);
+    EXPECT_EQ(changed.out, "");
+    EXPECT_THAT(changed.err, HasSubstr(wallet + " is damaged"));
+    EXPECT_THAT(changed.err, HasSubstr("'stashfolio-cli rebuild " + wallet + "'"));
+    EXPECT_EQ(fileBytes(wallet), bytes);
+
+    ASSERT_EQ(runWithPassword({"rebuild", wallet}).code, 0);
+    const RunResult shown = runWithPassword({"show", folder.file("home_new.stw"), "Amex", "--reveal"});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("PIN: 9876"));
+}
+
+// Damage in the middle hides the cards behind it. Every command that lists or reads cards
+// still does what it can with the same exit code, and says once on standard error where the
+// records stop; info reports it too.
+TEST_F(CliFaultsTest, DamageThatHidesCardsIsSaidByEveryCommandThatReadsThem) {
+    addCard("Cards", "500", "Amex");
+    addCard("Cards", "500", "Hidden");
+    const std::vector<std::vector<std::string>> readers = {
+        {"ls", wallet}, {"ls", wallet, "--json"}, {"show", wallet, "Visa"}, {"search", wallet, "visa"},
+        {"export", wallet, "-"}, {"info", wallet}, {"info", wallet, "--json"}, {"copy", wallet, folder.file("c.stw")}};
+    for (const auto& args : readers) {
+        SCOPED_TRACE(args[0] + " on the whole wallet");
+        std::filesystem::remove(folder.file("c.stw"));
+        const RunResult whole = runWithPassword(args);
+        EXPECT_EQ(whole.code, 0) << whole.err;
+        EXPECT_EQ(whole.err, "");
+    }
+    EXPECT_THAT(run({"info", wallet}).out, HasSubstr("Cards:       3\nUnreadable:  none\n"));
+    EXPECT_THAT(run({"info", wallet, "--json"}).out, HasSubstr("\"cards\": 3,\n  \"unreadable\": null,\n"));
+
+    // The tag of Amex's record broken: Amex and Hidden are behind the damage.
+    auto bytes = fileBytes(wallet);
+    const std::u16string name = u"Amex";
+    const auto* units = reinterpret_cast<const std::uint8_t*>(name.data());
+    const auto found = std::search(bytes.begin(), bytes.end(), units, units + 2 * name.size());
+    ASSERT_NE(found, bytes.end());
+    const std::size_t amex = static_cast<std::size_t>(found - bytes.begin()) - store::format::card::kName;
+    bytes[amex] ^= 0xFF;
+    writeFile(wallet, bytes);
+    const std::string hidden = std::to_string(bytes.size() - amex) + " bytes after offset " + std::to_string(amex);
+    const std::string warning =
+        "stashfolio-cli: warning: " + wallet + ": " + hidden + " could not be read; cards there are hidden; run rebuild\n";
+    for (const auto& args : readers) {
+        SCOPED_TRACE(args[0] + " on the damaged wallet");
+        std::filesystem::remove(folder.file("c.stw"));
+        const RunResult damaged = runWithPassword(args);
+        EXPECT_EQ(damaged.code, 0) << damaged.err;
+        EXPECT_EQ(damaged.err, warning);
+        EXPECT_THAT(damaged.out, Not(HasSubstr("Amex")));
+    }
+    EXPECT_THAT(run({"info", wallet}).out,
+                HasSubstr("Cards:       1\nUnreadable:  " + hidden + " (cards there are hidden; run rebuild)\n"));
+    EXPECT_THAT(run({"info", wallet, "--json"}).out,
+                HasSubstr("\"cards\": 1,\n  \"unreadable\": {\n    \"offset\": " + std::to_string(amex) +
+                          ",\n    \"bytes\": " + std::to_string(bytes.size() - amex) + "\n  },\n"));
+
+    // A failure keeps its own code and message, with the warning beside it.
+    const RunResult notFound = runWithPassword({"show", wallet, "Hidden"});
+    EXPECT_NE(notFound.code, 0);
+    EXPECT_THAT(notFound.err, HasSubstr(warning));
+    EXPECT_THAT(notFound.err, HasSubstr("Hidden"));
+
+    // The rebuild does not ask for itself, and its copy lists every card without a word.
+    const RunResult rebuilt = run({"rebuild", wallet});
+    EXPECT_EQ(rebuilt.code, 0) << rebuilt.err;
+    EXPECT_EQ(rebuilt.err, "");
+    const RunResult copied = run({"ls", folder.file("home_new.stw")});
+    EXPECT_EQ(copied.err, "");
+    EXPECT_THAT(copied.out, HasSubstr("Hidden"));
 }
 
 TEST_F(CliFaultsTest, OutputThatCannotBeWrittenFailsOnlyWhereNothingChanged) {

@@ -131,6 +131,62 @@ TEST_F(CliPasswordsTest, LsChecksAGivenPassword) {
     EXPECT_THAT(right.out, HasSubstr("  Visa  ["));
 }
 
+// A password given on standard input is read and checked by every command that opens a
+// wallet, before it does anything: a wrong one ends with exit code 4 and leaves the wallet
+// and the folder as they were, whether or not the command needed it.
+TEST_F(CliPasswordsTest, EveryCommandChecksAGivenPasswordFirst) {
+    makeWalletWithVault();
+    const std::string picture = folder.file("pic.png");
+    writeFile(picture, {1, 2, 3, 4});
+    ASSERT_EQ(run({"set", wallet, "Shopping", "--picture", picture}).code, 0);
+    const std::string exported = folder.file("db.csv");
+    std::ofstream(exported) << "\"Group\",\"Title\",\"Password\"\n\"Root/Web\",\"Mail\",\"pw\"\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string moreInput;  // after the password
+    };
+    const Case cases[] = {
+        {{"info", wallet}, ""},
+        {{"ls", wallet}, ""},
+        {{"show", wallet, "Shopping"}, ""},
+        {{"show", wallet, "Visa"}, ""},
+        {{"search", wallet, "milk"}, ""},
+        {{"export", wallet, folder.file("out.txt")}, ""},
+        {{"copy", wallet, folder.file("copy.stw")}, ""},
+        {{"rebuild", wallet}, ""},
+        {{"extract", wallet, "Shopping", "--picture", folder.file("out.png")}, ""},
+        {{"add-category", wallet, "More"}, ""},
+        {{"add-card", wallet, "--category", "Plain", "--form", "512", "--name", "Bread"}, ""},
+        {{"set", wallet, "Shopping", "--notes-stdin"}, "notes\n"},
+        {{"rename", wallet, "Shopping", "Groceries"}, ""},
+        {{"rm", wallet, "--category", "Plain"}, ""},
+        {{"import", wallet, exported}, ""},
+        {{"passwd", wallet}, "new one\n"},
+    };
+    const auto before = fileBytes(wallet);
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(folder.path()), {}); };
+    const auto entriesBefore = entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 2 ? " " + c.args[2] : ""));
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--password-stdin");
+        const RunResult wrong = run(args, "wrong\n" + c.moreInput);
+        EXPECT_EQ(wrong.code, 4);
+        EXPECT_EQ(wrong.err, "stashfolio-cli: wrong password\n");
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_EQ(fileBytes(wallet), before);
+        EXPECT_EQ(entries(), entriesBefore);
+
+        const RunResult right = run(args, std::string(kPassword) + "\n" + c.moreInput);
+        EXPECT_EQ(right.code, 0) << right.err;
+        writeFile(wallet, before);
+        for (const auto& made : {"out.txt", "copy.stw", "home_new.stw", "out.png"}) {
+            std::filesystem::remove(folder.file(made));
+        }
+    }
+    EXPECT_TRUE(terminal.prompts.empty());
+}
+
 // Every command that reads or changes a protected category's cards asks; a wrong password
 // is refused and leaves the file byte for byte as it was.
 TEST_F(CliPasswordsTest, ProtectedCardsNeedThePasswordAndAWrongOneChangesNothing) {

@@ -95,6 +95,39 @@ TEST_F(CliValueSourcesTest, BadSourcesAddNothing) {
     EXPECT_TRUE(terminal.prompts.empty());
 }
 
+// A read of standard input that fails is no end of it: the command fails, adds and changes
+// nothing, and says so, wherever the read fails.
+TEST_F(CliValueSourcesTest, AFailedReadOfStandardInputChangesNothing) {
+    addCard("Plain", "500", "Amex", {"--notes", "old"});
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string readBeforeFailing;
+    };
+    const std::string pw = std::string(kPassword) + "\n";
+    const std::string longNotes(5000, 'n');
+    const Case cases[] = {
+        {"notes", addVisa("Plain", {"--notes-stdin"}), longNotes},
+        {"notes after the password", addVisa("Plain", {"--password-stdin", "--notes-stdin"}), pw + longNotes},
+        {"a field's line", addVisa("Plain", {"--field-stdin", "PIN"}), "43"},
+        {"the password", addVisa("Vault", {"--password-stdin", "--field-stdin", "PIN"}), "correct"},
+        {"no password at all", addVisa("Plain", {"--password-stdin"}), ""},
+        {"set's notes", {"set", wallet, "Amex", "--notes-stdin"}, "new notes\n"},
+        {"the password of ls", {"--password-stdin", "ls", wallet}, ""},
+    };
+    const auto before = fileBytes(wallet);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingInput failing(c.readBeforeFailing);
+        std::istream in(&failing);
+        const RunResult result = runReading(c.args, in);
+        EXPECT_EQ(result.code, 6);
+        EXPECT_EQ(result.err, "stashfolio-cli: cannot read standard input\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(fileBytes(wallet), before);
+    }
+}
+
 TEST_F(CliValueSourcesTest, AskedValuesAreTypedTwiceWithoutEcho) {
     terminal.secrets = {kPassword, "4321", "4321", "call the bank", "call the bank"};
     const RunResult added = run(addVisa("Vault", {"--field-ask", "PIN", "--notes-ask"}));

@@ -119,6 +119,40 @@ TEST_F(WalletExportTest, AFailedWriteStopsTheExport) {
     EXPECT_EQ(writes, 5);
 }
 
+// A read of the wallet that fails, or ends early, stops the export wherever it falls: every
+// read is one the export needs, so none is made with a card or its values left out, and no
+// file takes the target's place.
+TEST_F(WalletExportTest, AReadThatFailsOrEndsEarlyStopsTheExport) {
+    const std::uint32_t notes = category("Notes");
+    card(notes, "Apple", 512, {{513, "red"}}, "crisp");
+    card(notes, "Pear", 512, {{513, "green"}});
+    files.clearFaults();
+    exported();
+    const int reads = files.readCount();
+    ASSERT_GT(reads, 2);
+    const std::string target = "/out/export.txt";
+    const ExportHeading heading{"home", "Friday, 18 December 2026"};
+    for (int failing = 1; failing <= reads; ++failing) {
+        for (const bool early : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "read " << failing << (early ? " ends early" : " fails"));
+            const auto fault = [&] {
+                files.clearFaults();
+                early ? files.cutReadsShortAt(failing) : files.failAtRead(failing);
+            };
+            fault();
+            const auto result = exportWallet(*wallet, catalog, tableText, heading, [](std::string_view) { return true; });
+            EXPECT_EQ(result, ExportResult::ReadFailed);
+            EXPECT_EQ(wallet->lastError(), store::FileError::Io);
+
+            files.setBytes(target, testing::bytesOf("old"));
+            fault();
+            EXPECT_EQ(exportWalletToFile(files, target, *wallet, catalog, tableText, heading),
+                      ExportFileResult::ReadFailed);
+            EXPECT_EQ(files.bytes(target), testing::bytesOf("old"));
+        }
+    }
+}
+
 // The export file takes the target's place whole, or the target stays as it was.
 TEST_F(WalletExportTest, TheFileReplacesTheTargetOnlyWhenAllIsOnDisk) {
     card(category("Notes"), "Apple", 512, {{513, "red"}});

@@ -133,6 +133,18 @@ TEST_F(FileIdentityTest, AReplacementDuringARewriteRefusesItsRename) {
     EXPECT_EQ(everyFile(), filesBefore);
 }
 
+// Restoring an earlier version puts a file in place by a rename, as a rewrite does.
+TEST_F(FileIdentityTest, ARestoreOverAReplacedFileIsRefused) {
+    files.setBytes("/wallets/earlier.stw", files.bytes(kPath));
+    files.replaceFile(kPath, files.bytes(kPath));
+    const auto before = everyFile();
+    const auto earlier = files.openShared("/wallets/earlier.stw");
+    ASSERT_TRUE(earlier);
+    EXPECT_FALSE(wallet->restoreFrom(*earlier));
+    EXPECT_EQ(wallet->lastError(), FileError::Replaced);
+    EXPECT_EQ(everyFile(), before);
+}
+
 // Opening again takes the file on disk as the one the wallet holds.
 TEST_F(FileIdentityTest, OpeningAgainTakesTheNewFile) {
     files.replaceFile(kPath, files.bytes(kPath));

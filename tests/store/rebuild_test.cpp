@@ -122,12 +122,19 @@ ScanResult plainScan(const Bytes& file) {
             }
         }
         if (tag == format::kCategoryTag) {
-            if (length != format::kRecordSize) {
+            // Stray bytes behind it are dropped when it looks written: reserved bytes 0 and no
+            // tag starting one to three bytes on.
+            bool written = length > format::kRecordSize;
+            for (std::uint64_t i = format::category::kReserved; written && i < format::kRecordSize; ++i) {
+                written = file[position + i] == 0;
+            }
+            for (std::uint64_t i = 1; written && i < 4; ++i) written = !isTag(wordAt(position + i));
+            if (length != format::kRecordSize && !written) {
                 ++position;
                 continue;
             }
             copy(result, position, format::kRecordSize);
-            position += format::kRecordSize;
+            position += length;
             ++result.categories;
         } else {
             if (length < format::kRecordSize) {
@@ -263,9 +270,28 @@ std::vector<ScanCase> knownDamage() {
     cases.push_back({"stray bytes before the first record are dropped",
                      join({header, filler(37), category(1), card(2, payload40)}),
                      join({category(1), card(2, payload40)}), 1, 1});
-    cases.push_back({"stray bytes behind a category lose it",
-                     join({header, category(1), filler(9), card(2, payload40)}), card(2, payload40),
-                     0, 1});
+    cases.push_back({"stray bytes behind a category are dropped and the category kept",
+                     join({header, category(1), filler(9), card(2, payload40)}),
+                     join({category(1), card(2, payload40)}), 1, 1});
+    cases.push_back({"a single stray byte behind a category is dropped",
+                     join({header, category(1), filler(1), category(2)}), join({category(1), category(2)}), 2, 0});
+    cases.push_back({"stray bytes behind the last category are dropped",
+                     join({header, card(1, payload40), category(2), filler(300)}),
+                     join({card(1, payload40), category(2)}), 1, 1});
+    {
+        // Tag bytes met by chance in a payload: the bytes behind them are no category, though
+        // the next tag lies far enough on.
+        const Bytes chance = join({filler(20), tagBytes(format::kCategoryTag), filler(400, 9)});
+        cases.push_back({"a category tag in a payload makes no category of the bytes behind it",
+                         join({header, card(1, chance), category(2)}), join({card(1, filler(20)), category(2)}), 1,
+                         1});
+        Bytes marked = category(3);
+        marked.back() = 0x01;
+        cases.push_back({"a category of exactly one record is kept whatever its reserved bytes",
+                         join({header, marked, card(4, payload40)}), join({marked, card(4, payload40)}), 1, 1});
+        cases.push_back({"a category with reserved bytes set is lost to stray bytes behind it",
+                         join({header, marked, filler(9), card(4, payload40)}), card(4, payload40), 0, 1});
+    }
     cases.push_back({"stray bytes behind a card join its payload",
                      join({header, card(1, payload40), filler(9), category(2)}),
                      join({card(1, join({payload40, filler(9)})), category(2)}), 1, 1});
@@ -277,10 +303,11 @@ std::vector<ScanCase> knownDamage() {
     cases.push_back({"a category ends the file", join({header, card(1, payload40), category(2)}),
                      join({card(1, payload40), category(2)}), 1, 1});
     cases.push_back({"a tag in the last four bytes is not seen",
-                     join({category(1), tagBytes(format::kCategoryTag)}), {}, 0, 0});
+                     join({card(1, payload40), tagBytes(format::kCategoryTag)}),
+                     card(1, join({payload40, tagBytes(format::kCategoryTag)})), 0, 1});
     cases.push_back({"a tag one byte further from the end is seen",
-                     join({category(1), tagBytes(format::kCategoryTag), filler(1)}), category(1), 1,
-                     0});
+                     join({card(1, payload40), tagBytes(format::kCategoryTag), filler(1)}), card(1, payload40), 0,
+                     1});
     {
         // Id bytes F4 F4 26 00 make a second card tag three bytes into the record.
         const Bytes overlapping = card(0x0026F4F4, payload40);

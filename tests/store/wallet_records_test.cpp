@@ -151,6 +151,25 @@ TEST_F(RecordsTest, ListingsAndCountsInFileOrder) {
     EXPECT_EQ(records->readCard(a)->payload, bytesOf("1b"));
 }
 
+// A read that comes back short although the file's size promised the bytes failed: a walk
+// does not end there as if the data did, and an open does not call the wallet foreign.
+TEST_F(RecordsTest, AReadThatEndsEarlyIsAFailedReadNotTheEndOfTheData) {
+    addCard(plain, "A", "1");
+    files.clearFaults();
+    files.cutReadsShortAt(1);
+    records->listAll();
+    EXPECT_EQ(wallet->lastError(), store::FileError::Io);
+    files.clearFaults();
+    EXPECT_EQ(records->listAll().cards.size(), 1u);
+    EXPECT_EQ(wallet->lastError(), store::FileError::None);
+
+    wallet->close();
+    files.clearFaults();
+    files.cutReadsShortAt(1);
+    EXPECT_EQ(wallet->open(kPath, kPassword), store::OpenResult::CannotOpen);
+    EXPECT_EQ(wallet->lastError(), store::FileError::Io);
+}
+
 TEST_F(RecordsTest, NameOrderFoldsOnlyAsciiLetters) {
     struct Case {
         std::u16string a, b;

@@ -23,7 +23,7 @@ constexpr std::array kAvailableWithWallet = {
     kFindNext,           kLockToggle,    kExport,         kOpenWallet,
     kSaveCopy,           kExit,          kProperties,     kNewCategory,
     kNewWallet,          kInstallForms,  kPageSetup,      kWebHelp,
-    kPrint,
+    kPrint,              kMergeWallet,   kRestoreVersion,
 };
 
 template <std::size_t N>

@@ -17,7 +17,7 @@ constexpr std::array kMenuStateCommands = {
     kNotesTextSize0, kNotesTextSize1, kNotesTextSize2, kNotesTextSize3, kNotesTextSize4,
     kWalletOptions, kChangePassword, kFind,           kFindNext,       kPlaySound,
     kShowHiddenButton, kToggleHidden, kDeviceManager, kUserGuide,      kHomePage,
-    kAbout,         kWebHelp,
+    kAbout,         kMergeWallet,   kRestoreVersion, kWebHelp,
 };
 
 struct StringFor {
@@ -31,6 +31,7 @@ constexpr std::array kStatusHelp = {
     StringFor{kOpenWallet, 21004},      StringFor{kLock, 21005},
     StringFor{kUnlock, 21034},          StringFor{kExport, 21006},
     StringFor{kSaveCopy, 21007},        StringFor{kPageSetup, 21008},
+    StringFor{kMergeWallet, 25255},
     StringFor{kPrint, 21009},           StringFor{kExit, 21010},
     StringFor{kWebHelp, 21036},         StringFor{kUndo, 21011},
     StringFor{kCut, 21013},             StringFor{kCopy, 21012},
@@ -47,7 +48,7 @@ constexpr std::array kStatusHelp = {
     StringFor{kUserGuide, 21026},       StringFor{kHomePage, 21024},
     StringFor{kAbout, 21025},           StringFor{kRecentWallet0, 21035},
     StringFor{kRecentWallet0 + 1, 21035}, StringFor{kRecentWallet0 + 2, 21035},
-    StringFor{kRecentWallet3, 21035},
+    StringFor{kRecentWallet3, 21035},   StringFor{kRestoreVersion, 25298},
 };
 
 constexpr std::array kSystemMenuHelp = {

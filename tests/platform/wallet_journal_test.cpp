@@ -1,0 +1,122 @@
+// The journal file: whole entries survive, a torn or damaged tail is ignored and cut away by
+// the next append, and the file keeps within its bounds of age and size.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/wallet_journal.h"
+#include "support/temp_folder.h"
+
+namespace stashfolio::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kDay = 864'000'000'000;
+constexpr std::int64_t kNow = 134'000'000'000'000'000;
+
+JournalEntry entryOf(std::uint32_t id, std::int64_t time, std::size_t recordBytes = 252) {
+    JournalEntry entry;
+    entry.time = time;
+    entry.id = id;
+    entry.keyMark = {1, 2, 3, 4, 5, 6, 7, 8};
+    entry.record.assign(recordBytes, static_cast<std::uint8_t>(id));
+    return entry;
+}
+
+std::vector<std::uint32_t> idsOf(const std::vector<JournalEntry>& entries) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& entry : entries) ids.push_back(entry.id);
+    return ids;
+}
+
+class JournalTest : public ::testing::Test {
+protected:
+    testing::TempFolder folder;
+    std::string path = folder.file("journal/home-abc.sfj");
+};
+
+TEST_F(JournalTest, EntriesComeBackAsWrittenInAPrivateFile) {
+    WalletJournal journal(path, {});
+    const JournalEntry written = entryOf(53250, kNow);
+    JournalEntry removed;
+    removed.time = kNow + 1;
+    removed.action = JournalEntry::Action::Removed;
+    removed.kind = store::RecordKind::Category;
+    removed.id = 53249;
+    ASSERT_TRUE(journal.append(written, kNow));
+    ASSERT_TRUE(journal.append(removed, kNow));
+    EXPECT_EQ(WalletJournal(path, {}).read(), (std::vector<JournalEntry>{written, removed}));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(folder.file("journal")).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(JournalTest, ATornOrDamagedTailIsIgnoredAndTheNextAppendFollowsTheLastWholeEntry) {
+    ASSERT_TRUE(WalletJournal(path, {}).append(entryOf(1, kNow), kNow));
+    const auto whole = fs::file_size(path);
+    ASSERT_TRUE(WalletJournal(path, {}).append(entryOf(2, kNow), kNow));
+    const auto full = fs::file_size(path);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto writeBack = [&](const std::string& content) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    };
+    for (std::size_t length = whole + 1; length < full; ++length) {
+        SCOPED_TRACE(length);
+        writeBack(bytes.substr(0, length));
+        ASSERT_EQ(idsOf(WalletJournal(path, {}).read()), std::vector<std::uint32_t>{1});
+    }
+    // A flipped byte anywhere in the second entry drops it alone.
+    for (std::size_t at = whole; at < full; at += 37) {
+        std::string damaged = bytes;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        writeBack(damaged);
+        ASSERT_EQ(idsOf(WalletJournal(path, {}).read()), std::vector<std::uint32_t>{1}) << at;
+    }
+    writeBack(bytes.substr(0, whole + 5));
+    ASSERT_TRUE(WalletJournal(path, {}).append(entryOf(3, kNow), kNow));
+    EXPECT_EQ(idsOf(WalletJournal(path, {}).read()), (std::vector<std::uint32_t>{1, 3}));
+}
+
+TEST_F(JournalTest, EntriesOlderThanTheAgeBoundGoExactlyPastIt) {
+    const JournalBounds bounds{.maxAgeDays = 90};
+    WalletJournal journal(path, bounds);
+    ASSERT_TRUE(journal.append(entryOf(1, kNow - 90 * kDay - 1), kNow - 90 * kDay - 1));
+    ASSERT_TRUE(journal.append(entryOf(2, kNow - 90 * kDay), kNow - 90 * kDay));
+    ASSERT_TRUE(journal.append(entryOf(3, kNow), kNow));
+    EXPECT_EQ(idsOf(journal.read()), (std::vector<std::uint32_t>{2, 3}));
+}
+
+TEST_F(JournalTest, TheFileNeverGrowsPastTheSizeBound) {
+    const std::uint64_t entrySize = encodeJournalEntry(entryOf(1, kNow)).size();
+    struct Case {
+        std::uint64_t maxBytes;
+        std::vector<std::uint32_t> kept;
+    };
+    for (const Case& c : {Case{kJournalFileHeaderSize + 3 * entrySize, {1, 2, 3}},
+                          Case{kJournalFileHeaderSize + 3 * entrySize - 1, {2, 3}},
+                          Case{kJournalFileHeaderSize + entrySize, {3}}}) {
+        SCOPED_TRACE(c.maxBytes);
+        fs::remove_all(folder.file("journal"));
+        WalletJournal journal(path, {.maxBytes = c.maxBytes});
+        for (std::uint32_t id = 1; id <= 3; ++id) ASSERT_TRUE(journal.append(entryOf(id, kNow), kNow));
+        EXPECT_EQ(idsOf(WalletJournal(path, {}).read()), c.kept);
+        EXPECT_LE(fs::file_size(path), c.maxBytes);
+    }
+}
+
+TEST_F(JournalTest, AJournalThatCannotBeMadeFailsTheAppendAlone) {
+    std::ofstream(folder.file("journal")) << "a file where the folder goes";
+    EXPECT_FALSE(WalletJournal(path, {}).append(entryOf(1, kNow), kNow));
+    EXPECT_TRUE(WalletJournal(path, {}).read().empty());
+}
+
+}  // namespace
+}  // namespace stashfolio::platform
