@@ -23,6 +23,8 @@
 #include "app/recent_menu.h"
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
+#include "app/wallet_file_watch.h"
+#include "app/wallet_reload.h"
 #include "options/form_chooser.h"
 #include "views/category_dialog.h"
 #include "views/colour_chooser.h"
@@ -143,6 +145,7 @@ bool Application::start(const QString& commandLine) {
     if (!createMainFrame()) return false;
     createDeviceSync();
     createWalletAccess();
+    createWalletReload();
     connectWallet();
     openFirstWallet(commandLine);
     return true;
@@ -202,7 +205,8 @@ void Application::createWalletAccess() {
     createClipboardExpiry();
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
-        [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
+        [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); },
+        [this] { return reload_ && reload_->settleNow(); }});
     merge_ = std::make_unique<MergeCommands>(MergeCommandServices{
         *frame_, *wallet_, files_, clock_, *host_, *messages_, *views_,
         seams_.dialogs.choices.existingWalletPath ? seams_.dialogs.choices.existingWalletPath
@@ -358,6 +362,7 @@ void Application::walletOpened() {
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
     find_->walletOpened();
+    watch_->watch(QString::fromStdString(wallet_->path()));
     clipboard_->endCut();  // a cut from the wallet before stays there
     views_->fill();
     frame_->tree()->setFocus();
@@ -425,14 +430,28 @@ bool Application::walletCommand(int command) {
     }
     if (command == c::kMergeWallet) {
         merge_->mergeFromWallet();
+        reload_->commandDone(command);
         return true;
     }
     if (command == c::kWalletOptions) {
         walletOptions();
+        reload_->commandDone(command);
         return true;
     }
-    return walletCommands_->carryOut(command) || find_->carryOut(command) || earlierVersions_->carryOut(command) ||
-           views_->cardCommand(command);
+    const bool done = walletCommands_->carryOut(command) || find_->carryOut(command) ||
+                      earlierVersions_->carryOut(command) || views_->cardCommand(command);
+    if (done) reload_->commandDone(command);
+    return done;
+}
+
+// A wallet that another program replaces, changes or removes while it is open.
+void Application::createWalletReload() {
+    reload_ = std::make_unique<WalletReload>(WalletReloadServices{
+        *frame_, *wallet_, files_, *messages_, *views_, dialogs_.copyPath, [this] { return confirmPassword(); },
+        [this] { walletOpened(); }, [this](const QString& shown) { frame_->statusPanel()->setPartText(0, shown); },
+        [this](int command) { route(command); }, {}});
+    watch_ = std::make_unique<WalletFileWatch>([this] { reload_->fileMayHaveChanged(); });
+    wallet_->setReplacedNotice([this] { reload_->writeRefused(); });
 }
 
 void Application::newFormsFile(QWidget* owner) {
@@ -569,6 +588,9 @@ void Application::createViews() {
         viewers_.get(),
         [this](const QString& value, const QString& fieldLabel) {
             if (clipboard_) clipboard_->copySecret(value, fieldLabel.toStdString());
+        },
+        [this](const views::OpenCard& card) {
+            if (reload_) reload_->storeRefused(card);
         }});
 }
 
@@ -703,6 +725,8 @@ int Application::run() {
 void Application::shutDown() {
     if (!frame_) return;
     storeAndSave();
+    watch_.reset();
+    reload_.reset();
     walletCommands_.reset();
     merge_.reset();
     find_.reset();

@@ -76,6 +76,8 @@ class WalletViews;
 class InactivityLock;
 class MruList;
 class PasswordPrompt;
+class WalletFileWatch;
+class WalletReload;
 
 // What start-up takes from the machine, replaceable for tests.
 struct ApplicationSeams {
@@ -160,6 +162,7 @@ private:
     // where a sync tool leaves its conflict copies.
     std::optional<QString> chooseWalletToMerge();
     void createWalletAccess();
+    void createWalletReload();
     void recordActivity();
     DialogOpenHook registration();
     WalletDialogs walletDialogs();
@@ -238,6 +241,8 @@ private:
     std::unique_ptr<interchange::ClipboardExpiry> clipboardExpiry_;
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
+    std::unique_ptr<WalletReload> reload_;
+    std::unique_ptr<WalletFileWatch> watch_;
     std::unique_ptr<MergeCommands> merge_;
     std::unique_ptr<FindCommands> find_;
     std::unique_ptr<EarlierVersions> earlierVersions_;

@@ -112,7 +112,10 @@ void WalletViews::createCardPane() {
         [this] { updatePaneFacts(); },
         [this] { s_.notes.takeFocus(); },
         [this] {
-            if (!refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
+            // A file that another program replaced gets its own question, which takes the card.
+            const bool replaced = s_.wallet.lastError() == store::FileError::Replaced;
+            if (replaced && !refusalAsked_ && s_.storeRefused && pane_->card()) s_.storeRefused(*pane_->card());
+            if (!replaced && !refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
         },
         [this](std::uint32_t categoryId) { return protectCategory(categoryId); },
         [this](const QString& value, const QString& fieldLabel) {

@@ -49,6 +49,7 @@ class NotesEditor;
 class WalletTreeModel;
 struct CardStoreResult;
 struct LabelEditHooks;
+struct OpenCard;
 }
 
 namespace stashfolio::interchange {
@@ -85,6 +86,8 @@ struct WalletViewsServices {
     const interchange::ExternalViewers* viewers = nullptr;
     // A hidden value the card pane copies unseen; the status bar names its field.
     std::function<void(const QString& value, const QString& fieldLabel)> copySecret;
+    // The card pane's store was refused by the wallet: the card as the user left it.
+    std::function<void(const views::OpenCard&)> storeRefused;
 };
 
 class WalletViews : public QObject {
