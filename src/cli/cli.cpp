@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/commands.h"
+#include "cli/completion.h"
 #include "cli/keeper_commands.h"
 #include "cli/texts.h"
 #include "platform/program_files.h"
@@ -106,6 +107,11 @@ platform::HelpPage Cli::helpPage() const {
 void Cli::writeHelp(std::ostream& out) const { platform::writeHelpText(out, helpPage()); }
 
 int Cli::run(Context& context, std::span<const std::string> args) {
+    // Asked by the shells' completion scripts; not an option a user types.
+    if (!args.empty() && args[0] == kCompleteOption) {
+        complete(context, commands_, args.subspan(1));
+        return 0;
+    }
     Context local = context;
     std::size_t next = 0;
     for (; next < args.size() && args[next].size() > 1 && args[next][0] == '-'; ++next) {

@@ -14,7 +14,8 @@ deb=$(ls "$work"/stashfolio_*.deb)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in usr/share/doc/stashfolio/copyright usr/share/doc/stashfolio/changelog.gz \
   usr/share/man/man1/stashfolio.1.gz usr/share/man/man1/stashfolio-cli.1.gz \
-  usr/lib/stashfolio/libstashfolioprores.so; do
+  usr/share/bash-completion/completions/stashfolio-cli usr/share/zsh/vendor-completions/_stashfolio-cli \
+  usr/share/fish/vendor_completions.d/stashfolio-cli.fish usr/lib/stashfolio/libstashfolioprores.so; do
   grep -qx "./$file" <<<"$contents" || fail "the package lacks /$file"
 done
 # Root may run it, as on a build machine; lintian only says it does not recommend that.
