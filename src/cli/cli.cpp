@@ -43,6 +43,20 @@ Command* Cli::find(std::string_view name) const {
     return nullptr;
 }
 
+ArgSpec Cli::toolOptions() {
+    return {{{kPasswordStdinOption, "", false,
+              "read passwords from standard input, one line each, instead of\n"
+              "asking on the terminal; passwords are never taken from the\n"
+              "command line or the environment; field values and notes\n"
+              "can be kept off it too (see add-card --help)"},
+             {kWaitOption, "SECONDS", false,
+              "wait up to SECONDS for a wallet that another program holds,\n"
+              "instead of failing at once as in use"},
+             {kHelpOption, "", false, "show this help"}},
+            0,
+            0};
+}
+
 platform::HelpPage Cli::helpPage() const {
     platform::HelpPage page{kProgramName, "read and change Stashfolio Pro wallets from a terminal",
                             {"[--password-stdin] [--wait SECONDS] COMMAND WALLET [ARGS]", "COMMAND --help"},
@@ -56,15 +70,13 @@ platform::HelpPage Cli::helpPage() const {
     page.sections.push_back(std::move(commands));
     page.sections.push_back(
         {"", "", {}, "Categories and cards are named by id or by name (exactly, else ignoring case)."});
-    page.sections.push_back({"Options", "OPTIONS",
-        {{"--password-stdin", "read passwords from standard input, one line each, instead of\n"
-                              "asking on the terminal; passwords are never taken from the\n"
-                              "command line or the environment; field values and notes\n"
-                              "can be kept off it too (see add-card --help)"},
-         {"--wait SECONDS", "wait up to SECONDS for a wallet that another program holds,\n"
-                            "instead of failing at once as in use"},
-         {"-h, --help", "show this help"}},
-        ""});
+    platform::HelpSection options{"Options", "OPTIONS", {}, ""};
+    for (const auto& option : toolOptions().options) {
+        std::string term = option.name == kHelpOption ? "-h, " + std::string(option.name) : std::string(option.name);
+        if (option.takesValue()) term += ' ' + std::string(option.valueName);
+        options.items.push_back({std::move(term), std::string(option.help)});
+    }
+    page.sections.push_back(std::move(options));
     page.sections.push_back({"Exit codes", "EXIT STATUS",
         {{"0", "success"},
          {"1", "failure, also a name that fits more than one category or card"},
@@ -109,7 +121,7 @@ void Cli::writeHelp(std::ostream& out) const { platform::writeHelpText(out, help
 int Cli::run(Context& context, std::span<const std::string> args) {
     // Asked by the shells' completion scripts; not an option a user types.
     if (!args.empty() && args[0] == kCompleteOption) {
-        complete(context, commands_, args.subspan(1));
+        complete(context, commands_, toolOptions().options, args.subspan(1));
         return 0;
     }
     Context local = context;

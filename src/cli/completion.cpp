@@ -15,9 +15,16 @@ struct Answer {
     std::vector<std::string> words;
 };
 
+const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_view name) {
+    for (const auto& option : options) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
 // The placeholders of a command's positional arguments, in order, read from its synopsis:
 // the upper-case words that are not the value of an option ("WALLET CARD [--reveal]").
-std::vector<std::string> positionalNames(const Command& command) {
+std::vector<std::string> positionalNames(const Command& command, std::span<const OptionSpec> toolOptions) {
     const ArgSpec spec = command.arguments();
     std::string synopsis(command.synopsis());
     for (char& c : synopsis) {
@@ -29,11 +36,9 @@ std::vector<std::string> positionalNames(const Command& command) {
     bool valueNext = false;
     while (tokens >> token) {
         if (token.starts_with("-")) {
-            valueNext = false;
-            for (const auto& option : spec.options) {
-                if (option.name == token) valueNext = option.takesValue();
-            }
-            if (token == kWaitOption) valueNext = true;
+            const OptionSpec* option = findOption(spec.options, token);
+            if (!option) option = findOption(toolOptions, token);
+            valueNext = option && option->takesValue();
             continue;
         }
         if (!valueNext && !token.starts_with("...")) names.push_back(token);
@@ -42,11 +47,13 @@ std::vector<std::string> positionalNames(const Command& command) {
     return names;
 }
 
-const OptionSpec* findOption(const ArgSpec& spec, std::string_view name) {
-    for (const auto& option : spec.options) {
-        if (option.name == name) return &option;
-    }
-    return nullptr;
+
+// The names of the options, those that match a word being typed.
+std::vector<std::string> optionNames(std::span<const OptionSpec> first, std::span<const OptionSpec> second = {}) {
+    std::vector<std::string> names;
+    for (const auto& option : first) names.emplace_back(option.name);
+    for (const auto& option : second) names.emplace_back(option.name);
+    return names;
 }
 
 // A terminal that is not there: completing a word never asks the user anything.
@@ -88,9 +95,10 @@ Answer forPlaceholder(Context& context, std::string_view name, const std::string
     return {};
 }
 
-Answer forCommand(Context& context, const Command& command, std::span<const std::string> words) {
+Answer forCommand(Context& context, const Command& command, std::span<const OptionSpec> toolOptions,
+                  std::span<const std::string> words) {
     const ArgSpec spec = command.arguments();
-    const std::vector<std::string> names = positionalNames(command);
+    const std::vector<std::string> names = positionalNames(command, toolOptions);
     std::vector<std::string> positionals;
     const std::string& typed = words.back();
     bool optionsEnded = false;
@@ -99,10 +107,10 @@ Answer forCommand(Context& context, const Command& command, std::span<const std:
         if (!optionsEnded && word == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && word.starts_with("-")) {
-            const OptionSpec* option = findOption(spec, word);
-            const bool takesValue = word == kWaitOption || (option && option->takesValue());
+            const OptionSpec* option = findOption(spec.options, word);
+            if (!option) option = findOption(toolOptions, word);
+            const bool takesValue = option && option->takesValue();
             if (takesValue && i + 2 == words.size()) {
-                if (word == kWaitOption) return {};
                 const std::string* wallet = positionals.empty() ? nullptr : &positionals.front();
                 return forPlaceholder(context, option->valueName, wallet);
             }
@@ -111,35 +119,30 @@ Answer forCommand(Context& context, const Command& command, std::span<const std:
             positionals.push_back(word);
         }
     }
-    if (!optionsEnded && typed.starts_with("-")) {
-        Answer answer{Kind::Words, {std::string(kHelpOption), std::string(kPasswordStdinOption), std::string(kWaitOption)}};
-        for (const auto& option : spec.options) answer.words.emplace_back(option.name);
-        return answer;
-    }
+    if (!optionsEnded && typed.starts_with("-")) return {Kind::Words, optionNames(toolOptions, spec.options)};
     if (positionals.size() >= names.size()) return {};
     const std::string* wallet = positionals.empty() ? nullptr : &positionals.front();
     return forPlaceholder(context, names[positionals.size()], wallet);
 }
 
 Answer answerFor(Context& context, const std::vector<std::unique_ptr<Command>>& commands,
-                 std::span<const std::string> words) {
+                 std::span<const OptionSpec> toolOptions, std::span<const std::string> words) {
     std::size_t next = 0;
     // The tool's own options before the command.
     while (next + 1 < words.size() && words[next].starts_with("-")) {
-        if (words[next] == kWaitOption) ++next;
+        const OptionSpec* option = findOption(toolOptions, words[next]);
+        if (option && option->takesValue()) ++next;
         ++next;
     }
-    if (next + 1 >= words.size()) {
-        if (next + 1 > words.size()) return {};  // the value of --wait
+    if (next + 1 > words.size()) return {};  // the value of an option such as --wait
+    if (next + 1 == words.size()) {
         Answer answer{Kind::Words, {}};
-        if (words.back().starts_with("-")) {
-            answer.words = {std::string(kHelpOption), std::string(kPasswordStdinOption), std::string(kWaitOption)};
-        }
+        if (words.back().starts_with("-")) answer.words = optionNames(toolOptions);
         for (const auto& command : commands) answer.words.emplace_back(command->name());
         return answer;
     }
     for (const auto& command : commands) {
-        if (command->name() == words[next]) return forCommand(context, *command, words.subspan(next + 1));
+        if (command->name() == words[next]) return forCommand(context, *command, toolOptions, words.subspan(next + 1));
     }
     return {};
 }
@@ -147,9 +150,10 @@ Answer answerFor(Context& context, const std::vector<std::unique_ptr<Command>>& 
 }  // namespace
 
 void complete(Context& context, const std::vector<std::unique_ptr<Command>>& commands,
-              std::span<const std::string> words) {
+              std::span<const OptionSpec> toolOptions, std::span<const std::string> words) {
     static const std::string kNothing;
-    const Answer answer = answerFor(context, commands, words.empty() ? std::span(&kNothing, 1) : words);
+    const Answer answer =
+        answerFor(context, commands, toolOptions, words.empty() ? std::span(&kNothing, 1) : words);
     static constexpr const char* kKinds[] = {"words", "wallets", "files", "none"};
     context.out << kKinds[static_cast<int>(answer.kind)] << '\n';
     const std::string& typed = words.empty() ? kNothing : words.back();

@@ -22,7 +22,8 @@ inline constexpr std::string_view kCompleteOption = "--complete";
 // `words` are the arguments after the program's name; the last is the word being typed
 // (empty for a new one). Names of categories and cards are read from the wallet on the
 // line without a password; a wallet that asks for one offers none.
+// `toolOptions` are those every command takes (Cli::toolOptions).
 void complete(Context& context, const std::vector<std::unique_ptr<Command>>& commands,
-              std::span<const std::string> words);
+              std::span<const OptionSpec> toolOptions, std::span<const std::string> words);
 
 }  // namespace stashfolio::cli
