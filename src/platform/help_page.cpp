@@ -20,15 +20,22 @@ void writeColumn(std::ostream& out, std::string_view lead, std::size_t column, s
 }
 
 void writeSectionText(std::ostream& out, const HelpSection& section) {
+    // Past this column the texts would have too little room beside their terms; the terms
+    // (long paths) get a line of their own instead.
+    constexpr std::size_t kWidestColumn = 32;
     std::size_t widest = 0;
     for (const auto& item : section.items) widest = std::max(widest, item.term.size());
+    const bool beside = widest + 4 <= kWidestColumn;
     out << '\n';
     if (!section.title.empty()) out << section.title << ":\n";
     for (const auto& item : section.items) {
         if (item.term.empty()) {
             writeColumn(out, "", 2, item.text);
-        } else {
+        } else if (beside) {
             writeColumn(out, "  " + item.term, widest + 4, item.text);
+        } else {
+            out << "  " << item.term << '\n';
+            writeColumn(out, "", 6, item.text);
         }
     }
     if (!section.after.empty()) out << section.after << '\n';
