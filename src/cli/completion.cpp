@@ -47,8 +47,7 @@ std::vector<std::string> positionalNames(const Command& command, std::span<const
     return names;
 }
 
-
-// The names of the options, those that match a word being typed.
+// The names of the options, to be matched with the word being typed.
 std::vector<std::string> optionNames(std::span<const OptionSpec> first, std::span<const OptionSpec> second = {}) {
     std::vector<std::string> names;
     for (const auto& option : first) names.emplace_back(option.name);
@@ -157,8 +156,9 @@ void complete(Context& context, const std::vector<std::unique_ptr<Command>>& com
     static constexpr const char* kKinds[] = {"words", "wallets", "files", "none"};
     context.out << kKinds[static_cast<int>(answer.kind)] << '\n';
     const std::string& typed = words.empty() ? kNothing : words.back();
+    // One candidate a line: a name with a line break in it cannot be offered.
     for (const auto& word : answer.words) {
-        if (word.starts_with(typed)) context.out << word << '\n';
+        if (word.starts_with(typed) && word.find('\n') == std::string::npos) context.out << word << '\n';
     }
     context.out.flush();
 }
