@@ -8,12 +8,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quoll Systems")
 set(CPACK_PACKAGE_CONTACT "Quoll Systems <support@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal records kept as cards in one encrypted wallet")
+# The long description, in lines that fit the 80 columns of a terminal (dpkg indents them).
 set(CPACK_PACKAGE_DESCRIPTION
-  "Stashfolio Pro keeps bank accounts, logins, licences, memberships and notes as cards in a
-single encrypted wallet file (.stw). Cards are made from 43 built-in forms or from forms of
-your own; protected categories are enciphered under the wallet password, and the wallet can
-lock itself after a while without use once that is turned on. Includes stashfolio-cli, which reads and changes wallets
-from a terminal.")
+  "Stashfolio Pro keeps bank accounts, logins, licences, memberships and notes
+as cards in a single encrypted wallet file (.stw). Cards are made from 43
+built-in forms or from forms of your own; protected categories are enciphered
+under the wallet password, and the wallet can lock itself after a while
+without use once that is turned on. Includes stashfolio-cli, which reads and
+changes wallets from a terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -4,12 +4,14 @@
 #include <QStringList>
 
 #include "app/application.h"
+#include "app/usage.h"
 #include "ui/message_layer.h"
 #include "platform/process_hardening.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -26,10 +28,14 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The one option: the program's version, which needs no display.
+    // The program's options, which need no display: its version and its help.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("Stashfolio Pro %s\n", STASHFOLIO_VERSION);
         return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        stashfolio::platform::writeHelpText(std::cout, stashfolio::app::desktopHelpPage());
+        return std::cout.flush() ? 0 : 1;
     }
     stashfolio::platform::turnCoreDumpsOff();
     if (!hasDisplay()) {

@@ -12,6 +12,7 @@
 
 #include "cli/command.h"
 #include "cli/context.h"
+#include "platform/help_page.h"
 
 namespace stashfolio::cli {
 
@@ -22,6 +23,12 @@ public:
     // The arguments after the program's name; the exit code.
     int run(Context& context, std::span<const std::string> args);
     void writeHelp(std::ostream& out) const;
+    // The options before the command, which every command also takes after its name.
+    static ArgSpec toolOptions();
+    // The tool's help, which --help prints and the manual page is made from.
+    platform::HelpPage helpPage() const;
+    // The command table, in the order the help lists it.
+    const std::vector<std::unique_ptr<Command>>& commands() const { return commands_; }
 
 private:
     Command* find(std::string_view name) const;

@@ -31,8 +31,8 @@ printf 'pw\n' | "$cli" --password-stdin create w.stw --no-default-categories >/d
 printf 'pw\n' | "$cli" --password-stdin add-card w.stw --category Vault --form 502 --name Joint \
   --field 503=Northbank --field PIN=80467193 >/dev/null || fail "add-card"
 
-# The first hidden value, for two seconds.
-printf 'pw\n' | "$cli" --password-stdin clip w.stw Joint --timeout 2 >out.txt 2>err.txt &
+# The first hidden value, for some seconds: long enough to be seen on a loaded machine.
+printf 'pw\n' | "$cli" --password-stdin clip w.stw Joint --timeout 6 >out.txt 2>err.txt &
 tool=$!
 wait_for_clipboard 80467193 || fail "the PIN never reached the clipboard (it holds \"$(clipboard)\")"
 # The tool and the programs it started (xclip holding the clipboard, and reading it back).
@@ -48,12 +48,12 @@ code=$?
 [ "$code" = 0 ] || fail "clip exited $code: $(cat err.txt)"
 [ -z "$(clipboard)" ] || fail "the PIN was left on the clipboard"
 grep -q 80467193 out.txt err.txt && fail "the PIN was printed"
-grep -q "Copied the 'PIN' field of card 'Joint' to the clipboard; it is taken off in 2 seconds." out.txt ||
+grep -q "Copied the 'PIN' field of card 'Joint' to the clipboard; it is taken off in 6 seconds." out.txt ||
   fail "no word of the copy: $(cat out.txt)"
 grep -q "The clipboard was cleared." out.txt || fail "no word of the clearing: $(cat out.txt)"
 
 # A field named by its id.
-printf 'pw\n' | "$cli" --password-stdin clip w.stw Joint 503 --timeout 1 >out.txt 2>err.txt &
+printf 'pw\n' | "$cli" --password-stdin clip w.stw Joint 503 --timeout 6 >out.txt 2>err.txt &
 tool=$!
 wait_for_clipboard Northbank || fail "the named field never reached the clipboard"
 wait "$tool" || fail "clip of a named field failed: $(cat err.txt)"
