@@ -89,10 +89,10 @@ Status SetCategoryCommand::run(Context& context, const ParsedArgs& args) {
     if (args.has(kProtected) && args.has(kUnprotected)) {
         return fail(ExitCode::Usage, "--protected and --unprotected exclude each other");
     }
-    const std::optional<bool> protect =
-        args.has(kProtected) || args.has(kUnprotected) ? std::optional<bool>(args.has(kProtected)) : std::nullopt;
+    const bool protectionGiven = args.has(kProtected) || args.has(kUnprotected);
+    const bool protect = args.has(kProtected);
     const auto name = args.value(kName);
-    if (!protect && !name && !args.has(kForm) && !args.has(kIcon)) {
+    if (!protectionGiven && !name && !args.has(kForm) && !args.has(kIcon)) {
         return fail(ExitCode::Usage, "nothing to change: give --protected, --unprotected, --name, --form or --icon");
     }
     if (name) {
@@ -114,8 +114,8 @@ Status SetCategoryCommand::run(Context& context, const ParsedArgs& args) {
     }
     if (name) record.setName(store::utf8ToUtf16(*name));
     if (icon.value()) record.setIcon(*icon.value());
-    const bool reciphered = protect && *protect != record.isProtected();
-    if (protect) record.setProtected(*protect ? 1 : 0);
+    const bool reciphered = protectionGiven && protect != record.isProtected();
+    if (protectionGiven) record.setProtected(protect ? 1 : 0);
     // The cards are enciphered or deciphered with the wallet's key.
     const Status unlocked = reciphered ? session.unlock() : session.unlockFor(category.value());
     if (!unlocked.ok()) return unlocked;

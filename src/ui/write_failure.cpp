@@ -18,6 +18,8 @@ std::uint32_t writeCauseText(store::FileError cause, bool refusedForDamage) {
         case FileError::NoSpace: return 25115;
         case FileError::Io: return 25116;
         case FileError::Replaced: return 25211;
+        case FileError::UntrustedLink: return 25160;
+        case FileError::FolderNotSynced: return 25161;
         case FileError::None:
         case FileError::Other: break;
     }

@@ -76,7 +76,9 @@ protected:
         store::WalletRecords records(other, forms);
         arrived = records.addCategory("From the other machine", kBankForm, 0, 5);
         ASSERT_NE(arrived, 0u);
-        if (renameCurrent) ASSERT_TRUE(records.renameCard(current, "Current (other machine)"));
+        if (renameCurrent) {
+            ASSERT_TRUE(records.renameCard(current, "Current (other machine)"));
+        }
     }
 
     // The cards of the wallet at path, read by a store of its own; 0 when it does not open.

@@ -374,7 +374,9 @@ TEST_F(KeeperTest, AProtectedCardComesBackEncipheredAndOnlyUnderTheKeyItWasWritt
         replaceBehindItsBack(walletPath, synced);
         ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
         ASSERT_TRUE(wallet->checkPassword("secret", true));
-        if (c.changePassword) ASSERT_TRUE(wallet->setPassword("other", "secret"));
+        if (c.changePassword) {
+            ASSERT_TRUE(wallet->setPassword("other", "secret"));
+        }
         const auto missing = findMissing(*wallet, keeper->journalOf(files.resolvedPath(walletPath)).read());
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->cards.size(), c.offered);

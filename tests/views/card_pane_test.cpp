@@ -67,7 +67,7 @@ protected:
                 calls.copied.push_back(text);
                 calls.copiedSecret.push_back(secret);
             },
-            nullptr, nullptr, [this] { ++calls.notesFocused; }});
+            nullptr, nullptr, [this] { ++calls.notesFocused; }, nullptr, nullptr, nullptr});
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -290,7 +290,9 @@ TEST_F(CardPaneTest, RightClickOffersToCopyTheValueAsShown) {
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->actions().size(), entries);
         EXPECT_EQ(menu->actions()[0]->text(), entry);
-        if (entries == 2) EXPECT_EQ(menu->actions()[1]->text(), "Copy value");
+        if (entries == 2) {
+            EXPECT_EQ(menu->actions()[1]->text(), "Copy value");
+        }
         menu->actions()[0]->trigger();
         menu->close();
     };
