@@ -75,7 +75,7 @@ Status ExportCommand::run(Context& context, const ParsedArgs& args) {
     if (!session.ok()) return session.failure();
     WalletSession& opened = *session.value();
     if (Status unlocked = opened.unlock(); !unlocked.ok()) return unlocked;
-    const forms::FormCatalog forms = walletForms(context, opened);
+    const forms::FormCatalog& forms = opened.forms();
     const auto heading = headingFor(context, opened.path());
     const std::string& target = args.positionals()[1];
     if (target == kStandardOutput) {

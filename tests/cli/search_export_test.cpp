@@ -100,6 +100,20 @@ TEST_F(CliSearchExportTest, CustomFormsComeFromTheFormsFolder) {
     EXPECT_THAT(runWithPassword({"export", wallet, "-"}).out, HasSubstr("[Golf]\r\n\r\n"));
 }
 
+// Listing, showing, changing and adding cards find the wallet's custom forms as search does.
+TEST_F(CliSearchExportTest, EveryCardCommandKnowsTheCustomForms) {
+    useClubForms();
+    const RunResult listed = runWithPassword({"ls", wallet, "--category", "Plain"});
+    EXPECT_THAT(listed.out, HasSubstr("Club card"));
+    EXPECT_THAT(listed.out, ::testing::Not(HasSubstr("unknown form")));
+    EXPECT_EQ(runWithPassword({"set", wallet, "Golf", "--field", "Door code=1234"}).code, 0);
+    const RunResult shown = runWithPassword({"show", wallet, "Golf", "--reveal"});
+    EXPECT_THAT(shown.out, HasSubstr("Form:     Club card  [1000]\n\nMember:    M-7\nDoor code: 1234\n"));
+    addCard("Plain", "1000", "Tennis", {"--field", "1001=T-9"});
+    EXPECT_THAT(runWithPassword({"show", wallet, "Tennis"}).out, HasSubstr("Form:     Club card  [1000]\n\nMember: T-9\n"));
+    addCard("Plain", "Club card", "Squash");
+}
+
 TEST_F(CliSearchExportTest, ExportWritesWhatTheProgramWritesIntoAPrivateFile) {
     const RunResult streamed = runWithPassword({"export", wallet, "-"});
     ASSERT_EQ(streamed.code, 0) << streamed.err;
