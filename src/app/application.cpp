@@ -78,6 +78,7 @@ constexpr int kUnlockedStatusText = 252;
 constexpr int kLockStatusPart = 2;
 constexpr std::uint32_t kAddressNotTaken = 25098;
 constexpr std::uint32_t kFileNotTaken = 25092;
+constexpr std::uint32_t kFormsFileNotTaken = 25406;
 constexpr std::uint32_t kErrorTitle = 500;
 
 // Sets a dialog the seams left empty to the program's own.
@@ -435,10 +436,15 @@ void Application::addressNotTaken(const QUrl& url) {
     if (!messages_) return;
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = frame_.get();
-    // A file of this computer wants a program for its kind, not a browser, and is named by its path.
+    // A file of this computer wants a program for its kind, not a browser, and is named by its
+    // path; the user guide has the help pages on the web in its stead.
     if (url.isLocalFile()) {
-        messages_->show(owner, kFileNotTaken, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
-                        {QDir::toNativeSeparators(url.toLocalFile()).toStdString()});
+        if (find_ && find_->guideNotTaken(url)) return;
+        const QFileInfo file(url.toLocalFile());
+        const bool formsFile = file.absolutePath() == QDir(QString::fromStdString(formsFolder())).absolutePath();
+        messages_->show(owner, formsFile ? kFormsFileNotTaken : kFileNotTaken, kErrorTitle,
+                        {MessageButtons::Ok, MessageIcon::Warning},
+                        {QDir::toNativeSeparators(file.filePath()).toStdString()});
         return;
     }
     const QString shown = url.scheme() == QLatin1String("mailto") ? url.path(QUrl::FullyDecoded) : url.toString();
