@@ -521,8 +521,9 @@ bool Application::createMainFrame() {
             wallet_->lock();
         },
         [this] { confirmPassword(); }, [this] { return deviceManagerFound(); }});
-    idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
-                                         [this](int id) { return text(id); });
+    idle_ = std::make_unique<IdleUpdate>(
+        *frame_, *wallet_, *actions_, *commands_, panes_, [this](int id) { return text(id); },
+        [this] { return access_ ? access_->pathBeingOpened() : QString(); });
     host_->setOwner(frame_.get());
     frame_->setCloseHandler([this] {
         if (!shutDown_ && !letGoOfCard()) return false;
