@@ -81,6 +81,7 @@ constexpr int kUnlockedStatusText = 252;
 constexpr int kLockStatusPart = 2;
 constexpr std::uint32_t kAddressNotTaken = 25098;
 constexpr std::uint32_t kFileNotTaken = 25092;
+constexpr std::uint32_t kFormsFileNotTaken = 25406;
 constexpr std::uint32_t kErrorTitle = 500;
 
 // Sets a dialog the seams left empty to the program's own.
@@ -475,10 +476,15 @@ void Application::addressNotTaken(const QUrl& url) {
     if (!messages_) return;
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = frame_.get();
-    // A file of this computer wants a program for its kind, not a browser, and is named by its path.
+    // A file of this computer wants a program for its kind, not a browser, and is named by its
+    // path; the user guide has the help pages on the web in its stead.
     if (url.isLocalFile()) {
-        messages_->show(owner, kFileNotTaken, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
-                        {QDir::toNativeSeparators(url.toLocalFile()).toStdString()});
+        if (find_ && find_->guideNotTaken(url)) return;
+        const QFileInfo file(url.toLocalFile());
+        const bool formsFile = file.absolutePath() == QDir(QString::fromStdString(formsFolder())).absolutePath();
+        messages_->show(owner, formsFile ? kFormsFileNotTaken : kFileNotTaken, kErrorTitle,
+                        {MessageButtons::Ok, MessageIcon::Warning},
+                        {QDir::toNativeSeparators(file.filePath()).toStdString()});
         return;
     }
     const QString shown = url.scheme() == QLatin1String("mailto") ? url.path(QUrl::FullyDecoded) : url.toString();
@@ -555,8 +561,9 @@ bool Application::createMainFrame() {
             wallet_->lock();
         },
         [this] { confirmPassword(); }, [this] { return deviceManagerFound(); }});
-    idle_ = std::make_unique<IdleUpdate>(*frame_, *wallet_, *actions_, *commands_, panes_,
-                                         [this](int id) { return text(id); });
+    idle_ = std::make_unique<IdleUpdate>(
+        *frame_, *wallet_, *actions_, *commands_, panes_, [this](int id) { return text(id); },
+        [this] { return access_ ? access_->pathBeingOpened() : QString(); });
     host_->setOwner(frame_.get());
     frame_->setCloseHandler([this] {
         if (!shutDown_ && !letGoOfCard()) return false;

@@ -27,8 +27,11 @@ views::CustomColours& Application::customColours() {
 
 void Application::cardProperties(QWidget* owner, std::uint32_t cardId) {
     if (!views_) return;
-    const views::CardPropertiesServices services{*library_, *fonts_, media_->artwork(), dialogFolder_,
-                                                 customColours(), [this] { recordActivity(); }};
+    const views::CardPropertiesServices services{
+        *library_, *fonts_, media_->artwork(), dialogFolder_, customColours(), [this] { recordActivity(); },
+        [this](QWidget* over, const store::Message& why) {
+            messages_->show(over, why.textId, why.titleId, {MessageButtons::Ok, why.icon}, why.args);
+        }};
     views::CardPropertiesRun run{
         views_->records(),
         forms_,

@@ -121,7 +121,8 @@ void EarlierVersions::offerMissingCards() {
     const auto missing = platform::findMissing(s_.wallet, s_.keeper.journalOf(walletPath()).read());
     if (!missing || missing->cards.empty()) return;
     const auto count = static_cast<std::uint32_t>(missing->cards.size());
-    const MessageAnswer answer = s_.messages.show(&s_.owner, kMissingCards, kProgramTitle,
+    const std::uint32_t question = count == 1 ? kOneMissingCard : kMissingCards;
+    const MessageAnswer answer = s_.messages.show(&s_.owner, question, kProgramTitle,
                                                   {MessageButtons::YesNo, MessageIcon::Question}, {count});
     if (answer != MessageAnswer::Yes) return;
     if (!platform::putBack(s_.wallet, *missing)) {

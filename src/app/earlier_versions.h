@@ -81,6 +81,7 @@ public:
     static constexpr std::uint32_t kBackupsOff = 25280;     // folder
     static constexpr std::uint32_t kJournalOff = 25281;     // folder
     static constexpr std::uint32_t kMissingCards = 25282;   // count
+    static constexpr std::uint32_t kOneMissingCard = 25408;
     static constexpr std::uint32_t kNoVersions = 25293;
     static constexpr std::uint32_t kVersionDamaged = 25294;
     static constexpr std::uint32_t kRestoreFailed = 25295;

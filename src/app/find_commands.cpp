@@ -149,8 +149,12 @@ bool FindCommands::exportWallet() {
     return true;
 }
 
+QString FindCommands::guidePath() const {
+    return guideDocumentPath(s_.settings.guidePath(), QCoreApplication::applicationDirPath());
+}
+
 void FindCommands::openUserGuide() {
-    const QString path = guideDocumentPath(s_.settings.guidePath(), QCoreApplication::applicationDirPath());
+    const QString path = guidePath();
     switch (interchange::openDocument(opener(), path)) {
     case interchange::DocumentResult::Opened:
         return;
@@ -160,11 +164,23 @@ void FindCommands::openUserGuide() {
         return;
     }
     case interchange::DocumentResult::NotOpened:
-        if (s_.messages.show(&s_.frame, kNoDocumentProgram, kErrorTitle, kQuestionBox) == MessageAnswer::Yes) {
-            interchange::ExternalViewers(opener()).openWebAddress(s_.library.windowText(kHelpAddress));
-        }
+        offerOnlineHelp();
         return;
     }
+}
+
+void FindCommands::offerOnlineHelp() {
+    if (s_.messages.show(&s_.frame, kNoDocumentProgram, kErrorTitle, kQuestionBox) == MessageAnswer::Yes) {
+        interchange::ExternalViewers(opener()).openWebAddress(s_.library.windowText(kHelpAddress));
+    }
+}
+
+bool FindCommands::guideNotTaken(const QUrl& url) {
+    const QString guide = interchange::unquotedPath(guidePath());
+    if (!url.isLocalFile() || guide.isEmpty()) return false;
+    if (QFileInfo(url.toLocalFile()).absoluteFilePath() != QFileInfo(guide).absoluteFilePath()) return false;
+    offerOnlineHelp();
+    return true;
 }
 
 }  // namespace stashfolio::app

@@ -5,6 +5,7 @@
 // to the wallet do not.
 
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,9 @@ public:
     // cannot be). After the wallet's options were edited.
     void loadCustomForms();
     const forms::CardSearch& search() const { return search_; }
+    // The desktop found no program for a file handed to it: for the user guide this offers
+    // the help pages on the web and answers true; false for any other file.
+    bool guideNotTaken(const QUrl& url);
 
 private:
     bool unlocked();
@@ -105,6 +109,8 @@ private:
     void findNext();
     bool exportWallet();
     void openUserGuide();
+    QString guidePath() const;
+    void offerOnlineHelp();
     std::optional<QString> askExportPath();
     std::uint32_t runSearchDialog();
     interchange::UrlOpener opener() const;

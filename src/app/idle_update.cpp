@@ -29,13 +29,14 @@ QString windowTitleFor(bool open, const std::string& walletPath, const QString& 
 
 IdleUpdate::IdleUpdate(MainFrame& frame, const store::WalletFile& wallet, CommandActions& actions,
                        const ShellCommands& commands, const PaneFacts& panes,
-                       std::function<QString(int)> text)
+                       std::function<QString(int)> text, std::function<QString()> pathBeingOpened)
     : frame_(frame),
       wallet_(wallet),
       actions_(actions),
       commands_(commands),
       panes_(panes),
-      text_(std::move(text)) {
+      text_(std::move(text)),
+      pathBeingOpened_(std::move(pathBeingOpened)) {
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread())) {
         connections_.push_back(QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
             if (!pending_) return;
@@ -64,7 +65,9 @@ void IdleUpdate::run() {
     actions_.action(c::kShowHiddenButton)->setChecked(panes_.showingHidden);
     actions_.action(c::kEditModeButton)->setChecked(!panes_.viewMode);
 
-    const QString title = windowTitleFor(wallet_.isOpen(), wallet_.path(), text_(kProgramNameText));
+    std::string path = wallet_.path();
+    if (path.empty() && pathBeingOpened_) path = pathBeingOpened_().toStdString();
+    const QString title = windowTitleFor(wallet_.isOpen(), path, text_(kProgramNameText));
     if (frame_.windowTitle().compare(title, Qt::CaseInsensitive) != 0) frame_.setWindowTitle(title);
 }
 

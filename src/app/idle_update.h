@@ -29,7 +29,7 @@ public:
 
     IdleUpdate(MainFrame& frame, const store::WalletFile& wallet, CommandActions& actions,
                const ShellCommands& commands, const PaneFacts& panes,
-               std::function<QString(int)> text);
+               std::function<QString(int)> text, std::function<QString()> pathBeingOpened = {});
     ~IdleUpdate();
 
     // Runs once when the event loop is about to wait next; repeated requests before then
@@ -44,6 +44,8 @@ private:
     const ShellCommands& commands_;
     const PaneFacts& panes_;
     std::function<QString(int)> text_;
+    // Names the new wallet in the title while the store asks about it, before it has a path.
+    std::function<QString()> pathBeingOpened_;
     std::vector<QMetaObject::Connection> connections_;
     bool pending_ = false;
 };

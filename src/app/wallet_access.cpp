@@ -75,7 +75,10 @@ bool WalletAccess::openFile(const QString& path, std::string& password, Intent i
         askAgain();
         return false;
     }
-    switch (s_.wallet.open(path.toStdString(), password)) {
+    beingOpened_ = path;
+    const store::OpenResult result = s_.wallet.open(path.toStdString(), password);
+    beingOpened_.clear();
+    switch (result) {
         case OpenResult::Opened:
         case OpenResult::Created:
             post(s_.opened);

@@ -66,6 +66,8 @@ public:
     // Whether path can be no wallet (an empty file, or one without a wallet header); then the
     // message says so and nothing else happens, so that the open wallet stays as it is.
     bool refusesAsNotAWallet(const QString& path) const;
+    // The wallet being opened or made while the store asks its questions; empty otherwise.
+    const QString& pathBeingOpened() const { return beingOpened_; }
 
 private:
     enum class Intent { OpenExisting, Create };
@@ -78,6 +80,7 @@ private:
     void askAgain();
 
     WalletAccessServices s_;
+    QString beingOpened_;
 };
 
 }  // namespace stashfolio::app

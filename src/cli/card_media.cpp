@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "cli/session.h"
+#include "media/isolated_decode.h"
+#include "platform/resource_strings.h"
 #include "store/format.h"
 #include "store/payload_buffer.h"
 #include "store/picture_format.h"
@@ -104,6 +106,26 @@ Result<MediaFile> readMediaFile(Context& context, const std::string& path) {
     const std::size_t slash = path.rfind('/');
     read.name = slash == std::string::npos ? path : path.substr(slash + 1);
     return read;
+}
+
+Status checkPicture(const MediaFile& file) {
+    const auto decoder = media::findPictureDecoder(platform::runningProgramFolder());
+    if (!decoder) {
+        return fail(ExitCode::Failure, std::string("cannot check the picture: ") + media::kPictureDecoderName +
+                                           " is missing beside " + kProgramName + "; --unchecked stores it as it is");
+    }
+    media::RgbImage image;
+    const std::string why = [&] {
+        switch (media::decodeIsolated(*decoder, file.bytes, {}, image)) {
+            case media::DecodeResult::Decoded: return "";
+            case media::DecodeResult::NotDecodable: return "is not a JPEG, PNG, BMP, PCX, TIFF, TGA or PSD picture";
+            case media::DecodeResult::TooLarge: return "is too large a picture to be shown";
+            case media::DecodeResult::Damaged: break;
+        }
+        return "is a damaged picture";
+    }();
+    if (why.empty()) return {};
+    return fail(ExitCode::Failure, "'" + file.name + "' " + why + "; --unchecked stores it as it is");
 }
 
 void attachPicture(CardBody& body, store::CardRecord& record, MediaFile file, std::uint16_t placement) {

@@ -56,6 +56,9 @@ struct MediaFile {
     std::vector<std::uint8_t> bytes;
 };
 Result<MediaFile> readMediaFile(Context& context, const std::string& path);
+// Refuses a file that the desktop program could not show as a picture, as the separate
+// picture decoder beside the tool reads it.
+Status checkPicture(const MediaFile& file);
 
 // Gives the card the picture (its format code from the file name) at the placement, or the
 // sound, in place of the one it had.

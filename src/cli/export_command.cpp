@@ -13,6 +13,7 @@ namespace stashfolio::cli {
 namespace {
 
 constexpr std::string_view kStandardOutput = "-";
+constexpr std::string_view kCrLf = "--crlf";
 
 // Today in the user's locale, weekday, day, month and year written out.
 std::string longDate(const store::DateTime& now) {
@@ -27,12 +28,14 @@ std::string longDate(const store::DateTime& now) {
     } catch (const std::runtime_error&) {
         // An unknown locale in the environment: the classic one.
     }
-    text << std::put_time(&tm, "%A, %e %B %Y");
+    // The day's number as it is, never padded with a space.
+    text << std::put_time(&tm, "%A, ") << now.day << std::put_time(&tm, " %B %Y");
     return text.str();
 }
 
-interchange::ExportHeading headingFor(Context& context, const std::string& walletPath) {
-    return {std::filesystem::path(walletPath).stem().string(), longDate(context.clock.localNow())};
+interchange::ExportHeading headingFor(Context& context, const std::string& walletPath, bool crLf) {
+    return {std::filesystem::path(walletPath).stem().string(), longDate(context.clock.localNow()),
+            crLf ? "\r\n" : "\n"};
 }
 
 Failure exportFailure(interchange::ExportFileResult result, const std::string& target,
@@ -65,18 +68,20 @@ std::string_view ExportCommand::details() const {
     return "Writes every category and card, by name, with their field values and notes as plain\n"
            "text: passwords and PINs included, in the clear. FILE is written whole or not at all\n"
            "and can be read by you alone; \"-\" writes to standard output. The password is asked\n"
-           "when the wallet is locked.";
+           "when the wallet is locked. Lines end in LF, or in CR LF with --crlf.";
 }
 
-ArgSpec ExportCommand::arguments() const { return {{}, 2, 2}; }
+ArgSpec ExportCommand::arguments() const {
+    return {{{kCrLf, "", false, "end every line with CR LF, as Windows programs expect"}}, 2, 2};
+}
 
 Status ExportCommand::run(Context& context, const ParsedArgs& args) {
     auto session = openWallet(context, args.positionals()[0]);
     if (!session.ok()) return session.failure();
     WalletSession& opened = *session.value();
     if (Status unlocked = opened.unlock(); !unlocked.ok()) return unlocked;
-    const forms::FormCatalog forms = walletForms(context, opened);
-    const auto heading = headingFor(context, opened.path());
+    const forms::FormCatalog& forms = opened.forms();
+    const auto heading = headingFor(context, opened.path(), args.has(kCrLf));
     const std::string& target = args.positionals()[1];
     if (target == kStandardOutput) {
         const auto result = interchange::exportWallet(opened.wallet(), forms, resourceText, heading,

@@ -111,7 +111,7 @@ Status BackupsCommand::run(Context& context, const ParsedArgs& args) {
         for (std::size_t i = 0; i < versions.size(); ++i) {
             const auto& version = versions[i];
             context.out << i + 1 << "  " << localTimeText(version.taken) << "  " << version.size << " bytes  "
-                        << (version.damaged ? std::string("damaged") : std::to_string(version.cards) + " cards")
+                        << (version.damaged ? std::string("damaged") : std::to_string(version.cards) + (version.cards == 1 ? " card" : " cards"))
                         << "  " << sourceText(version.source) << "  " << printable(version.path) << '\n';
         }
     }

@@ -68,7 +68,7 @@ Status SearchCommand::run(Context& context, const ParsedArgs& args) {
     const std::vector<store::CategoryRecord> listed = opened.records().listCategories();
     if (Status read = readCheck(opened); !read.ok()) return read;
     if (Status unlocked = unlockIfAnyProtected(opened, listed); !unlocked.ok()) return unlocked;
-    const forms::FormCatalog forms = walletForms(context, opened);
+    const forms::FormCatalog& forms = opened.forms();
     forms::CardSearch search;
     search.search(args.positionals()[1], opened.wallet());
     if (Status read = readCheck(opened); !read.ok()) return read;

@@ -9,10 +9,12 @@
 #include "cli/args.h"
 
 #include "cli/texts.h"
+#include "cli/wallet_forms.h"
 
 #include "platform/file_keeper.h"
 #include "platform/journal_recovery.h"
 #include "cli/texts.h"
+#include "cli/wallet_forms.h"
 
 namespace stashfolio::cli {
 namespace {
@@ -34,6 +36,14 @@ WalletSession::WalletSession(Context& context, std::string path)
       wallet_(store::WalletServices{context.files, context.clock, host_, &companion_, keeperOf(context)}),
       records_(wallet_, forms_),
       gate_(context, wallet_, path_) {}
+
+const forms::FormCatalog& WalletSession::forms() {
+    if (!customFormsRead_) {
+        customFormsRead_ = true;
+        addWalletForms(context_, wallet_, forms_);
+    }
+    return forms_;
+}
 
 WalletSession::~WalletSession() {
     warnOfHiddenRecords();

@@ -51,7 +51,8 @@ public:
     CliHost& host() { return host_; }
     store::WalletFile& wallet() { return wallet_; }
     store::WalletRecords& records() { return records_; }
-    const forms::FormCatalog& forms() const { return forms_; }
+    // The built-in forms and those of the wallet's custom forms file, read on first use.
+    const forms::FormCatalog& forms();
 
 private:
     Status checkIsExistingFile() const;
@@ -71,6 +72,7 @@ private:
     store::WalletRecords records_;
     PasswordGate gate_;
     bool tellsOfMissing_ = true;
+    bool customFormsRead_ = false;
 };
 
 // A session on the existing wallet at path, open and ready; the failure otherwise. Commands

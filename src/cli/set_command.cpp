@@ -14,6 +14,7 @@ constexpr std::string_view kName = "--name";
 constexpr std::string_view kPicture = "--picture";
 constexpr std::string_view kPlacement = "--placement";
 constexpr std::string_view kNoPicture = "--no-picture";
+constexpr std::string_view kUnchecked = "--unchecked";
 constexpr std::string_view kSound = "--sound";
 constexpr std::string_view kPlayOnOpen = "--play-on-open";
 constexpr std::string_view kNoSound = "--no-sound";
@@ -46,9 +47,13 @@ Result<MediaChange> mediaChange(Context& context, const ParsedArgs& args) {
         }
         change.placement = static_cast<std::uint16_t>(*number);
     }
+    if (args.has(kUnchecked) && !args.has(kPicture)) return fail(ExitCode::Usage, "--unchecked goes with --picture");
     if (const auto path = args.value(kPicture)) {
         auto file = readMediaFile(context, *path);
         if (!file.ok()) return file.failure();
+        if (!args.has(kUnchecked)) {
+            if (Status shown = checkPicture(file.value()); !shown.ok()) return shown.failure();
+        }
         change.picture = std::move(file.value());
     }
     if (const auto path = args.value(kSound)) {
@@ -81,7 +86,8 @@ std::string_view SetCommand::details() const {
            "--picture gives the card the file's bytes, unchanged, as its picture in place of\n"
            "the one it had, placed top right unless --placement says otherwise (1-9 the cells\n"
            "of a three-by-three grid row by row, 10 tiled); the format follows the file's\n"
-           "extension. --sound gives it a sound, played when the card is opened with\n"
+           "extension. A file the program cannot show as a picture is refused; --unchecked\n"
+           "stores it as it is. --sound gives it a sound, played when the card is opened with\n"
            "--play-on-open. --no-picture and --no-sound remove them. Picture and sound are\n"
            "kept unless one of these is given.\n\n"
            "--field-stdin, --notes-stdin, --field-ask and --notes-ask keep values off the\n"
@@ -96,6 +102,7 @@ ArgSpec SetCommand::arguments() const {
                   {kPicture, "FILE", false, "the card's new picture"},
                   {kPlacement, "N", false, "where the picture sits: 1-9, or 10 tiled"},
                   {kNoPicture, "", false, "remove the card's picture"},
+                  {kUnchecked, "", false, "store the picture file even if it cannot be shown"},
                   {kSound, "FILE", false, "the card's new sound"},
                   {kPlayOnOpen, "", false, "play the sound when the card is opened"},
                   {kNoSound, "", false, "remove the card's sound"}},

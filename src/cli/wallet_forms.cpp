@@ -14,19 +14,17 @@ constexpr std::uint32_t kUnknownCustomCard = 529;
 
 }  // namespace
 
-forms::FormCatalog walletForms(Context& context, WalletSession& session) {
-    forms::FormCatalog catalog;
+void addWalletForms(Context& context, store::WalletFile& wallet, forms::FormCatalog& catalog) {
     store::CustomFormsSetting setting{};
-    if (!session.wallet().getSettings(nullptr, nullptr, &setting)) return catalog;
+    if (!wallet.getSettings(nullptr, nullptr, &setting)) return;
     const auto path = forms::customFormsPath(setting, forms::customFormsFolder());
-    if (!path) return catalog;
+    if (!path) return;
     auto read = forms::readCustomFormsFile(*path);
     if (read.result == forms::CustomFormsResult::Read) {
         catalog.setCustomForms(std::move(read.forms));
     } else {
         note(context, store::fillFormat(resourceText(kFormsFileUnreadable), {*path}));
     }
-    return catalog;
 }
 
 std::string searchFormName(const forms::FormCatalog& forms, std::uint32_t formId) {

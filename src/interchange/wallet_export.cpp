@@ -68,8 +68,9 @@ public:
         std::stable_sort(cards.begin(), cards.end(), [](const PlacedCard& a, const PlacedCard& b) {
             return store::WalletRecords::compareCardNames(a.record, b.record) < 0;
         });
+        const bool one = cards.size() == 1;
         const std::string heading = store::fillFormat(
-            strings_(export_text::kCategoryHeading),
+            strings_(one ? export_text::kCategoryHeadingOneCard : export_text::kCategoryHeading),
             {store::utf16ToUtf8(category.name()), static_cast<std::uint32_t>(cards.size())});
         if (!line(kSeparator) || !line(heading) || !line(kSeparator, true)) return false;
         for (const PlacedCard& card : cards) {
@@ -178,9 +179,29 @@ bool writeLine(const ExportSink& sink, std::string_view text, bool blankLine) {
     return !blankLine || sink(kLineEnd);
 }
 
+ExportSink withLineEnds(std::string lineEnd, const ExportSink& sink) {
+    return [lineEnd = std::move(lineEnd), &sink, afterCr = false](std::string_view bytes) mutable {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c != '\r' && c != '\n') {
+                afterCr = false;
+                continue;
+            }
+            if (i > start && !sink(bytes.substr(start, i - start))) return false;
+            start = i + 1;
+            const bool endOfCrLf = c == '\n' && afterCr;
+            afterCr = c == '\r';
+            if (!endOfCrLf && !sink(lineEnd)) return false;
+        }
+        return start >= bytes.size() || sink(bytes.substr(start));
+    };
+}
+
 ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& forms,
-                          const ExportStrings& strings, const ExportHeading& heading, const ExportSink& sink) {
+                          const ExportStrings& strings, const ExportHeading& heading, const ExportSink& given) {
     if (!wallet.file()) return ExportResult::NoCategory;
+    const ExportSink sink = withLineEnds(heading.lineEnd, given);
     wallet.clearFailure();
     auto indexed = indexOf(wallet);
     if (!indexed) return ExportResult::ReadFailed;

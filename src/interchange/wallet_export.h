@@ -1,12 +1,13 @@
 #pragma once
-// The plain-text export of a whole wallet. Lines end in CR LF; the text is UTF-8:
+// The plain-text export of a whole wallet. Every line ends the same way, CR LF unless the
+// heading says otherwise, also the lines of a card's notes; the text is UTF-8:
 //
 //   <string 354 with the wallet's title>
 //   <today's date in the long format>
 //   (blank)
 //   for each category, by name:
 //     ---------------------------------------- (40 dashes)
-//     <string 353 with the category's name and its number of cards>
+//     <string 353 with the category's name and its number of cards, 25407 for one card>
 //     ----------------------------------------
 //     (blank)
 //     for each card of it, by name:
@@ -39,6 +40,7 @@ namespace export_text {
 inline constexpr std::uint32_t kCardWithoutValues = 351;
 inline constexpr std::uint32_t kAskOpen = 352;
 inline constexpr std::uint32_t kCategoryHeading = 353;
+inline constexpr std::uint32_t kCategoryHeadingOneCard = 25407;
 inline constexpr std::uint32_t kTitle = 354;
 inline constexpr std::uint32_t kNotesHeading = 999;
 }  // namespace export_text
@@ -62,7 +64,12 @@ enum class ExportResult {
 struct ExportHeading {
     std::string title;  // the wallet's file name without folder and extension
     std::string date;   // today, in the user's long date format
+    std::string lineEnd = "\r\n";
 };
+
+// Passes the bytes on to sink with every line break in them (CR LF, a lone LF or a lone CR)
+// written as lineEnd; a CR LF split between two calls is one break. Sink must outlive it.
+ExportSink withLineEnds(std::string lineEnd, const ExportSink& sink);
 
 ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& forms,
                           const ExportStrings& strings, const ExportHeading& heading, const ExportSink& sink);

@@ -64,42 +64,57 @@ bool CardPicture::loadFromMemory(std::uint16_t placement, std::uint16_t formatCo
     return true;
 }
 
-bool CardPicture::loadFromFile(const std::string& path) {
+CardPicture::FileResult CardPicture::loadFromFile(const std::string& path) {
     const OpenFile file(path);
     const std::int64_t size = file.regularFileSize();
-    if (size <= 0 || static_cast<std::uint64_t>(size) > limits_.maxBytes) return false;
-
-    picture_ = {};
+    if (size < 0) return FileResult::Unreadable;
+    if (size == 0) return FileResult::Empty;
+    if (static_cast<std::uint64_t>(size) > limits_.maxBytes) return FileResult::TooLarge;
+    std::vector<std::uint8_t> bytes;
+    if (!allocated(bytes, static_cast<std::size_t>(size))) return FileResult::TooLarge;
+    if (!file.readAll(bytes)) return FileResult::Unreadable;
+    QImage decoded;
+    switch (decode(bytes, decoded)) {
+        case DecodeResult::Decoded: break;
+        case DecodeResult::NotDecodable: return FileResult::NotShown;
+        case DecodeResult::TooLarge: return FileResult::TooLarge;
+        case DecodeResult::Damaged: return FileResult::Damaged;
+    }
+    data_ = std::move(bytes);
+    picture_ = std::move(decoded);
     surfaceKey_ = {};
     surface_ = {};
-    if (!allocated(data_, static_cast<std::size_t>(size)) || !file.readAll(data_)) {
-        data_ = {};
-        loaded_ = false;
-        return false;
-    }
     fileName_ = store::cutUtf8(nameAfterLastSlash(path), kMaxFileNameBytes);
-    formatCode_ = pictureFormatCode(fileName_, formatCode_);
-    decode();
-    loaded_ = hasPicture();
-    return loaded_;
+    formatCode_ = pictureFormatCode(fileName_, 0);
+    loaded_ = true;
+    return FileResult::Loaded;
+}
+
+void CardPicture::decode() {
+    QImage decoded;
+    decode(data_, decoded);
+    picture_ = std::move(decoded);
 }
 
 // The decoder runs in a process of its own: a fault of the decoding library on a hostile
 // picture ends that process, not the program. Without the decoder no picture is shown.
-void CardPicture::decode() {
+DecodeResult CardPicture::decode(std::span<const std::uint8_t> bytes, QImage& picture) {
     for (const Decoded& known : recent_) {
-        if (std::ranges::equal(known.bytes, data_)) {
-            picture_ = known.picture;
-            return;
+        if (std::ranges::equal(known.bytes, bytes)) {
+            picture = known.picture;
+            return DecodeResult::Decoded;
         }
     }
     const auto decoder = findPictureDecoder(QCoreApplication::applicationDirPath().toStdString());
+    if (!decoder) return DecodeResult::NotDecodable;
     RgbImage decoded;
-    if (!decoder || decodeIsolated(*decoder, data_, limits_, decoded) != DecodeResult::Decoded) return;
-    picture_ = imageOf(decoded);
-    if (picture_.isNull()) return;
-    recent_.push_front({data_, picture_});
+    const DecodeResult result = decodeIsolated(*decoder, bytes, limits_, decoded);
+    if (result != DecodeResult::Decoded) return result;
+    picture = imageOf(decoded);
+    if (picture.isNull()) return DecodeResult::TooLarge;
+    recent_.push_front({{bytes.begin(), bytes.end()}, picture});
     if (recent_.size() > kRecentPictures) recent_.pop_back();
+    return DecodeResult::Decoded;
 }
 
 CardPicture::SurfaceKey CardPicture::keyOf(int placement, QSize area, bool composed, QColor background) {

@@ -65,9 +65,10 @@ public:
                         std::span<const std::uint8_t> data);
 
     // Reads a picture file; its name becomes the part of path after the last '/' and its format
-    // code follows the name's extension. True only when the picture can be shown: a file that
-    // cannot be opened, is empty, too large or not a picture leaves the holder not loaded.
-    bool loadFromFile(const std::string& path);
+    // code follows the name's extension. Only a picture that can be shown replaces what the
+    // holder has: any other file leaves it as it was, and the result says why.
+    enum class FileResult { Loaded, Unreadable, Empty, TooLarge, NotShown, Damaged };
+    FileResult loadFromFile(const std::string& path);
 
     // The surface to draw in an area, or a null pixmap for a placement outside 1-10 or no
     // picture. Plain (1-9): the picture at its own size, whatever the size. Composed (1-9): an
@@ -96,6 +97,8 @@ private:
     };
 
     void decode();
+    // The picture of bytes, from the ones remembered or from the decoder.
+    DecodeResult decode(std::span<const std::uint8_t> bytes, QImage& picture);
     static SurfaceKey keyOf(int placement, QSize area, bool composed, QColor background);
     QPixmap buildSurface(const SurfaceKey& key) const;
 

@@ -1,5 +1,7 @@
 #include "media/rgb_image.h"
 
+#include "media/raster_formats.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -112,12 +114,24 @@ bool RgbImage::adopt(std::uint32_t width, std::uint32_t height, std::vector<std:
     return true;
 }
 
+DecodeResult RgbImage::decodePlanarPcx(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+    Raster raster;
+    const DecodeResult result = media::decodePlanarPcx(bytes, limits, raster);
+    if (result != DecodeResult::Decoded) return result;
+    return adopt(raster.width, raster.height, std::move(raster.rgb), limits) ? result : DecodeResult::Damaged;
+}
+
 DecodeResult RgbImage::loadFromMemory(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
     width_ = height_ = 0;
     pixels_ = {};
     const ImageType type = imageTypeOf(bytes);
     if (!isDecodable(type)) return DecodeResult::NotDecodable;
     if (bytes.size() > limits.maxBytes) return DecodeResult::TooLarge;
+    if (type == ImageType::Pcx && isPlanarPcx(bytes)) return decodePlanarPcx(bytes, limits);
+    // The library knows only the classic BMP header; the newer ones add colour-space fields.
+    const std::vector<std::uint8_t> classicBmp =
+        type == ImageType::Bmp ? bmpWithClassicHeader(bytes) : std::vector<std::uint8_t>{};
+    if (!classicBmp.empty()) bytes = classicBmp;
     const FREE_IMAGE_FORMAT format = libraryFormatOf(type);
     if (const DecodeResult header = checkHeader(format, bytes, limits); header != DecodeResult::Decoded) {
         return header;

@@ -5,7 +5,8 @@
 // limits: the bytes, the width, the height and the pixel count are checked from the picture's
 // header before any pixel is decoded.
 //
-// Standard library and the decoding library only, so it can be fuzzed on its own.
+// Standard library, the decoding library and the readers of raster_formats only, so it can be
+// fuzzed on its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,9 @@ public:
                const DecodeLimits& limits = {});
 
 private:
+    // PCX of three or four 8-bit planes, which the program reads itself.
+    DecodeResult decodePlanarPcx(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::vector<std::uint8_t> pixels_;

@@ -20,6 +20,7 @@
 #include "media/image_list.h"
 #include "media/picture_file_dialog.h"
 #include "media/sound_file_dialog.h"
+#include "media/whole_file.h"
 #include "options/font_set.h"
 #include "options/icon_chooser.h"
 #include "store/text.h"
@@ -347,18 +348,36 @@ std::optional<std::string> CardPropertiesSheet::chosenFile(media::CardFileDialog
     return path->toStdString();
 }
 
+namespace {
+
+std::uint32_t refusalText(media::CardPicture::FileResult result) {
+    using Result = media::CardPicture::FileResult;
+    switch (result) {
+        case Result::Empty: return CardPropertiesSheet::kPictureEmptyText;
+        case Result::TooLarge: return CardPropertiesSheet::kPictureTooLargeText;
+        case Result::NotShown: return CardPropertiesSheet::kPictureNotShownText;
+        case Result::Damaged: return CardPropertiesSheet::kPictureDamagedText;
+        default: return CardPropertiesSheet::kPictureUnreadableText;
+    }
+}
+
+}  // namespace
+
 void CardPropertiesSheet::choosePicture() {
     media::PictureFileDialog files(s_.library, dialog_.get());
     const std::optional<std::string> path = chosenFile(files);
     if (!path) return;
-    // The old picture goes first, so a file that cannot be read leaves the card without one.
-    copy_.picture.reset();
-    if (copy_.picture.loadFromFile(*path)) {
+    // A file that cannot be shown leaves the card's picture as it was.
+    const auto result = copy_.picture.loadFromFile(*path);
+    if (result == media::CardPicture::FileResult::Loaded) {
         copy_.picture.setPlacement(3);
-    } else {
-        copy_.picture.reset();
+        showPicture();
+        return;
     }
-    showPicture();
+    if (!s_.showMessage) return;
+    const std::string name(media::nameAfterLastSlash(*path));
+    s_.showMessage(dialog_.get(), {refusalText(result), kPictureRefusedTitle, store::MessageIcon::Warning, {name}});
+    survivedSubDialog();
 }
 
 void CardPropertiesSheet::removePicture() {

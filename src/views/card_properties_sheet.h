@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ui/file_dialog_folder.h"
+#include "store/wallet_host.h"
 #include "ui/modal_dialog.h"
 #include "views/open_card.h"
 
@@ -55,6 +56,8 @@ struct CardPropertiesServices {
     CustomColours& colours;
     // Every command and page change (for the inactivity lock).
     std::function<void()> activity;
+    // Tells the user over the sheet why the file chosen as the picture was refused.
+    std::function<void(QWidget* owner, const store::Message& why)> showMessage = {};
 };
 
 // The copy the sheet edits: the card's values and the working picture and sound.
@@ -106,6 +109,14 @@ public:
     static constexpr std::uint32_t kTiledText = 339;
     static constexpr std::uint32_t kSoundRemovedText = 340;
     static constexpr std::uint32_t kNoPictureText = 355;
+    // Why a chosen picture file was refused, each with the file's name: it cannot be read, it
+    // is empty, too large, not a picture that is shown, damaged.
+    static constexpr std::uint32_t kPictureUnreadableText = 25400;
+    static constexpr std::uint32_t kPictureEmptyText = 25401;
+    static constexpr std::uint32_t kPictureTooLargeText = 25402;
+    static constexpr std::uint32_t kPictureNotShownText = 25403;
+    static constexpr std::uint32_t kPictureDamagedText = 25404;
+    static constexpr std::uint32_t kPictureRefusedTitle = 25405;
     static constexpr std::uint32_t kOkText = 51590;
     static constexpr std::uint32_t kCancelText = 51591;
     static constexpr int kCardIcon = 5013;

@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::uint32_t kAddressNotTaken = 25098;
 constexpr std::uint32_t kFileNotTaken = 25092;
+constexpr std::uint32_t kFormsFileNotTaken = 25406;
+constexpr std::uint32_t kNoGuideProgram = 24001;
 constexpr char kAddress[] = "www.example.org";
 
 // The form of the first built-in form with a web address field, and that field.
@@ -145,12 +147,38 @@ TEST_F(AddressOpenerTest, ANewFormsFileNoProgramTakesIsNamedByItsPath) {
     });
     application->route(c::kInstallForms);
     waitForMessage();
-    const auto texts = notTakenTexts(kFileNotTaken);
+    const auto texts = notTakenTexts(kFormsFileNotTaken);
     ASSERT_EQ(texts.size(), 1u);
     const std::string path = (config.path() / ".local/share/stashfolio/forms/mine.ccd").string();
     EXPECT_TRUE(texts[0].contains(QString::fromStdString(path))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains("text editor")) << texts[0].toStdString();
     EXPECT_FALSE(texts[0].contains("file://")) << texts[0].toStdString();
     EXPECT_TRUE(notTakenTexts().empty());
+    EXPECT_TRUE(notTakenTexts(kFileNotTaken).empty());
+}
+
+// Help > User guide with no program for HTML pages: the question offers the help pages on the
+// web, and a yes hands their address on (which this machine's opener refuses in turn).
+TEST_F(AddressOpenerTest, AUserGuideNoProgramTakesOffersTheOnlineHelp) {
+    for (const auto answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "yes" : "no");
+        messages.shown.clear();
+        messages.answers = {answer};
+        application->route(c::kUserGuide);
+        waitForMessage();
+        ASSERT_EQ(messages.shown[0].box.textId, kNoGuideProgram);
+        EXPECT_TRUE(messages.shown[0].box.text.contains("on the web")) << messages.shown[0].box.text.toStdString();
+        EXPECT_EQ(messages.shown[0].box.style.buttons, MessageButtons::YesNo);
+        if (answer == MessageAnswer::Yes) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !notTakenTexts().empty(); }, 5000));
+            ASSERT_EQ(notTakenTexts().size(), 1u);
+            EXPECT_TRUE(notTakenTexts()[0].contains("https://help.example.org/")) << notTakenTexts()[0].toStdString();
+        } else {
+            QTest::qWait(200);
+            EXPECT_EQ(messages.shown.size(), 1u);
+        }
+        EXPECT_TRUE(notTakenTexts(kFileNotTaken).empty());
+    }
 }
 
 }  // namespace

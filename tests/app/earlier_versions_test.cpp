@@ -127,9 +127,9 @@ TEST_F(EarlierVersionsTest, OpeningAWalletOffersBackTheCardsASyncToolOverwrote) 
     ASSERT_TRUE(application.wallet().isOpen());
     ASSERT_FALSE(messages.shown.empty());
     const auto& question = messages.shown.front().box;
-    EXPECT_EQ(question.textId, EarlierVersions::kMissingCards);
-    EXPECT_EQ(question.text, QStringLiteral("1 cards written on this computer are missing from the wallet; a sync "
-                                            "tool probably overwrote them.\n\nRestore them now?"));
+    EXPECT_EQ(question.textId, EarlierVersions::kOneMissingCard);
+    EXPECT_EQ(question.text, QStringLiteral("1 card written on this computer is missing from the wallet; a sync "
+                                            "tool probably overwrote it.\n\nRestore it now?"));
     EXPECT_EQ(cardNames(application.wallet(), application.forms()), std::vector<std::string>{"Visa"});
 }
 

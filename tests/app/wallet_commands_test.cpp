@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -254,6 +255,26 @@ TEST_F(WalletCommandsTest, ANewWalletReplacesAnotherFileOfThatName) {
     EXPECT_FALSE(application->wallet().isLocked());
     EXPECT_EQ(application->recentWallets().entry(0)->path, other);
     EXPECT_EQ(application->recentWallets().entry(1)->path, config.file("home.stw"));
+}
+
+// The store asks about the new wallet before it has its path: the title names it already.
+TEST_F(WalletCommandsTest, TheTitleNamesTheNewWalletWhileItsQuestionsAreAsked) {
+    chosenPath = QString::fromStdString(config.file("fresh.stw"));
+    newPassword = "fresh";
+    std::vector<QString> titles;
+    messages.onShow = [&](const MessageBoxRequest&) {
+        // A box waits for the user in an event loop of its own, where the idle update runs.
+        QEventLoop shown;
+        QTimer::singleShot(20, &shown, &QEventLoop::quit);
+        shown.exec();
+        titles.push_back(frame().windowTitle());
+    };
+    messages.answers = {MessageAnswer::Yes, MessageAnswer::No};  // default categories, not protected
+    application->route(c::kNewWallet);
+    messages.onShow = nullptr;
+    settle();
+    EXPECT_EQ(titles, std::vector<QString>(2, "fresh - Stashfolio Pro"));
+    EXPECT_EQ(frame().windowTitle(), "fresh - Stashfolio Pro");
 }
 
 TEST_F(WalletCommandsTest, TheFirstRecentWalletIsTheOpenOne) {

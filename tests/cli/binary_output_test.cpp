@@ -100,7 +100,7 @@ TEST_F(CliBinaryOutputTest, AWriterKilledWhileItWritesLeavesNothingInTheFolder) 
     }
     const std::string picture = folder.file("scan.png");
     writeFile(picture, std::vector<std::uint8_t>(24 << 20, 0x5A));
-    ASSERT_EQ(runWithPassword({"set", wallet, "Card 0", "--picture", picture}).code, 0);
+    ASSERT_EQ(runWithPassword({"set", wallet, "Card 0", "--picture", picture, "--unchecked"}).code, 0);
     fs::remove(picture);
 
     const std::string out = folder.file("out.txt");
@@ -151,7 +151,7 @@ TEST_F(CliBinaryOutputTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotFol
     addCard("Cards", "500", "Visa", {"--notes", "the secret"});
     const std::string picture = folder.file("scan.png");
     writeFile(picture, {1, 2, 3, 4});
-    ASSERT_EQ(runWithPassword({"set", wallet, "Visa", "--picture", picture}).code, 0);
+    ASSERT_EQ(runWithPassword({"set", wallet, "Visa", "--picture", picture, "--unchecked"}).code, 0);
 
     const std::string shared = folder.file("shared");
     ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);

@@ -87,7 +87,7 @@ TEST_F(KeeperCliTest, BackupsListsTheVersionsAndRestoreTakesOneByNumberOrPath) {
     const RunResult listed = runKept({"backups", wallet});
     ASSERT_EQ(listed.code, 0);
     EXPECT_THAT(listed.out, HasSubstr("1  "));
-    EXPECT_THAT(listed.out, HasSubstr("1 cards  stashfolio"));  // before the rename
+    EXPECT_THAT(listed.out, HasSubstr("1 card  stashfolio"));  // before the rename
     const RunResult json = runKept({"backups", wallet, "--json"});
     EXPECT_THAT(json.out, HasSubstr("\"number\": 1"));
     EXPECT_THAT(json.out, HasSubstr("\"damaged\": false"));

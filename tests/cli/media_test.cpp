@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "cli_fixture.h"
@@ -69,7 +70,7 @@ protected:
 TEST_F(CliMediaTest, SetStoresPictureAndSoundAsACardKeepsThemAndShowListsThem) {
     const auto picture = bytesOfLength(5);
     const auto sound = bytesOfLength(12);
-    const RunResult changed = set({"--picture", mediaFile("photo.JPEG", picture), "--placement", "9", "--sound",
+    const RunResult changed = set({"--unchecked", "--picture", mediaFile("photo.JPEG", picture), "--placement", "9", "--sound",
                                    mediaFile("chime.wav", sound), "--play-on-open"});
     ASSERT_EQ(changed.code, 0) << changed.err;
 
@@ -99,7 +100,7 @@ TEST_F(CliMediaTest, SetStoresPictureAndSoundAsACardKeepsThemAndShowListsThem) {
 
     // A new picture takes the old one's place, top right unless told; a sound set again
     // without --play-on-open is not played on opening; fields and notes stay.
-    ASSERT_EQ(set({"--picture", mediaFile("scan", bytesOfLength(8)), "--sound", mediaFile("b.wav", sound)}).code, 0);
+    ASSERT_EQ(set({"--unchecked", "--picture", mediaFile("scan", bytesOfLength(8)), "--sound", mediaFile("b.wav", sound)}).code, 0);
     const store::CardContent again = stored();
     EXPECT_EQ(again.record.u16(store::format::card::kPicturePlacement), 3);
     EXPECT_EQ(again.record.data()[store::format::card::kSoundFlags], 1);
@@ -116,7 +117,7 @@ TEST_F(CliMediaTest, TheFormatCodeFollowsTheExtensionInAnyCase) {
     } cases[] = {{"a.bmp", 1}, {"b.Gif", 2}, {"c.JPEG", 3}, {"d.jpg", 3}, {"e.PNG", 4},
                  {"f.tif", 0}, {"g.jpg.txt", 0}, {"plain", 0}};
     for (const auto& c : cases) {
-        ASSERT_EQ(set({"--picture", mediaFile(c.name, bytesOfLength(4))}).code, 0) << c.name;
+        ASSERT_EQ(set({"--unchecked", "--picture", mediaFile(c.name, bytesOfLength(4))}).code, 0) << c.name;
         store::PayloadBuffer payload;
         const store::CardContent content = stored();
         payload.attachForReading(content.payload.data(), content.payload.size());
@@ -130,7 +131,7 @@ TEST_F(CliMediaTest, ExtractWritesTheStoredBytesIntoAPrivateFile) {
     const std::string target = folder.file("out");
     for (const std::size_t length : {1u, 3u, 4u, 5u, 8u, 100001u}) {
         const auto original = bytesOfLength(length);
-        ASSERT_EQ(set({"--picture", mediaFile("p.png", original), "--sound", mediaFile("s.wav", original)}).code, 0);
+        ASSERT_EQ(set({"--unchecked", "--picture", mediaFile("p.png", original), "--sound", mediaFile("s.wav", original)}).code, 0);
         for (const char* medium : {"--picture", "--sound"}) {
             writeFile(target, {'o', 'l', 'd'});
             const RunResult extracted = runWithPassword({"extract", wallet, "VISA", medium, target});
@@ -162,7 +163,7 @@ TEST_F(CliMediaTest, ExtractWritesTheStoredBytesIntoAPrivateFile) {
 }
 
 TEST_F(CliMediaTest, NoPictureAndNoSoundRemoveOnlyTheirOwnItems) {
-    ASSERT_EQ(set({"--picture", mediaFile("p.png", bytesOfLength(6)), "--sound", mediaFile("s.wav", bytesOfLength(6)),
+    ASSERT_EQ(set({"--unchecked", "--picture", mediaFile("p.png", bytesOfLength(6)), "--sound", mediaFile("s.wav", bytesOfLength(6)),
                    "--play-on-open"})
                   .code,
               0);
@@ -195,6 +196,8 @@ TEST_F(CliMediaTest, ARefusedChangeLeavesTheWalletAsItWas) {
         {{"--picture", picture, "--placement", "0"}, 2},
         {{"--picture", picture, "--placement", "11"}, 2},
         {{"--picture", empty}, 1},
+        {{"--picture", picture}, 1},  // no picture: see below
+        {{"--unchecked"}, 2},
         {{"--sound", folder.path()}, 6},
         {{"--picture", folder.file("missing.png")}, 6},
     };
@@ -203,6 +206,48 @@ TEST_F(CliMediaTest, ARefusedChangeLeavesTheWalletAsItWas) {
         const RunResult refused = set(c.options);
         EXPECT_EQ(refused.code, c.code) << c.options[0] << ' ' << refused.err;
         EXPECT_EQ(fileBytes(wallet), before) << c.options[0];
+    }
+}
+
+// The picture goes through the same decoder as in the desktop program, the real one beside
+// the tool; --unchecked stores any bytes.
+TEST_F(CliMediaTest, APictureTheProgramCannotShowIsRefusedUnlessUnchecked) {
+    const std::string png = folder.file("real.png");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 5x3 xc:red '" + png + "'").c_str()), 0);
+    std::vector<std::uint8_t> cut = fileBytes(png);
+    cut.resize(cut.size() / 2);
+    const struct {
+        const char* name;
+        std::string path;
+        std::vector<std::string> more;
+        std::string refusal;  // empty: stored
+    } cases[] = {
+        {"a PNG", png, {}, ""},
+        {"noise", mediaFile("noise.png", bytesOfLength(40)), {},
+         "stashfolio-cli: 'noise.png' is not a JPEG, PNG, BMP, PCX, TIFF, TGA or PSD picture; --unchecked stores it as it is\n"},
+        {"a cut PNG", mediaFile("cut.png", cut), {},
+         "stashfolio-cli: 'cut.png' is a damaged picture; --unchecked stores it as it is\n"},
+        {"noise, unchecked", folder.file("noise.png"), {"--unchecked"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = fileBytes(wallet);
+        std::vector<std::string> options{"--picture", c.path};
+        options.insert(options.end(), c.more.begin(), c.more.end());
+        const RunResult result = set(options);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(result.code, 1);
+            EXPECT_EQ(result.err, c.refusal);
+            EXPECT_EQ(fileBytes(wallet), before);
+            continue;
+        }
+        ASSERT_EQ(result.code, 0) << result.err;
+        const store::CardContent content = stored();
+        store::PayloadBuffer payload;
+        payload.attachForReading(content.payload.data(), content.payload.size());
+        const auto bytes = payload.find(item::kPictureBytes);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), paddedToFour(fileBytes(c.path)));
     }
 }
 

@@ -43,7 +43,7 @@ protected:
         addCard("Cards", "500", "Amex", {"--notes", std::string(90000, 'a')});
         std::filesystem::create_directory(folder.file("media"));
         writeFile(picture, std::vector<std::uint8_t>(3 << 20, 0x5A));
-        ASSERT_EQ(runWithPassword({"set", wallet, "Visa", "--picture", picture}).code, 0);
+        ASSERT_EQ(runWithPassword({"set", wallet, "Visa", "--picture", picture, "--unchecked"}).code, 0);
     }
 
     std::vector<Writer> writers() const {

@@ -199,7 +199,7 @@ TEST_F(CliPasswordsTest, EveryCommandChecksAGivenPasswordFirst) {
     makeWalletWithVault();
     const std::string picture = folder.file("pic.png");
     writeFile(picture, {1, 2, 3, 4});
-    ASSERT_EQ(run({"set", wallet, "Shopping", "--picture", picture}).code, 0);
+    ASSERT_EQ(run({"set", wallet, "Shopping", "--picture", picture, "--unchecked"}).code, 0);
     const std::string exported = folder.file("db.csv");
     std::ofstream(exported) << "\"Group\",\"Title\",\"Password\"\n\"Root/Web\",\"Mail\",\"pw\"\n";
     struct Case {

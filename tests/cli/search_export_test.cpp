@@ -91,29 +91,50 @@ TEST_F(CliSearchExportTest, CustomFormsComeFromTheFormsFolder) {
     useClubForms();
     EXPECT_EQ(runWithPassword({"search", wallet, "golf"}).out, "Plain  /  Golf  [53254]  Club card\n");
     const RunResult exported = runWithPassword({"export", wallet, "-"});
-    EXPECT_THAT(exported.out, HasSubstr("[Golf]\r\nMember: M-7\r\nDoor code: 4711\r\n\r\n"));
+    EXPECT_THAT(exported.out, HasSubstr("[Golf]\nMember: M-7\nDoor code: 4711\n\n"));
 
     std::filesystem::remove(formsFolder + "/Club.ccd");
     const RunResult unknown = runWithPassword({"search", wallet, "golf"});
     EXPECT_EQ(unknown.out, "Plain  /  Golf  [53254]  Unknown custom card\n");
     EXPECT_THAT(unknown.err, HasSubstr("The custom forms file " + formsFolder + "/Club.ccd could not be read."));
-    EXPECT_THAT(runWithPassword({"export", wallet, "-"}).out, HasSubstr("[Golf]\r\n\r\n"));
+    EXPECT_THAT(runWithPassword({"export", wallet, "-"}).out, HasSubstr("[Golf]\n\n"));
+}
+
+// Listing, showing, changing and adding cards find the wallet's custom forms as search does.
+TEST_F(CliSearchExportTest, EveryCardCommandKnowsTheCustomForms) {
+    useClubForms();
+    const RunResult listed = runWithPassword({"ls", wallet, "--category", "Plain"});
+    EXPECT_THAT(listed.out, HasSubstr("Club card"));
+    EXPECT_THAT(listed.out, ::testing::Not(HasSubstr("unknown form")));
+    EXPECT_EQ(runWithPassword({"set", wallet, "Golf", "--field", "Door code=1234"}).code, 0);
+    const RunResult shown = runWithPassword({"show", wallet, "Golf", "--reveal"});
+    EXPECT_THAT(shown.out, HasSubstr("Form:     Club card  [1000]\n\nMember:    M-7\nDoor code: 1234\n"));
+    addCard("Plain", "1000", "Tennis", {"--field", "1001=T-9"});
+    EXPECT_THAT(runWithPassword({"show", wallet, "Tennis"}).out, HasSubstr("Form:     Club card  [1000]\n\nMember: T-9\n"));
+    addCard("Plain", "Club card", "Squash");
 }
 
 TEST_F(CliSearchExportTest, ExportWritesWhatTheProgramWritesIntoAPrivateFile) {
+    // Lines end in LF unless --crlf asks for CR LF, the desktop program's ending.
     const RunResult streamed = runWithPassword({"export", wallet, "-"});
     ASSERT_EQ(streamed.code, 0) << streamed.err;
-    const auto dateEnd = streamed.out.find("\r\n", streamed.out.find("\r\n") + 2);
-    const std::string date = streamed.out.substr(streamed.out.find("\r\n") + 2, dateEnd - streamed.out.find("\r\n") - 2);
-    std::string expected;
-    {
+    const auto dateStart = streamed.out.find('\n') + 1;
+    const std::string date = streamed.out.substr(dateStart, streamed.out.find('\n', dateStart) - dateStart);
+    EXPECT_EQ(date.find("  "), std::string::npos) << date;
+    const auto exportOf = [&](const std::string& lineEnd) {
+        std::string text;
         auto direct = openDirect();
-        interchange::exportWallet(direct->file, direct->forms, cli::resourceText, {"home", date},
-                                  [&](std::string_view bytes) { return expected.append(bytes), true; });
-    }
+        interchange::exportWallet(direct->file, direct->forms, cli::resourceText, {"home", date, lineEnd},
+                                  [&](std::string_view bytes) { return text.append(bytes), true; });
+        return text;
+    };
+    const std::string expected = exportOf("\n");
     EXPECT_EQ(streamed.out, expected);
-    EXPECT_THAT(expected, HasSubstr("Stashfolio Pro wallet: home\r\n"));
-    EXPECT_THAT(expected, HasSubstr("[VISA]\r\nNotes:\r\nmy card\r\n\r\n"));
+    EXPECT_EQ(streamed.out.find('\r'), std::string::npos);
+    EXPECT_THAT(expected, HasSubstr("Stashfolio Pro wallet: home\n"));
+    EXPECT_THAT(expected, HasSubstr("Bank (1 card)\n"));
+    EXPECT_THAT(expected, HasSubstr("[VISA]\nNotes:\nmy card\n\n"));
+    EXPECT_EQ(runWithPassword({"export", wallet, "-", "--crlf"}).out, exportOf("\r\n"));
 
     const std::string target = folder.file("export.txt");
     writeFile(target, {'o', 'l', 'd'});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/card_forms.h"
@@ -30,6 +32,31 @@ TEST(WriteLine, EndsLinesAndBlankLines) {
         EXPECT_EQ(out, c.written) << c.text << c.blank;
     }
     EXPECT_FALSE(writeLine([](std::string_view) { return false; }, "abc", true));
+}
+
+// Every break becomes the one line end, also a CR LF that arrives in two pieces.
+TEST(WithLineEnds, WritesEveryBreakTheSameWay) {
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string lf, crLf;
+    };
+    const std::vector<Case> cases = {
+        {{"a\r\nb\nc\rd"}, "a\nb\nc\nd", "a\r\nb\r\nc\r\nd"},
+        {{"a\r", "\nb"}, "a\nb", "a\r\nb"},
+        {{"a\r", "\r\n", "\n"}, "a\n\n\n", "a\r\n\r\n\r\n"},
+        {{"\n\n", "", "x"}, "\n\nx", "\r\n\r\nx"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [end, expected] : {std::pair{std::string("\n"), c.lf}, std::pair{std::string("\r\n"), c.crLf}}) {
+            std::string out;
+            const ExportSink collect = [&](std::string_view bytes) { return out.append(bytes), true; };
+            const ExportSink sink = withLineEnds(end, collect);
+            for (const auto& piece : c.pieces) EXPECT_TRUE(sink(piece));
+            EXPECT_EQ(out, expected) << c.pieces[0];
+        }
+    }
+    const ExportSink refusing = [](std::string_view) { return false; };
+    EXPECT_FALSE(withLineEnds("\n", refusing)("a\nb"));
 }
 
 class WalletExportTest : public testing::WalletTest {
@@ -96,8 +123,22 @@ TEST_F(WalletExportTest, CategoriesAndCardsByNameWithTheirLines) {
         "[Apple]\r\n(This card holds no values.)\r\n\r\n\r\n" +
         "[Mango]\r\n\r\n" +
         "[zebra]\r\nSubject: Stripes\r\nKeywords: animals\r\nNotes:\r\n" + std::string(5000, 'n') + "\r\nend\r\n\r\n" +
-        dashes + "vault (1 cards)\r\n" + dashes + "\r\n" + "[Safe]\r\nMember: M-1\r\nCode: 4711\r\n\r\n";
+        dashes + "vault (1 card)\r\n" + dashes + "\r\n" + "[Safe]\r\nMember: M-1\r\nCode: 4711\r\n\r\n";
     EXPECT_EQ(exported(), expected);
+}
+
+TEST_F(WalletExportTest, NotesTakeTheExportsLineEndsWhateverTheyHold) {
+    card(category("Notes"), "Mixed", 512, {}, "one\r\ntwo\nthree");
+    for (const std::string end : {"\n", "\r\n"}) {
+        std::string out;
+        ASSERT_EQ(exportWallet(*wallet, catalog, tableText, {"home", "today", end},
+                               [&](std::string_view bytes) { return out.append(bytes), true; }),
+                  ExportResult::Written);
+        std::string expected = "Stashfolio Pro wallet: home\ntoday\n\n" + std::string(40, '-') + "\nNotes (1 card)\n" +
+                               std::string(40, '-') + "\n\n[Mixed]\nNotes:\none\ntwo\nthree\n\n";
+        if (end == "\r\n") expected = std::regex_replace(expected, std::regex("\n"), "\r\n");
+        EXPECT_EQ(out, expected);
+    }
 }
 
 TEST_F(WalletExportTest, ProtectedCardsWithoutTheKeyGiveTheirNamesOnly) {
@@ -107,7 +148,7 @@ TEST_F(WalletExportTest, ProtectedCardsWithoutTheKeyGiveTheirNamesOnly) {
     wallet = makeWallet();
     wallet->open(kPath, "");
     ASSERT_TRUE(wallet->isLocked());
-    EXPECT_EQ(exported(), heading() + dashes + "Vault (1 cards)\r\n" + dashes + "\r\n[Safe]\r\n");
+    EXPECT_EQ(exported(), heading() + dashes + "Vault (1 card)\r\n" + dashes + "\r\n[Safe]\r\n");
 }
 
 TEST_F(WalletExportTest, AFailedWriteStopsTheExport) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,37 +76,45 @@ TEST(PictureOffset, PlacesThePictureInItsCellAndPinsALargerOneToTheTopLeft) {
     }
 }
 
-TEST_F(CardPictureTest, LoadFromFileKeepsOnlyPicturesThatCanBeShown) {
+TEST_F(CardPictureTest, LoadFromFileKeepsOnlyPicturesThatCanBeShownAndSaysWhyItRefusedOne) {
+    using Result = CardPicture::FileResult;
     const auto gif = testing::writeFixture(folder, "gif", "moving.gif");
     const auto tif = testing::writeFixture(folder, "tif", "scan.tif");
     const auto jpeg = testing::writeFixture(folder, "jpg", "Photo.JPEG");
+    const auto png = testing::writeFixture(folder, "png", "kept.png");
+    Bytes cut = testing::readBytes(png);
+    cut.resize(cut.size() / 2);
     const struct {
         const char* name;
         std::string path;
-        bool loaded;
+        Result result;
         std::uint16_t code;
     } cases[] = {
-        {"a JPEG", jpeg, true, 3},
-        {"a TIFF, code 0 yet shown", tif, true, 0},
-        {"a GIF, code 2 but not shown", gif, false, 2},
-        {"an empty file", writeFile("empty.png", {}), false, 0},
-        {"no such file", folder.file("missing.png"), false, 0},
-        {"a folder", folder.path().string(), false, 0},
+        {"a JPEG", jpeg, Result::Loaded, 3},
+        {"a TIFF, code 0 yet shown", tif, Result::Loaded, 0},
+        {"a GIF, code 2 but not shown", gif, Result::NotShown, 4},
+        {"random bytes", writeFile("noise.png", {0x13, 0x99, 0x42, 0x07, 0x00, 0xfe}), Result::NotShown, 4},
+        {"a cut PNG", writeFile("cut.png", cut), Result::Damaged, 4},
+        {"an empty file", writeFile("empty.png", {}), Result::Empty, 4},
+        {"no such file", folder.file("missing.png"), Result::Unreadable, 4},
+        {"a folder", folder.path().string(), Result::Unreadable, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        picture.reset();
-        EXPECT_EQ(picture.loadFromFile(c.path), c.loaded);
-        EXPECT_EQ(picture.loaded(), c.loaded);
-        EXPECT_EQ(picture.hasPicture(), c.loaded);
+        ASSERT_EQ(picture.loadFromFile(png), Result::Loaded);
+        picture.setPlacement(7);
+        EXPECT_EQ(picture.loadFromFile(c.path), c.result);
+        EXPECT_TRUE(picture.loaded());
+        EXPECT_TRUE(picture.hasPicture());
         EXPECT_EQ(picture.formatCode(), c.code);
-        if (c.loaded) {
-            EXPECT_EQ(picture.pictureSize(), QSize(testing::kFixtureWidth, testing::kFixtureHeight));
-            EXPECT_EQ(picture.data().size(), testing::readBytes(c.path).size());
-        }
+        EXPECT_EQ(picture.pictureSize(), QSize(testing::kFixtureWidth, testing::kFixtureHeight));
+        const bool replaced = c.result == Result::Loaded;
+        EXPECT_EQ(picture.data().size(), testing::readBytes(replaced ? c.path : png).size());
+        EXPECT_EQ(picture.fileName(), replaced ? std::filesystem::path(c.path).filename().string() : "kept.png");
     }
-    ASSERT_TRUE(picture.loadFromFile(jpeg));
-    EXPECT_EQ(picture.fileName(), "Photo.JPEG");
+    CardPicture small({.maxBytes = testing::readBytes(png).size() - 1});
+    EXPECT_EQ(small.loadFromFile(png), Result::TooLarge);
+    EXPECT_FALSE(small.loaded());
 }
 
 TEST_F(CardPictureTest, BytesFromTheWalletStayLoadedUnchangedAlsoWhenTheyCannotBeShown) {
@@ -135,7 +144,7 @@ TEST_F(CardPictureTest, APictureThatCrashesTheDecoderLeavesTheBytesAndShowsNothi
     EXPECT_FALSE(picture.hasPicture());
     EXPECT_EQ(Bytes(picture.data().begin(), picture.data().end()), hostile);
     picture.reset();
-    EXPECT_FALSE(picture.loadFromFile(writeFile("hostile.tga", hostile)));
+    EXPECT_EQ(picture.loadFromFile(writeFile("hostile.tga", hostile)), CardPicture::FileResult::Damaged);
     EXPECT_FALSE(picture.loaded());
 }
 
@@ -145,9 +154,10 @@ TEST_F(CardPictureTest, NoLoadLeavesAnythingInTheTemporaryFolder) {
     const QByteArray previous = qgetenv("TMPDIR");
     qputenv("TMPDIR", QByteArray::fromStdString(temporary.path().string()));
     for (const auto& format : testing::kShownFormats) {
-        const std::string path = testing::writeFixture(folder, format.writer, std::string("p.") + format.extension);
+        const std::string path =
+            testing::writeFixture(folder, format.writer, std::string("p.") + format.extension, format.options);
         picture.reset();
-        EXPECT_TRUE(picture.loadFromFile(path)) << format.name;
+        EXPECT_EQ(picture.loadFromFile(path), CardPicture::FileResult::Loaded) << format.name;
         EXPECT_TRUE(picture.loadFromMemory(1, 0, "p", testing::readBytes(path))) << format.name;
         EXPECT_FALSE(picture.surface(5, {40, 40}, true, Qt::black).isNull());
     }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture_fixtures.h"
@@ -35,8 +36,9 @@ class RgbImageTest : public ::testing::Test {
 protected:
     testing::TempFolder folder;
 
-    Bytes fixture(const std::string& writer, const std::string& extension) {
-        const std::string path = testing::writeFixture(folder, writer, "picture." + extension);
+    Bytes fixture(const std::string& writer, const std::string& extension,
+                  const std::string& options = "-type TrueColor") {
+        const std::string path = testing::writeFixture(folder, writer, "picture." + extension, options);
         EXPECT_FALSE(path.empty()) << "ImageMagick could not write " << writer;
         return testing::readBytes(path);
     }
@@ -48,7 +50,7 @@ TEST_F(RgbImageTest, DecodesEachShownFormatToItsSizeTopRowFirstInRgb) {
     for (std::size_t i = 0; i < std::size(testing::kShownFormats); ++i) {
         const auto& format = testing::kShownFormats[i];
         SCOPED_TRACE(format.name);
-        const Bytes bytes = fixture(format.writer, format.extension);
+        const Bytes bytes = fixture(format.writer, format.extension, format.options);
         EXPECT_EQ(imageTypeOf(bytes), types[i]);
         RgbImage image;
         ASSERT_EQ(image.loadFromMemory(bytes), DecodeResult::Decoded);
@@ -56,7 +58,89 @@ TEST_F(RgbImageTest, DecodesEachShownFormatToItsSizeTopRowFirstInRgb) {
         ASSERT_EQ(image.height(), kFixtureHeight);
         ASSERT_EQ(image.pixels().size(), std::size_t{kFixtureWidth * kFixtureHeight * 3});
         expectNear(pixelAt(image, 0, 0), {0, 0, 255});
+        expectNear(pixelAt(image, 0, kFixtureHeight - 1), {0, 255, 0});
         expectNear(pixelAt(image, kFixtureWidth - 1, kFixtureHeight - 1), {255, 0, 0});
+    }
+}
+
+// ImageMagick writes BMP with the V5 info header; the V4 header is its first 108 bytes.
+Bytes withV4Header(Bytes v5) {
+    constexpr std::size_t kV4 = 14 + 108, kCut = 124 - 108;
+    v5.erase(v5.begin() + kV4, v5.begin() + kV4 + kCut);
+    const auto shrink = [&](std::size_t at) {
+        std::uint32_t value = v5[at] | v5[at + 1] << 8 | v5[at + 2] << 16 | std::uint32_t{v5[at + 3]} << 24;
+        value -= kCut;
+        for (int i = 0; i < 4; ++i) v5[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    shrink(2);
+    shrink(10);
+    v5[14] = 108;
+    return v5;
+}
+
+TEST_F(RgbImageTest, DecodesTheLayoutsThatWritersProduceTodayTheRightWayUp) {
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* extension;
+        const char* options;
+        bool v4 = false;
+    } cases[] = {
+        // A true bottom-left TGA, the usual kind, starts with the bottom row.
+        {"TGA from the bottom left", "tga", "tga", "-type TrueColor -flip -orient BottomLeft"},
+        {"TGA from the top left", "tga", "tga", "-type TrueColor -orient TopLeft"},
+        {"TGA from the top right", "tga", "tga", "-type TrueColor -flop -orient TopRight"},
+        {"TGA from the bottom right", "tga", "tga", "-type TrueColor -flip -flop -orient BottomRight"},
+        {"TGA run-length encoded", "tga", "tga", "-type TrueColor -flip -compress RLE"},
+        {"TGA with alpha", "tga", "tga", "-type TrueColorAlpha -flip"},
+        {"TGA colour-mapped", "tga", "tga", "-type Palette -flip"},
+        {"TGA colour-mapped, encoded", "tga", "tga", "-type Palette -flip -compress RLE"},
+        {"BMP V3, 24 bits", "bmp3", "bmp", "-type TrueColor"},
+        {"BMP V3, paletted", "bmp3", "bmp", "-type Palette"},
+        {"BMP V4, 24 bits", "bmp", "bmp", "-type TrueColor", true},
+        {"BMP V4, 32 bits", "bmp", "bmp", "-type TrueColorAlpha", true},
+        {"BMP V5, 24 bits", "bmp", "bmp", "-type TrueColor"},
+        {"BMP V5, 32 bits", "bmp", "bmp", "-type TrueColorAlpha"},
+        {"BMP V5, paletted", "bmp", "bmp", "-type Palette"},
+        {"PCX, 3 planes", "pcx", "pcx", "-type TrueColor"},
+        {"PCX, 4 planes", "pcx", "pcx", "-type TrueColorAlpha"},
+        {"PCX, paletted", "pcx", "pcx", "-type Palette"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = testing::writeFixture(folder, c.writer, std::string("p.") + c.extension, c.options);
+        ASSERT_FALSE(path.empty());
+        const Bytes written = testing::readBytes(path);
+        const Bytes bytes = c.v4 ? withV4Header(written) : written;
+        RgbImage image;
+        ASSERT_EQ(image.loadFromMemory(bytes), DecodeResult::Decoded);
+        ASSERT_EQ(image.width(), kFixtureWidth);
+        ASSERT_EQ(image.height(), kFixtureHeight);
+        expectNear(pixelAt(image, 0, 0), {0, 0, 255});
+        expectNear(pixelAt(image, 0, kFixtureHeight - 1), {0, 255, 0});
+        expectNear(pixelAt(image, kFixtureWidth - 1, 0), {255, 0, 0});
+    }
+}
+
+TEST_F(RgbImageTest, ACutOrOversizedNewerBmpOrPlanarPcxGivesNoPixels) {
+    for (const auto& [writer, options] : {std::pair{"bmp", "-type TrueColorAlpha"},
+                                          std::pair{"pcx", "-type TrueColor"},
+                                          std::pair{"pcx", "-type TrueColorAlpha"}}) {
+        SCOPED_TRACE(std::string(writer) + " " + options);
+        const Bytes whole = testing::readBytes(testing::writeFixture(folder, writer, std::string("c.") + writer, options));
+        ASSERT_FALSE(whole.empty());
+        RgbImage image;
+        // The decoding library fills a BMP cut in its pixels; a cut header must still fail.
+        const std::size_t needed = std::string(writer) == "bmp" ? whole[10] + (whole[11] << 8) : whole.size();
+        for (std::size_t length = 0; length < needed; ++length) {
+            const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+            EXPECT_NE(image.loadFromMemory(cut), DecodeResult::Decoded) << length;
+            EXPECT_TRUE(image.empty()) << length;
+        }
+        EXPECT_EQ(image.loadFromMemory(whole, {.maxSide = kFixtureWidth - 1}), DecodeResult::TooLarge);
+        EXPECT_EQ(image.loadFromMemory(whole, {.maxPixels = kFixtureWidth * kFixtureHeight - 1}),
+                  DecodeResult::TooLarge);
+        EXPECT_EQ(image.loadFromMemory(whole, {.maxPixels = kFixtureWidth * kFixtureHeight}), DecodeResult::Decoded);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "ui/message_layer.h"
@@ -24,6 +25,8 @@ public:
     };
 
     std::deque<MessageAnswer> answers;
+    // Runs as each box is shown, before it is answered.
+    std::function<void(const MessageBoxRequest&)> onShow;
     std::vector<Shown> shown;
     // Set by the tests of the message layer itself, which show missing ids on purpose.
     bool acceptEmptyTexts = false;
@@ -31,6 +34,7 @@ public:
     MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) override {
         if (!acceptEmptyTexts) expectReadable(box);
         shown.push_back({owner, box});
+        if (onShow) onShow(box);
         if (answers.empty()) return dismissAnswer(box.style.buttons);
         const MessageAnswer answer = answers.front();
         answers.pop_front();

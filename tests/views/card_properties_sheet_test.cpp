@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -133,7 +134,11 @@ protected:
     }
 
     views::CardPropertiesServices services() {
-        return {*library, fonts, artwork, folder, colours, [this] { ++activities; }};
+        return {*library, fonts, artwork, folder, colours, [this] { ++activities; },
+                [this](QWidget* owner, const store::Message& why) {
+                    EXPECT_NE(owner, nullptr);
+                    refusals.push_back(why);
+                }};
     }
 
     // The sheet on a card through the command, as Properties runs it: true when it was accepted.
@@ -184,6 +189,7 @@ protected:
     media::CardPicture picture;
     media::CardSound sound{player};
     int activities = 0;
+    std::vector<store::Message> refusals;
     QWidget window;
     QWidget* host = new QWidget(&window);
     QPlainTextEdit* notesEdit = new QPlainTextEdit(&window);
@@ -312,6 +318,33 @@ TEST_F(CardPropertiesTest, RemovingThePictureOrTheSoundTurnsTheirButtonsOffAndTh
     const views::OpenCard card = stored(id);
     EXPECT_FALSE(card.sound.has_value());
     EXPECT_FALSE(card.picture.has_value());
+}
+
+// A file that cannot be shown is refused with its reason; the card keeps the picture it had.
+TEST_F(CardPropertiesTest, AFileThatIsNoPictureIsRefusedAndTheCardKeepsItsPicture) {
+    const std::uint32_t id = writeFixtureCard();
+    std::ofstream(files.file("noise.png"), std::ios::binary) << "\x13\x99 not a picture \x07";
+    UserScript script([&](QDialog& sheet) {
+        auto* tabs = sheet.findChild<QTabWidget*>();
+        tabs->setCurrentIndex(1);
+        QWidget& page = *tabs->widget(1);
+        click(page, CardPropertiesSheet::kChoosePicture);
+        click(page, CardPropertiesSheet::kFirstPlacementButton + 8);
+        click(page, CardPropertiesSheet::kChoosePicture);
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals[0].textId, CardPropertiesSheet::kPictureNotShownText);
+        EXPECT_EQ(refusals[0].args, std::vector<store::MessageArg>{std::string("noise.png")});
+        EXPECT_EQ(the<QLabel>(page, CardPropertiesSheet::kPictureName).text(), "photo.png");
+        EXPECT_EQ(picture.placement(), 9);
+        click(sheet, 1);
+    }, {typeFileName("photo.png"), typeFileName("noise.png")});
+    ASSERT_TRUE(runCommand(id, script));
+    const views::OpenCard card = stored(id);
+    ASSERT_TRUE(card.picture.has_value());
+    EXPECT_EQ(card.picture->fileName, "photo.png");
+    EXPECT_EQ(card.picture->placement, 9);
+    const QString text = library->messageText(CardPropertiesSheet::kPictureNotShownText);
+    EXPECT_TRUE(text.contains("%s") && text.contains("keeps its picture")) << text.toStdString();
 }
 
 // The open card takes the sheet's choices, keeps its own edits and is stored with them.
