@@ -65,7 +65,7 @@ void IdleUpdate::run() {
     actions_.action(c::kEditModeButton)->setChecked(!panes_.viewMode);
 
     const QString title = windowTitleFor(wallet_.isOpen(), wallet_.path(), text_(kProgramNameText));
-    if (frame_.windowTitle().compare(title, Qt::CaseInsensitive) != 0) frame_.setWindowTitle(title);
+    if (frame_.windowTitle() != title) frame_.setWindowTitle(title);
 }
 
 }  // namespace stashfolio::app

@@ -256,6 +256,34 @@ TEST_F(WalletCommandsTest, ANewWalletReplacesAnotherFileOfThatName) {
     EXPECT_EQ(application->recentWallets().entry(1)->path, config.file("home.stw"));
 }
 
+// Two names that differ only in letter case are two wallets: each keeps its own place in the
+// recent list with its cached password, and the title names the one open.
+TEST_F(WalletCommandsTest, NamesThatDifferInCaseAreTwoWallets) {
+    application->settings()->setPasswordCaching(true);
+    const struct {
+        const char* name;
+        const char* password;
+    } made[] = {{"case.stw", "lower"}, {"Case.stw", "upper"}};
+    for (const auto& wallet : made) {
+        chosenPath = QString::fromStdString(config.file(wallet.name));
+        newPassword = wallet.password;
+        messages.answers = {MessageAnswer::No};  // no default categories
+        application->route(c::kNewWallet);
+        settle();
+        untilIdle();
+        EXPECT_TRUE(frame().windowTitle().startsWith(QString::fromStdString(
+            std::filesystem::path(wallet.name).stem().string() + " - ")))
+            << frame().windowTitle().toStdString();
+    }
+    MruList& recent = application->recentWallets();
+    ASSERT_EQ(recent.count(), 3);
+    EXPECT_EQ(recent.entry(0)->path, config.file("Case.stw"));
+    EXPECT_EQ(recent.entry(0)->password.view(), "upper");
+    EXPECT_EQ(recent.entry(1)->path, config.file("case.stw"));
+    EXPECT_EQ(recent.entry(1)->password.view(), "lower");
+    EXPECT_EQ(recent.entry(2)->path, config.file("home.stw"));
+}
+
 TEST_F(WalletCommandsTest, TheFirstRecentWalletIsTheOpenOne) {
     ASSERT_EQ(application->recentWallets().entry(0)->path, config.file("home.stw"));
     application->recentWallets().putInFront(config.file("elsewhere.stw"), "");
