@@ -59,6 +59,30 @@ TEST_F(WalletCommandsTest, DeletingACardAsksFirstAndCuttingDoesNot) {
     EXPECT_FALSE(views().records().readCardRecord(current));
 }
 
+// A name typed into the pane and not yet stored is stored before the question, which names
+// the card as the user sees it; No keeps the card, renamed.
+TEST_F(WalletCommandsTest, TheDeleteQuestionNamesTheCardAsRenamedInThePane) {
+    frame().show();
+    select(current);
+    pane().enterEditMode();
+    settle();
+    QLineEdit& editor = *pane().fieldEditor();
+    ASSERT_EQ(pane().editRow(), 0);  // the name
+    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&editor, "Renamed");
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {},
+                      tree().visualRect(views().treeModel().indexOfId(current)).center());
+    ASSERT_EQ(QApplication::focusWidget(), &tree());
+    messages.shown.clear();
+    messages.answers = {MessageAnswer::No};
+    QTest::keyClick(&tree(), Qt::Key_Delete);
+    EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCardQuestion});
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.front().box.text.toStdString(), "Delete the card \"Renamed\"? This cannot be undone.");
+    ASSERT_TRUE(views().records().readCardRecord(current));
+    EXPECT_EQ(views().records().readCardRecord(current)->name(), u"Renamed");
+}
+
 TEST_F(WalletCommandsTest, DeletingAProtectedCategoryOfALockedWalletNeedsThePasswordBeforeTheQuestion) {
     select(plain);
     tree().setFocus();
