@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
@@ -18,9 +19,25 @@ namespace c = commands;
 
 CommandFocus::CommandFocus(const MainFrame& frame) : frame_(frame) {
     auto* application = static_cast<QApplication*>(QCoreApplication::instance());
-    QObject::connect(application, &QApplication::focusChanged, &context_, [this](QWidget* old, QWidget* now) {
+    QObject::connect(application, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (isMenuBar(now) && !isMenuBar(old)) beforeMenuBar_ = old;
     });
+    application->installEventFilter(this);
+}
+
+CommandFocus::~CommandFocus() = default;
+
+// A line edit drops its selection when the menu bar takes the focus, but not for a popup: it
+// is told of the loss as a popup's.
+bool CommandFocus::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusOut || static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason) {
+        return false;
+    }
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box || box->window() != &frame_) return false;
+    QFocusEvent asPopup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(box, &asPopup);
+    return true;
 }
 
 bool CommandFocus::isMenuBar(const QWidget* widget) const {

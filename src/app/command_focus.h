@@ -15,20 +15,23 @@ class CommandActions;
 class MainFrame;
 
 // The window the commands are for: the focused one, or the one the menu bar took the focus from
-// while a menu opened from the keyboard (Alt and a letter, F10) is up.
-class CommandFocus {
+// while a menu opened from the keyboard (Alt and a letter, F10) is up. A one-line box keeps
+// its selection meanwhile, as it does under a menu that pops up, so that Cut and Copy still
+// have something to act on.
+class CommandFocus : public QObject {
 public:
     explicit CommandFocus(const MainFrame& frame);
-    CommandFocus(const CommandFocus&) = delete;
-    CommandFocus& operator=(const CommandFocus&) = delete;
+    ~CommandFocus() override;
 
     QWidget* widget() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool isMenuBar(const QWidget* widget) const;
 
     const MainFrame& frame_;
-    QObject context_;
     QPointer<QWidget> beforeMenuBar_;
 };
 

@@ -172,12 +172,10 @@ TEST_F(TextBoxKeysTest, TheEditMenuFollowsTheFocusedFieldEditor) {
         std::map<int, bool> expected;
         for (const int id : editing) expected[id] = true;
         expected[c::kRename] = false;  // nothing to rename from a text box
-        // A one-line box lets go of its selection when the menu bar takes the keys, so Cut
-        // and Copy follow it there.
-        expected[c::kCut] = expected[c::kCopy] = opening == Opening::Click;
         EXPECT_EQ(menuStates(c::kUndo, asked, opening), expected);
         EXPECT_EQ(QApplication::focusWidget(), &editor);
         EXPECT_EQ(editor.text(), "77-88");  // the menu took nothing from it
+        EXPECT_EQ(editor.selectedText(), "77-88");
 
         // With nothing selected and the box empty, what needs a selection or text is grey.
         editor.clear();
