@@ -22,6 +22,7 @@ public:
     bool place() override { return placer_ && placer_->place(); }
     std::optional<store::FileOwnership> ownership() override { return file_->ownership(); }
     bool adoptOwnership(const store::FileOwnership& wanted) override { return file_->adoptOwnership(wanted); }
+    std::optional<store::FileIdentity> identity() override { return file_->identity(); }
     store::FileError lastError() const override { return file_->lastError(); }
 
 private:

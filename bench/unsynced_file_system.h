@@ -21,6 +21,9 @@ public:
     bool rename(const std::string& from, const std::string& to) override;
     std::string resolvedPath(const std::string& path) override { return posix_.resolvedPath(path); }
     bool sameFile(const std::string& a, const std::string& b) override { return posix_.sameFile(a, b); }
+    std::optional<store::FileIdentity> identityOf(const std::string& path) override {
+        return posix_.identityOf(path);
+    }
     store::FileError lastError() const override { return posix_.lastError(); }
 
 private:

@@ -11,8 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal records kept as cards in one enc
 set(CPACK_PACKAGE_DESCRIPTION
   "Stashfolio Pro keeps bank accounts, logins, licences, memberships and notes as cards in a
 single encrypted wallet file (.stw). Cards are made from 43 built-in forms or from forms of
-your own; protected categories are enciphered under the wallet password, and the wallet locks
-itself after a while without use. Includes stashfolio-cli, which reads and changes wallets
+your own; protected categories are enciphered under the wallet password, and the wallet can
+lock itself after a while without use once that is turned on. Includes stashfolio-cli, which reads and changes wallets
 from a terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -32,6 +32,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/merge.inc"
 #include "strings/write_failures.inc"
 #include "strings/keeper.inc"
+#include "strings/file_watch.inc"
 };
 #undef STR
 

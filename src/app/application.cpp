@@ -23,6 +23,8 @@
 #include "app/recent_menu.h"
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
+#include "app/wallet_file_watch.h"
+#include "app/wallet_reload.h"
 #include "options/form_chooser.h"
 #include "views/category_dialog.h"
 #include "views/colour_chooser.h"
@@ -44,6 +46,7 @@
 #include "interchange/card_clipboard.h"
 #include "interchange/desktop_launcher.h"
 #include "interchange/clipboard_expiry.h"
+#include "app/options_command.h"
 #include "interchange/external_viewers.h"
 #include "app/password_prompt.h"
 #include "app/main_frame.h"
@@ -95,7 +98,10 @@ Application::Application(ApplicationSeams seams)
     if (!seams_.loadLibrary) seams_.loadLibrary = [] { return ResourceLibrary::load(); };
     if (!seams_.showGuide) {
         seams_.showGuide = [](const ResourceLibrary& library) {
-            if (auto guide = options::FirstRunGuide::create(library, nullptr)) guide->exec();
+            auto guide = options::FirstRunGuide::create(library, nullptr);
+            if (!guide) return false;
+            guide->exec();
+            return guide->automaticLockChosen();
         };
     }
     if (!seams_.shiftHeld) {
@@ -139,6 +145,7 @@ bool Application::start(const QString& commandLine) {
     if (!createMainFrame()) return false;
     createDeviceSync();
     createWalletAccess();
+    createWalletReload();
     connectWallet();
     openFirstWallet(commandLine);
     return true;
@@ -198,7 +205,8 @@ void Application::createWalletAccess() {
     createClipboardExpiry();
     walletCommands_ = std::make_unique<WalletCommands>(WalletCommandServices{
         *frame_, *wallet_, files_, forms_, *messages_, *views_, *access_, *recent_, *clipboard_, dialogs_,
-        [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); }});
+        [this] { return confirmPassword(); }, [this] { refreshRecentMenu(); }, [this] { recordActivity(); },
+        [this] { return reload_ && reload_->settleNow(); }});
     merge_ = std::make_unique<MergeCommands>(MergeCommandServices{
         *frame_, *wallet_, files_, clock_, *host_, *messages_, *views_,
         seams_.dialogs.choices.existingWalletPath ? seams_.dialogs.choices.existingWalletPath
@@ -238,7 +246,8 @@ void Application::createClipboardExpiry() {
     clipboardExpiry_ = std::make_unique<interchange::ClipboardExpiry>(
         *QGuiApplication::clipboard(), [this](interchange::ExpiryState state, int secondsLeft) {
             const std::string shown = interchange::expiryStatusText(
-                state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); });
+                state, secondsLeft, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); },
+                clipboardExpiry_->what());
             frame_->statusPanel()->setPartText(
                 0, shown.empty() ? text(MainFrame::kStatusIdleText) : QString::fromStdString(shown));
         },
@@ -348,10 +357,12 @@ std::optional<CategoryEdit> Application::editCategory(QWidget* owner, const Cate
 void Application::walletOpened() {
     lockStateChanged(wallet_->isLocked());
     wallet_->getSettings(&security_, nullptr, nullptr);
+    turnOnAutomaticLock();
     const bool cache = !wallet_->isLocked() && settings_->passwordCaching();
     recent_->putInFront(wallet_->path(), cache ? wallet_->passwordText() : std::string_view());
     refreshRecentMenu();
     find_->walletOpened();
+    watch_->watch(QString::fromStdString(wallet_->path()));
     clipboard_->endCut();  // a cut from the wallet before stays there
     views_->fill();
     frame_->tree()->setFocus();
@@ -359,6 +370,21 @@ void Application::walletOpened() {
     offerRebuildOfHiddenRecords();
     merge_->offerConflictCopies();
     earlierVersions_->offerMissingCards();
+}
+
+// The first-run guide's offer, taken up: the wallet that opens next locks itself after the
+// minutes it keeps (20 for a new one). A wallet that already does is left as it is.
+void Application::turnOnAutomaticLock() {
+    if (!automaticLockAsked_) return;
+    automaticLockAsked_ = false;
+    if (security_[store::security::kAutoLockOn] != 0) return;
+    store::SecuritySettings wanted = security_;
+    wanted[store::security::kAutoLockOn] = 1;
+    if (!wallet_->setSettings(&wanted, nullptr, nullptr)) {
+        messages_->show(frame_.get(), kSettingsNotWritten, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        return;
+    }
+    security_ = wanted;
 }
 
 // Damage that hides records from the tree is said once for each open, over the tree that
@@ -404,14 +430,28 @@ bool Application::walletCommand(int command) {
     }
     if (command == c::kMergeWallet) {
         merge_->mergeFromWallet();
+        reload_->commandDone(command);
         return true;
     }
     if (command == c::kWalletOptions) {
         walletOptions();
+        reload_->commandDone(command);
         return true;
     }
-    return walletCommands_->carryOut(command) || find_->carryOut(command) || earlierVersions_->carryOut(command) ||
-           views_->cardCommand(command);
+    const bool done = walletCommands_->carryOut(command) || find_->carryOut(command) ||
+                      earlierVersions_->carryOut(command) || views_->cardCommand(command);
+    if (done) reload_->commandDone(command);
+    return done;
+}
+
+// A wallet that another program replaces, changes or removes while it is open.
+void Application::createWalletReload() {
+    reload_ = std::make_unique<WalletReload>(WalletReloadServices{
+        *frame_, *wallet_, files_, *messages_, *views_, dialogs_.copyPath, [this] { return confirmPassword(); },
+        [this] { walletOpened(); }, [this](const QString& shown) { frame_->statusPanel()->setPartText(0, shown); },
+        [this](int command) { route(command); }, {}});
+    watch_ = std::make_unique<WalletFileWatch>([this] { reload_->fileMayHaveChanged(); });
+    wallet_->setReplacedNotice([this] { reload_->writeRefused(); });
 }
 
 void Application::newFormsFile(QWidget* owner) {
@@ -466,7 +506,7 @@ void Application::loadSettings() {
 
 // The guide greets a first run, and anyone who holds Shift while the program starts.
 void Application::showGuideOnFirstRun() {
-    if (settings_->neverSaved() || seams_.shiftHeld()) seams_.showGuide(*library_);
+    if (settings_->neverSaved() || seams_.shiftHeld()) automaticLockAsked_ = seams_.showGuide(*library_);
 }
 
 bool Application::createMainFrame() {
@@ -545,7 +585,13 @@ void Application::createViews() {
                 clipboard_->copyText(text, secret ? interchange::TextPrivacy::Secret : interchange::TextPrivacy::Ordinary);
             }
         },
-        viewers_.get()});
+        viewers_.get(),
+        [this](const QString& value, const QString& fieldLabel) {
+            if (clipboard_) clipboard_->copySecret(value, fieldLabel.toStdString());
+        },
+        [this](const views::OpenCard& card) {
+            if (reload_) reload_->storeRefused(card);
+        }});
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.
@@ -679,6 +725,8 @@ int Application::run() {
 void Application::shutDown() {
     if (!frame_) return;
     storeAndSave();
+    watch_.reset();
+    reload_.reset();
     walletCommands_.reset();
     merge_.reset();
     find_.reset();

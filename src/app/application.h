@@ -76,14 +76,17 @@ class WalletViews;
 class InactivityLock;
 class MruList;
 class PasswordPrompt;
+class WalletFileWatch;
+class WalletReload;
 
 // What start-up takes from the machine, replaceable for tests.
 struct ApplicationSeams {
     MessageLayer& messages;
     // Loads the resource library; by default from the program's folder, then by name.
     std::function<std::unique_ptr<ResourceLibrary>()> loadLibrary;
-    // Shows the first-run guide and waits for it; by default the real dialog.
-    std::function<void(const ResourceLibrary&)> showGuide;
+    // Shows the first-run guide and waits for it; true when the user took its offer of the
+    // automatic lock. By default the real dialog.
+    std::function<bool(const ResourceLibrary&)> showGuide;
     // Whether Shift is held as the program starts; by default asked from the keyboard.
     std::function<bool()> shiftHeld;
     // Where the settings are kept; by default found by the process's XDG variables.
@@ -159,6 +162,7 @@ private:
     // where a sync tool leaves its conflict copies.
     std::optional<QString> chooseWalletToMerge();
     void createWalletAccess();
+    void createWalletReload();
     void recordActivity();
     DialogOpenHook registration();
     WalletDialogs walletDialogs();
@@ -172,6 +176,7 @@ private:
     // Tools menu's command over the main window, and the options sheet's button over its page.
     void newFormsFile(QWidget* owner);
     void walletOpened();
+    void turnOnAutomaticLock();
     void refreshRecentMenu();
     bool walletCommand(int command);
     void clipboardChanged();
@@ -225,6 +230,8 @@ private:
     std::unique_ptr<views::CustomColours> customColours_;
     // The open (or last opened) wallet's security settings, which the inactivity lock reads.
     store::SecuritySettings security_{};
+    // Taken up in the first-run guide, for the wallet opened or created next.
+    bool automaticLockAsked_ = false;
     std::unique_ptr<InactivityLock> lock_;
     std::unique_ptr<PasswordPrompt> prompt_;
     WalletDialogs dialogs_;
@@ -234,6 +241,8 @@ private:
     std::unique_ptr<interchange::ClipboardExpiry> clipboardExpiry_;
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
+    std::unique_ptr<WalletReload> reload_;
+    std::unique_ptr<WalletFileWatch> watch_;
     std::unique_ptr<MergeCommands> merge_;
     std::unique_ptr<FindCommands> find_;
     std::unique_ptr<EarlierVersions> earlierVersions_;

@@ -49,7 +49,8 @@ void editWalletOptions(const WalletOptionsRun& run) {
         return;
     }
     runSheet(run, {security, cardView, customForms});
-    if (!wallet.setSettings(&security, &cardView, &customForms)) {
+    // A file that another program replaced gets its own question once the command has returned.
+    if (!wallet.setSettings(&security, &cardView, &customForms) && wallet.lastError() != store::FileError::Replaced) {
         run.messages.show(&run.owner, kSettingsNotWritten, kErrorTitle, kErrorBox);
     }
     // What the header holds now, written or not.

@@ -9,6 +9,7 @@
 
 #include "app/focus_keeper.h"
 #include "ui/message_layer.h"
+#include "ui/password_limit.h"
 #include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "store/lockout.h"
@@ -19,10 +20,6 @@ namespace stashfolio::app {
 namespace {
 
 namespace sec = store::security;
-
-// What the password box gives up: the change handler reads up to 63 characters, OK up to 23.
-constexpr int kTypedReadLength = 63;
-constexpr int kOkReadLength = 23;
 
 constexpr char kCachingOnCode[] = "keep:yes";
 constexpr char kCachingOffCode[] = "hold:none";
@@ -66,7 +63,8 @@ PasswordDialog::PasswordDialog(const PasswordPromptServices& services,
       security_(security) {
     if (!s_.icon.isNull()) dialog_->setWindowIcon(s_.icon);
     controls_.password->setEchoMode(QLineEdit::Password);
-    controls_.password->setMaxLength(kMaxLength);
+    // The box takes every password a wallet can have, whichever program set it.
+    limitPasswordBox(*controls_.password, static_cast<int>(store::kMaxPasswordBytes));
     // The keypad never takes the focus, so the box keeps its caret and selection for it.
     for (QPushButton* button : controls_.digits) button->setFocusPolicy(Qt::NoFocus);
     controls_.backspace->setFocusPolicy(Qt::NoFocus);
@@ -123,11 +121,11 @@ void PasswordDialog::showCountdown() {
 
 void PasswordDialog::passwordChanged() {
     // A right password ends the prompt as soon as it is in the box.
-    if (unlocksWallet(controls_.password->text().left(kTypedReadLength))) acceptPassword();
+    if (unlocksWallet(controls_.password->text())) acceptPassword();
 }
 
 void PasswordDialog::okPressed() {
-    const QString text = controls_.password->text().left(kOkReadLength);
+    const QString text = controls_.password->text();
     if (text.isEmpty()) {
         dialog_->reject();
         return;

@@ -4,7 +4,8 @@
 // counts wrong passwords towards the wallet's lock-out. A lock-out in force refuses the
 // prompt before it is shown.
 //
-// Controls of dialog 517: 1036 the password box (24 characters, masked), 1107 the countdown,
+// Controls of dialog 517: 1036 the password box (masked; it takes up to the 63 bytes of UTF-8
+// a wallet password can have, so every wallet opens whatever set its password), 1107 the countdown,
 // 1 OK, 2 Cancel, the keypad digits (kKeypad), 1028 Backspace and 1029 clear.
 //
 // Two hidden codes, typed into the box and confirmed with OK in any letter case, switch the
@@ -84,7 +85,6 @@ public:
     // The keypad's button for each digit 0-9.
     static constexpr std::array<int, 10> kKeypad = {1027, 1054, 1055, 1019, 1056,
                                                     1023, 1022, 1024, 1026, 1025};
-    static constexpr int kMaxLength = 24;
     static constexpr int kCountdownStart = 31;
     static constexpr int kTickMilliseconds = 1000;
 

@@ -81,6 +81,7 @@ commands::AvailabilityInputs gatherAvailability(const MainFrame& frame,
     in.viewMode = panes.viewMode;
     in.hasSound = panes.hasSound;
     in.hasHiddenFields = panes.hasHiddenFields;
+    in.hasHiddenValue = panes.hasHiddenValue;
     in.showingHidden = panes.showingHidden;
     in.clipboardCard = panes.clipboardCard;
     in.notesVisible = frame.notes()->isVisible();

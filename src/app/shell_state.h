@@ -26,6 +26,7 @@ struct PaneFacts {
     bool viewMode = true;
     bool hasSound = false;
     bool hasHiddenFields = false;
+    bool hasHiddenValue = false;
     bool showingHidden = false;
     bool clipboardCard = false;
 };

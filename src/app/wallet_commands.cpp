@@ -142,7 +142,7 @@ void WalletCommands::changePassword() {
         const bool changed = s_.wallet.setPassword(*fresh, *current);
         if (changed) {
             s_.messages.show(&s_.frame, kPasswordChanged, kProgramTitle, {MessageButtons::Ok, MessageIcon::Information});
-        } else {
+        } else if (s_.wallet.lastError() != store::FileError::Replaced) {
             s_.messages.show(&s_.frame, kPasswordNotChanged, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
         }
         store::wipeString(*fresh);
@@ -233,8 +233,10 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
     s_.views.forgetItem(id);
 }
 
-// The views keep showing what the file holds.
+// The views keep showing what the file holds. A file that another program replaced gets its
+// own question once the command has returned.
 void WalletCommands::showChangeFailed() const {
+    if (s_.wallet.lastError() == store::FileError::Replaced) return;
     s_.messages.show(&s_.frame, kChangeNotWritten, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
 }
 
@@ -307,7 +309,7 @@ void WalletCommands::newCategory() {
             if (const auto added = records.readCategory(id)) s_.views.insertCategory(*added);
             return;
         }
-        showWriteFailure(kCategoryNotAddedText);
+        if (!settledReplacement()) showWriteFailure(kCategoryNotAddedText);
         entered = *values;
     }
 }
@@ -330,7 +332,7 @@ void WalletCommands::categoryProperties(std::uint32_t id) {
             s_.views.updateCategory(changed);
             return;
         }
-        showWriteFailure(kCategoryNotChangedText);
+        if (!settledReplacement()) showWriteFailure(kCategoryNotChangedText);
         entered = *values;
     }
 }
@@ -347,7 +349,15 @@ bool WalletCommands::fileRefusedTheCard() const {
     return s_.wallet.lastError() != store::FileError::None || s_.wallet.refusedForDamage();
 }
 
+// A file that another program replaced is settled first: the dialog that asked for the change
+// then opens again over the file now held.
+bool WalletCommands::settledReplacement() const {
+    return s_.wallet.lastError() == store::FileError::Replaced && s_.settleReplaced && s_.settleReplaced();
+}
+
+// A file that another program replaced gets its own question once the command has returned.
 void WalletCommands::showWriteFailure(std::uint32_t textId) const {
+    if (s_.wallet.lastError() == store::FileError::Replaced) return;
     const store::Message failure = writeFailure(textId, s_.wallet, [this](std::uint32_t id) {
         return s_.messages.text(id).toStdString();
     });

@@ -69,6 +69,9 @@ struct WalletCommandServices {
     std::function<bool()> confirmPassword;
     std::function<void()> recentChanged;
     std::function<void()> activity;
+    // The wallet's file was replaced by another program: asks now whether to reload it or save
+    // a copy; true once the window holds a file that the change can be made in.
+    std::function<bool()> settleReplaced;
 };
 
 class WalletCommands {
@@ -120,6 +123,7 @@ public:
 private:
     bool contentsFocused() const;
     void showChangeFailed() const;
+    bool settledReplacement() const;
     // The message textId for the wallet's last failed write, with its cause.
     void showWriteFailure(std::uint32_t textId) const;
     bool fileRefusedTheCard() const;

@@ -112,7 +112,14 @@ void WalletViews::createCardPane() {
         [this] { updatePaneFacts(); },
         [this] { s_.notes.takeFocus(); },
         [this] {
-            if (!refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
+            // A file that another program replaced gets its own question, which takes the card.
+            const bool replaced = s_.wallet.lastError() == store::FileError::Replaced;
+            if (replaced && !refusalAsked_ && s_.storeRefused && pane_->card()) s_.storeRefused(*pane_->card());
+            if (!replaced && !refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
+        },
+        [this](std::uint32_t categoryId) { return protectCategory(categoryId); },
+        [this](const QString& value, const QString& fieldLabel) {
+            if (s_.copySecret) s_.copySecret(value, fieldLabel);
         }});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
@@ -141,6 +148,7 @@ QModelIndex WalletViews::treeCurrent() const { return s_.frame.tree()->currentIn
 
 void WalletViews::fill() {
     pane_->clear();
+    pane_->forgetProtectionNotices();
     if (!s_.wallet.isOpen()) {
         clear();
         return;
@@ -493,6 +501,22 @@ void WalletViews::setCutCard(std::uint32_t id) {
     contents_->setCutCard(id);
 }
 
+// As the category's properties would: the password is asked while the wallet is locked, and
+// the category's cards are enciphered with it in one rewrite.
+bool WalletViews::protectCategory(std::uint32_t id) {
+    auto record = records_->readCategory(id);
+    if (!record) return false;
+    if (record->isProtected()) return true;
+    if (s_.wallet.isLocked() && !(s_.confirmPassword && s_.confirmPassword())) return false;
+    record->setProtected(1);
+    if (!records_->updateCategory(*record)) {
+        s_.host.show(writeFailure(kCategoryNotChangedText, s_.wallet, lookup()));
+        return false;
+    }
+    updateCategory(*record);
+    return true;
+}
+
 void WalletViews::updateCategory(const store::CategoryRecord& record) {
     tree_->updateCategory(record);
     contents_->updateCategory(record);
@@ -514,6 +538,7 @@ bool WalletViews::cardCommand(int command) {
         case c::kPlaySound: pane_->playSound(); return true;
         case c::kShowHiddenButton: pane_->setRevealed(!pane_->revealed()); return true;
         case c::kToggleHidden: pane_->toggleRevealed(); return true;
+        case c::kCopyHiddenValue: pane_->copyHiddenValue(); return true;
         default: return false;
     }
 }
@@ -532,6 +557,7 @@ void WalletViews::updatePaneFacts() {
     panes.viewMode = !pane_->isEditMode();
     panes.hasSound = pane_->hasSound();
     panes.hasHiddenFields = pane_->hasHiddenFields();
+    panes.hasHiddenValue = pane_->firstHiddenValue() != nullptr;
     panes.showingHidden = pane_->revealed();
     if (s_.stateChanged) s_.stateChanged();
 }

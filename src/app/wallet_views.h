@@ -49,6 +49,7 @@ class NotesEditor;
 class WalletTreeModel;
 struct CardStoreResult;
 struct LabelEditHooks;
+struct OpenCard;
 }
 
 namespace stashfolio::interchange {
@@ -83,6 +84,10 @@ struct WalletViewsServices {
     std::function<void(const QString& text, bool secret)> copyText;
     // Where a click on a link value sends its address; it tells the user when nothing takes it.
     const interchange::ExternalViewers* viewers = nullptr;
+    // A hidden value the card pane copies unseen; the status bar names its field.
+    std::function<void(const QString& value, const QString& fieldLabel)> copySecret;
+    // The card pane's store was refused by the wallet: the card as the user left it.
+    std::function<void(const views::OpenCard&)> storeRefused;
 };
 
 class WalletViews : public QObject {
@@ -166,6 +171,7 @@ private:
     std::optional<QString> renameItem(QAbstractItemView& view, std::uint32_t id, const QString& name);
     void offerRenameAgain(QAbstractItemView& view, std::uint32_t id, const QString& typed,
                           const store::Message& failure);
+    bool protectCategory(std::uint32_t id);
     bool accessGranted(views::ItemRef ref);
     void expanded(const QModelIndex& index);
     views::LabelEditHooks renameHooks(QAbstractItemView& view);

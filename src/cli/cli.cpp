@@ -12,7 +12,9 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(std::make_unique<InfoCommand>());
     commands.push_back(std::make_unique<LsCommand>());
     commands.push_back(std::make_unique<ShowCommand>());
+    commands.push_back(std::make_unique<ClipCommand>());
     commands.push_back(std::make_unique<AddCategoryCommand>());
+    commands.push_back(std::make_unique<SetCategoryCommand>());
     commands.push_back(std::make_unique<AddCardCommand>());
     commands.push_back(std::make_unique<SetCommand>());
     commands.push_back(std::make_unique<RenameCommand>());
@@ -67,7 +69,9 @@ void Cli::writeHelp(std::ostream& out) const {
         << "  4  wrong, missing or mismatched password, or the wallet is locked out\n"
         << "  5  not a wallet, or damaged\n"
         << "  6  input/output: cannot open or create the file, in use, read or write failed;\n"
-        << "     the message names the cause (disk full, permission denied, I/O error)\n"
+        << "     the message names the cause (disk full, permission denied, I/O error), or\n"
+        << "     another program (a sync tool) replaced or changed the wallet while it was open\n"
+        << "  7  no display: clip found no graphical session to reach the clipboard\n"
         << "A non-zero exit code means the wallet was not changed, unless the message says the\n"
         << "folder could not be synced afterwards. A change that was made but whose output could\n"
         << "not be written exits 0 and says so on standard error.\n\n"

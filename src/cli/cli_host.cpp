@@ -15,11 +15,14 @@ bool CliHost::askYesNo(const store::Message& question) {
     if (const auto preset = presets_.find(question.textId); preset != presets_.end()) {
         return preset->second;
     }
-    if (!terminal_.available()) return false;
-    std::string prompt = render(question) + " [y/N] ";
+    const auto preferred = defaults_.find(question.textId);
+    const bool byDefault = preferred != defaults_.end() && preferred->second;
+    if (!terminal_.available()) return byDefault;
+    std::string prompt = render(question) + (byDefault ? " [Y/n] " : " [y/N] ");
     if (const std::string title = text(question.titleId); !title.empty()) prompt = title + ": " + prompt;
     const auto answer = terminal_.readLine(prompt);
-    return answer && !answer->empty() && ((*answer)[0] == 'y' || (*answer)[0] == 'Y');
+    if (!answer || answer->empty()) return byDefault;
+    return (*answer)[0] == 'y' || (*answer)[0] == 'Y';
 }
 
 void CliHost::show(const store::Message& message) {

@@ -19,8 +19,11 @@ public:
 
     // Answers the question with this text id without asking.
     void presetAnswer(std::uint32_t questionId, bool answer) { presets_[questionId] = answer; }
+    // The answer an empty reply (or no terminal) gives to the question with this text id;
+    // no unless set.
+    void defaultAnswer(std::uint32_t questionId, bool answer) { defaults_[questionId] = answer; }
 
-    // Asked on the terminal when there is one and no preset answer; no otherwise.
+    // Asked on the terminal when there is one and no preset answer; the default otherwise.
     bool askYesNo(const store::Message& question) override;
     // Errors and warnings go to standard error as "stashfolio-cli: ...", the rest to output.
     void show(const store::Message& message) override;
@@ -37,6 +40,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::map<std::uint32_t, bool> presets_;
+    std::map<std::uint32_t, bool> defaults_;
     bool reportedProblem_ = false;
 };
 

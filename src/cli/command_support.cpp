@@ -182,6 +182,12 @@ std::string formNameOrUnknown(const forms::FormCatalog& forms, std::uint32_t for
     return "unknown form " + std::to_string(formId);
 }
 
+std::optional<Failure> refusedAsReplaced(WalletSession& session) {
+    if (session.wallet().lastError() != store::FileError::Replaced) return std::nullopt;
+    return fail(ExitCode::Io, session.path() +
+                                  " was replaced or changed by another program since it was opened; nothing was changed");
+}
+
 Failure damagedBehindData(const std::string& path, std::string_view what) {
     return fail(ExitCode::Damaged, path + " is damaged behind its last record, so " + std::string(what) +
                                        " was refused: what lies there could hide it. 'stashfolio-cli rebuild " + path +
@@ -190,6 +196,7 @@ Failure damagedBehindData(const std::string& path, std::string_view what) {
 
 Failure writeFailed(WalletSession& session, std::string_view what) {
     const store::WalletFile& wallet = session.wallet();
+    if (auto replaced = refusedAsReplaced(session)) return std::move(*replaced);
     if (wallet.refusedForDamage()) return damagedBehindData(session.path(), what);
     std::string message = "cannot write " + session.path() + ": " + std::string(what) + " failed";
     if (wallet.lastError() != store::FileError::None) message += ": " + causeText(wallet.lastError(), session.path());

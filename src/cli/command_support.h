@@ -2,6 +2,7 @@
 // Steps that several subcommands share: finding the records a command line names, reading a
 // card with the password its category needs, and checking names and field values.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,9 @@ Failure damagedBehindData(const std::string& path, std::string_view what);
 // The failure for a change the store could not make, with its cause: the file layer's, or
 // damage behind the wallet's data that refused an addition (the rebuild is named then).
 Failure writeFailed(WalletSession& session, std::string_view what);
+// The failure for a change the store refused because another program replaced or changed the
+// wallet file since it was opened; none for any other cause.
+std::optional<Failure> refusedAsReplaced(WalletSession& session);
 // The failure for a file written in the place of target that is not (Written is no failure):
 // what names the content ("export", "picture").
 Failure privateFileFailure(store::PrivateFileResult result, const std::string& target, std::string_view what,

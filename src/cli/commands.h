@@ -13,7 +13,7 @@ class CreateCommand final : public Command {
 public:
     std::string_view name() const override { return "create"; }
     std::string_view synopsis() const override {
-        return "WALLET [--default-categories [--protect-defaults] | --no-default-categories]";
+        return "WALLET [--default-categories [--unprotected-defaults] | --no-default-categories]";
     }
     std::string_view summary() const override { return "Make a new wallet; WALLET must not exist or be empty."; }
     std::string_view details() const override;
@@ -65,11 +65,40 @@ protected:
     Status run(Context& context, const ParsedArgs& args) override;
 };
 
+class ClipCommand final : public Command {
+public:
+    bool makesChanges() const override { return false; }
+    std::string_view name() const override { return "clip"; }
+    std::string_view synopsis() const override { return "WALLET CARD [FIELD] [--timeout SECONDS]"; }
+    std::string_view summary() const override {
+        return "Put a card's password or PIN on the clipboard for a while, unseen.";
+    }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
 class AddCategoryCommand final : public Command {
 public:
     std::string_view name() const override { return "add-category"; }
     std::string_view synopsis() const override { return "WALLET NAME [--protected] [--form ID] [--icon N]"; }
     std::string_view summary() const override { return "Add a category; prints its id."; }
+    std::string_view details() const override;
+    ArgSpec arguments() const override;
+
+protected:
+    Status run(Context& context, const ParsedArgs& args) override;
+};
+
+class SetCategoryCommand final : public Command {
+public:
+    std::string_view name() const override { return "set-category"; }
+    std::string_view synopsis() const override {
+        return "WALLET CATEGORY [--protected | --unprotected] [--name NAME] [--form ID] [--icon N]";
+    }
+    std::string_view summary() const override { return "Protect a category, or change its name, form or icon."; }
     std::string_view details() const override;
     ArgSpec arguments() const override;
 
@@ -227,7 +256,7 @@ protected:
 class ImportCommand final : public Command {
 public:
     std::string_view name() const override { return "import"; }
-    std::string_view synopsis() const override { return "WALLET FILE [--protect GROUP]..."; }
+    std::string_view synopsis() const override { return "WALLET FILE [--no-protect [--protect GROUP]...]"; }
     std::string_view summary() const override {
         return "Add the groups and entries of a KeePassXC export (XML or CSV) to the wallet.";
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@ namespace stashfolio::cli {
 namespace {
 
 constexpr std::string_view kProtect = "--protect";
+constexpr std::string_view kNoProtect = "--no-protect";
 
 // The built-in forms entries become: a web login (address, user name, password, ...) and a
 // note for entries that have none of those.
@@ -58,17 +60,43 @@ std::vector<std::string> groupsOf(const ForeignExport& source) {
     return groups;
 }
 
-bool isProtectedGroup(const std::string& path, const std::vector<std::string>& protectedGroups) {
-    for (const std::string& group : protectedGroups) {
+bool isInGroups(const std::string& path, const std::vector<std::string>& groups) {
+    for (const std::string& group : groups) {
         if (path == group || path.rfind(group + "/", 0) == 0) return true;
     }
     return false;
 }
 
+// Which groups' categories are protected: all of them unless the user opts out, and then
+// those named with --protect.
+struct Protection {
+    bool all = true;
+    std::vector<std::string> groups;
+
+    bool covers(const std::string& group) const { return all || isInGroups(group, groups); }
+};
+
 struct TargetCategory {
     std::uint32_t id = 0;
     bool isProtected = false;
 };
+
+// A path as the user types it into a shell: quoted only where the shell would split or read it.
+std::string shellWord(std::string_view path) {
+    const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-+,:@").find(c) != std::string_view::npos;
+    });
+    return plain ? std::string(path) : quoted(path);
+}
+
+// What a category already in the wallet and not protected needs before protected cards go in.
+Failure unprotectedTarget(const WalletSession& session, std::string_view name, bool byDefault) {
+    std::string message = "category " + quoted(name) + " is in the wallet and not protected; protect it first: " +
+                          std::string(kProgramName) + " set-category " + shellWord(session.path()) + " " +
+                          quoted(name) + " --protected";
+    if (byDefault) message += " (or import with --no-protect)";
+    return fail(ExitCode::Failure, std::move(message));
+}
 
 // The wallet as it will be: the new records behind the old ones, ids from the header's
 // counter, the counter moved past them.
@@ -77,7 +105,7 @@ public:
     ImportPlan(WalletSession& session, const store::CardViewDefaults& defaults, std::uint32_t lastId)
         : session_(session), defaults_(defaults), lastId_(lastId), now_(session.wallet().services().clock.localNow()) {}
 
-    Status addCategories(const ForeignExport& source, const std::vector<std::string>& protectedGroups) {
+    Status addCategories(const ForeignExport& source, const Protection& protection) {
         std::map<std::u16string, TargetCategory> existing;
         for (const auto& category : session_.records().listCategories()) {
             existing.emplace(category.name(), TargetCategory{category.id(), category.isProtected()});
@@ -85,12 +113,11 @@ public:
         for (const std::string& group : groupsOf(source)) {
             if (targets_.count(group)) continue;
             const std::u16string name = storedName("category", group.empty() ? kNoGroup : group, summary_);
-            const bool protect = isProtectedGroup(group, protectedGroups);
+            const bool protect = protection.covers(group);
             if (const auto found = existing.find(name); found != existing.end()) {
-                // Cards asked to be protected must not land in the clear.
+                // Cards meant to be protected must not land in the clear.
                 if (protect && !found->second.isProtected) {
-                    return fail(ExitCode::Failure, "category " + quoted(store::utf16ToUtf8(name)) +
-                                                       " is in the wallet and not protected; protect it first");
+                    return unprotectedTarget(session_, store::utf16ToUtf8(name), protection.all);
                 }
                 targets_.emplace(group, found->second);
                 continue;
@@ -197,7 +224,7 @@ Status checkProtectedGroups(const ForeignExport& source, const std::vector<std::
     const std::vector<std::string> known = groupsOf(source);
     for (const std::string& group : groups) {
         const bool found = std::any_of(known.begin(), known.end(), [&](const std::string& path) {
-            return isProtectedGroup(path, {group});
+            return isInGroups(path, {group});
         });
         if (!found) return fail(ExitCode::NotFound, "no group '" + group + "' in " + path);
     }
@@ -225,25 +252,29 @@ std::string_view ImportCommand::details() const {
            "card; the title is the card's name and the entry's notes its notes. Custom attributes,\n"
            "the CSV's TOTP column and values longer than a field holds (255 bytes) are added to\n"
            "the notes as \"Key: value\" lines. Attached files and the recycle bin are not imported.\n"
-           "--protect makes the new category of a group and of its subgroups protected (the\n"
-           "password is asked; a category already in the wallet must be protected already);\n"
-           "it may be repeated. Names longer than a wallet keeps are cut, and the summary lists\n"
-           "each cut and whatever was left out.\n\n"
+           "Every category the import makes is protected (the password is asked), and a category\n"
+           "already in the wallet that takes cards must be protected already (see set-category).\n"
+           "--no-protect leaves them unprotected but for the groups named with --protect (and\n"
+           "their subgroups), which may be repeated. Names longer than a wallet keeps are cut,\n"
+           "and the summary lists each cut and whatever was left out.\n\n"
            "Everything is written in one step at the end, and synced: a failure leaves the\n"
            "wallet as it was. A file with a document type declaration or entity references,\n"
            "a text over 16 MiB or elements nested over 128 deep is refused.";
 }
 
 ArgSpec ImportCommand::arguments() const {
-    return {{{kProtect, "GROUP", true, "make this group's categories protected; may be repeated"}}, 2, 2};
+    return {{{kNoProtect, "", false, "leave the new categories unprotected"},
+             {kProtect, "GROUP", true, "with --no-protect: protect this group's categories all the same"}},
+            2,
+            2};
 }
 
 Status ImportCommand::run(Context& context, const ParsedArgs& args) {
     const std::string& sourcePath = args.positionals()[1];
     auto source = readForeignExport(sourcePath);
     if (!source.ok()) return source.failure();
-    const auto protectedGroups = args.values(kProtect);
-    if (Status checked = checkProtectedGroups(source.value(), protectedGroups, sourcePath); !checked.ok()) {
+    const Protection protection{!args.has(kNoProtect), args.values(kProtect)};
+    if (Status checked = checkProtectedGroups(source.value(), protection.groups, sourcePath); !checked.ok()) {
         return checked;
     }
     auto opened = openWallet(context, args.positionals()[0]);
@@ -261,7 +292,7 @@ Status ImportCommand::run(Context& context, const ParsedArgs& args) {
         return fail(ExitCode::Failure, "the wallet has no ids left for " + std::to_string(records) + " records");
     }
     ImportPlan plan(session, defaults, lastId);
-    Status planned = plan.addCategories(source.value(), protectedGroups);
+    Status planned = plan.addCategories(source.value(), protection);
     if (Status read = readCheck(session); !read.ok()) return read;
     if (!planned.ok()) return planned;
     if (plan.needsKey()) {

@@ -43,10 +43,12 @@ Status PasswdCommand::run(Context& context, const ParsedArgs& args) {
     auto newPassword = input.readNew("New password: ", "Repeat the new password: ");
     if (!newPassword.ok()) return newPassword.failure();
     if (!session.wallet().setPassword(newPassword->view(), session.wallet().passwordText())) {
+        if (auto replaced = refusedAsReplaced(session)) return std::move(*replaced);
         if (session.wallet().lastError() == store::FileError::FolderNotSynced) return writeFailed(session, "the password change");
         return fail(ExitCode::Io, "the password of " + session.path() + " could not be changed (" +
                                       causeText(session.wallet().lastError()) + "); the old one stays");
     }
+    warnOfLongPassword(context, newPassword.value());
     context.out << "password changed\n";
     return {};
 }

@@ -76,6 +76,14 @@ void PasswordInput::tell(std::string_view line) {
     }
 }
 
+void warnOfLongPassword(Context& context, const Secret& password) {
+    const std::size_t characters = displayWidth(password.view());
+    if (characters <= store::kNewPasswordCharacters) return;
+    context.err << kProgramName << ": warning: the password has " << characters
+                << " characters; it cannot be typed into a program that takes at most "
+                << store::kNewPasswordCharacters << ", as the desktop program's new-password box does\n";
+}
+
 Status PasswordGate::unlock() {
     if (!wallet_.isLocked()) return {};
     store::SecuritySettings security{};

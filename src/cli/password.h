@@ -33,6 +33,10 @@ private:
     Context& context_;
 };
 
+// After a password longer than the desktop program's new-password box takes has been set: a
+// warning on standard error, which changes no exit code.
+void warnOfLongPassword(Context& context, const Secret& password);
+
 // The password check of a command: what the program's password prompt does, for one run of
 // the tool. A running lockout refuses at once; wrong passwords are counted over the run, and
 // when the wallet's lockout is on and the count reaches the attempts it allows, the lockout

@@ -100,6 +100,7 @@ std::string causeText(store::FileError error, const std::string& path) {
         case FileError::AccessDenied: return "permission denied";
         case FileError::NoSpace: return "the disk is full";
         case FileError::Io: return "input/output error";
+        case FileError::Replaced: return "another program replaced or changed it";
         case FileError::Other: break;
     }
     return "the system refused it";

@@ -18,6 +18,7 @@ enum class ExitCode : int {
     Password = 4,  // wrong, missing or mismatched password, or the wallet is locked out
     Damaged = 5,   // not a wallet, or damaged
     Io = 6,        // cannot open or create, in use, write failed
+    NoDisplay = 7, // clip: no graphical session whose clipboard it could reach
 };
 
 struct Failure {

@@ -142,8 +142,17 @@ bool CardClipboard::copyText(const QString& text, TextPrivacy privacy) {
     return true;
 }
 
-void CardClipboard::place(std::unique_ptr<QMimeData> data) {
-    if (expiry_) expiry_->stamp(*data);
+bool CardClipboard::copySecret(const QString& value, const std::string& fieldLabel) {
+    if (value.isEmpty()) return false;
+    auto data = std::make_unique<QMimeData>();
+    data->setText(value);
+    markSecret(*data);
+    place(std::move(data), fieldLabel);
+    return true;
+}
+
+void CardClipboard::place(std::unique_ptr<QMimeData> data, std::string what) {
+    if (expiry_) expiry_->stamp(*data, std::move(what));
     clipboard_.setMimeData(data.release(), kMode);
     if (expiry_) expiry_->placed();
 }

@@ -82,6 +82,9 @@ public:
 
     // Places the text alone; an empty text places nothing and gives false.
     bool copyText(const QString& text, TextPrivacy privacy = TextPrivacy::Ordinary);
+    // Places a hidden field's value as a secret text, its placement named by the field's label
+    // for the status bar. An empty value places nothing and gives false.
+    bool copySecret(const QString& value, const std::string& fieldLabel);
 
     // Empties the clipboard if, and only if, it holds data in the private format; for the
     // program's end. Anything else on the clipboard is left alone.
@@ -95,7 +98,7 @@ private:
     std::optional<std::string> textOf(const store::CardContent& card) const;
     // Places the card, with the cut token when one is given; none when it cannot be read.
     std::optional<bool> placeCard(store::WalletRecords& records, std::uint32_t cardId, const QByteArray& cutToken);
-    void place(std::unique_ptr<QMimeData> data);
+    void place(std::unique_ptr<QMimeData> data, std::string what = {});
 
     QClipboard& clipboard_;
     const forms::FormCatalog& forms_;

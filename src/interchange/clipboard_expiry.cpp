@@ -22,8 +22,9 @@ ClipboardExpiry::ClipboardExpiry(QClipboard& clipboard, Report report, int secon
     QObject::connect(&timer_, &QTimer::timeout, this, &ClipboardExpiry::tick);
 }
 
-void ClipboardExpiry::stamp(QMimeData& data) {
+void ClipboardExpiry::stamp(QMimeData& data, std::string what) {
     token_ = QUuid::createUuid().toRfc4122();
+    what_ = std::move(what);
     data.setData(kExpiryTokenMimeType, token_);
 }
 
@@ -67,11 +68,15 @@ void ClipboardExpiry::finish(ExpiryState state) {
 }
 
 std::string expiryStatusText(ExpiryState state, int secondsLeft,
-                             const std::function<std::string(std::uint32_t)>& strings) {
+                             const std::function<std::string(std::uint32_t)>& strings, const std::string& what) {
     switch (state) {
-        case ExpiryState::Counting:
-            if (secondsLeft == 1) return strings(kExpiryOneSecondText);
-            return store::fillFormat(strings(kExpirySecondsText), {static_cast<std::uint32_t>(secondsLeft)});
+        case ExpiryState::Counting: {
+            const bool named = !what.empty();
+            if (secondsLeft == 1) return store::fillFormat(strings(named ? kNamedOneSecondText : kExpiryOneSecondText), {what});
+            const auto seconds = static_cast<std::uint32_t>(secondsLeft);
+            if (named) return store::fillFormat(strings(kNamedSecondsText), {what, seconds});
+            return store::fillFormat(strings(kExpirySecondsText), {seconds});
+        }
         case ExpiryState::Cleared:
             return strings(kExpiryClearedText);
         case ExpiryState::Replaced:

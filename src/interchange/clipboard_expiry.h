@@ -38,7 +38,8 @@ public:
                              std::chrono::milliseconds tick = std::chrono::seconds(1));
 
     // Before data goes on the clipboard: gives it a new token, which becomes the one watched.
-    void stamp(QMimeData& data);
+    // what names the placement for the status bar (a field's label), or is empty.
+    void stamp(QMimeData& data, std::string what = {});
     // After the stamped data went on the clipboard: the countdown starts from the full time,
     // also when an earlier one was running.
     void placed();
@@ -46,6 +47,8 @@ public:
     void clearNow();
 
     bool counting() const { return timer_.isActive(); }
+    // The name the last placement was stamped with.
+    const std::string& what() const { return what_; }
 
 private:
     void tick();
@@ -57,15 +60,21 @@ private:
     int seconds_;
     int secondsLeft_ = 0;
     QByteArray token_;
+    std::string what_;
     QTimer timer_;
 };
 
 // The status bar's text for a report: strings 24010 (seconds left, %u), 24011 (one second
-// left) and 24012 (taken off); empty when something else took the placement's place.
+// left) and 24012 (taken off); empty when something else took the placement's place. A
+// placement named what counts down by 25362 (%s the name, %u the seconds) and 25363; the
+// name is a field's label, never its value.
 inline constexpr std::uint32_t kExpirySecondsText = 24010;
 inline constexpr std::uint32_t kExpiryOneSecondText = 24011;
 inline constexpr std::uint32_t kExpiryClearedText = 24012;
+inline constexpr std::uint32_t kNamedSecondsText = 25362;
+inline constexpr std::uint32_t kNamedOneSecondText = 25363;
 std::string expiryStatusText(ExpiryState state, int secondsLeft,
-                             const std::function<std::string(std::uint32_t)>& strings);
+                             const std::function<std::string(std::uint32_t)>& strings,
+                             const std::string& what = {});
 
 }  // namespace stashfolio::interchange

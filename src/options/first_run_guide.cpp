@@ -1,5 +1,6 @@
 #include "options/first_run_guide.h"
 
+#include <QCheckBox>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -39,7 +40,7 @@ std::unique_ptr<FirstRunGuide> FirstRunGuide::create(const app::ResourceLibrary&
         app::control<QLabel>(d, kPageTextControl), app::control<QPushButton>(d, kNextButton),
         app::control<QPushButton>(d, kBackButton), app::control<QPushButton>(d, kOkButton),
         app::control<QPushButton>(d, kCancelButton), d->findChild<QLabel*>("pageTitle"),
-        d->findChild<QLabel*>("pageIndicator")};
+        d->findChild<QLabel*>("pageIndicator"), app::control<QCheckBox>(d, kAutomaticLockBox)};
     if (!controls.text || !controls.next || !controls.back || !controls.ok || !controls.cancel) {
         return nullptr;
     }
@@ -74,8 +75,12 @@ void FirstRunGuide::connectButtons() {
     QObject::connect(controls_.back, &QPushButton::clicked, d, [this] {
         if (page_ > 0) showPage(page_ - 1);
     });
-    // Both end the guide alike; so do Escape and the window's close button (reject).
-    QObject::connect(controls_.ok, &QPushButton::clicked, d, [d] { d->done(0); });
+    // Both end the guide, as do Escape and the window's close button (reject); only OK takes
+    // up the offer of the automatic lock.
+    QObject::connect(controls_.ok, &QPushButton::clicked, d, [this, d] {
+        automaticLockChosen_ = controls_.automaticLock && controls_.automaticLock->isChecked();
+        d->done(0);
+    });
     QObject::connect(controls_.cancel, &QPushButton::clicked, d, [d] { d->done(0); });
 }
 
@@ -83,6 +88,7 @@ void FirstRunGuide::showPage(int page) {
     page_ = page;
     const bool last = page == kLastPage;
     controls_.back->setVisible(page >= 1);
+    if (controls_.automaticLock) controls_.automaticLock->setVisible(last);
     controls_.next->setEnabled(!last);
     controls_.ok->setText(last ? finishCaption_ : okCaption_);
     controls_.text->setText(pageTexts_[page]);

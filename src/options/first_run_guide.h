@@ -5,7 +5,9 @@
 // lock: no wallet is open yet when it runs.
 //
 // Controls of dialog 578: 1009 the page text, 1040 Next, 1041 Back, 1 OK, 2 Cancel; 1042 is
-// never shown and holds the caption OK takes on the last page. Without an id: the page's
+// never shown and holds the caption OK takes on the last page. 1043, a check box on the last
+// page, offers the automatic lock: ticked when the guide ends by OK, the program turns the
+// lock on for the wallet it opens or creates next. Without an id: the page's
 // heading "pageTitle" and the "Step 1 of 4" indicator "pageIndicator", whose text in the
 // layout is the format of the indicator.
 
@@ -20,6 +22,7 @@ namespace stashfolio::app {
 class ResourceLibrary;
 }
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -35,6 +38,7 @@ public:
     static constexpr int kNextButton = 1040;
     static constexpr int kBackButton = 1041;
     static constexpr int kFinishCaptionControl = 1042;
+    static constexpr int kAutomaticLockBox = 1043;
     static constexpr int kOkButton = 1;
     static constexpr int kCancelButton = 2;
 
@@ -52,6 +56,8 @@ public:
 
     QDialog& dialog() const { return *dialog_; }
     int page() const { return page_; }
+    // The offer of the automatic lock was taken: ticked, and the guide ended by OK.
+    bool automaticLockChosen() const { return automaticLockChosen_; }
 
 private:
     struct Controls {
@@ -60,8 +66,9 @@ private:
         QPushButton* back;
         QPushButton* ok;
         QPushButton* cancel;
-        QLabel* pageTitle;      // optional, as is the page indicator
+        QLabel* pageTitle;      // optional, as are the page indicator and the lock offer
         QLabel* pageIndicator;
+        QCheckBox* automaticLock;
     };
 
     FirstRunGuide(const app::ResourceLibrary& library, std::unique_ptr<QDialog> dialog,
@@ -77,6 +84,7 @@ private:
     QString finishCaption_;
     QString pageIndicatorFormat_;
     int page_ = 0;
+    bool automaticLockChosen_ = false;
 };
 
 // Start-up's call: shows the guide over owner (none at start-up) and waits until it closes.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ui/message_layer.h"
+#include "ui/password_limit.h"
 #include "ui/resource_library.h"
 #include "options/dialog_support.h"
 #include "store/wipe.h"
@@ -17,14 +18,10 @@ namespace {
 
 constexpr char kSmallIcon[] = ":/icons/5007/16.png";
 
-// A password box's text as UTF-8 into out, cut to the password limit without splitting a
-// character. The copies made on the way are wiped.
+// A password box's text as UTF-8 into out; the box's rule keeps it within what a wallet uses.
+// The copies made on the way are wiped.
 void readPassword(const QLineEdit& box, std::string& out) {
     QString text = box.text();
-    if (text.size() > NewPasswordDialog::kMaxLength) {
-        const int limit = NewPasswordDialog::kMaxLength;
-        text.truncate(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
-    }
     QByteArray bytes = text.toUtf8();
     out.assign(bytes.constData(), std::size_t(bytes.size()));
     store::secureWipe(bytes.data(), std::size_t(bytes.size()));
@@ -60,7 +57,7 @@ NewPasswordDialog::NewPasswordDialog(const app::Messages& messages,
     : messages_(messages), dialog_(std::move(dialog)), password_(password), confirm_(confirm) {
     for (QLineEdit* box : {&password_, &confirm_}) {
         box->setEchoMode(QLineEdit::Password);
-        box->setMaxLength(kMaxLength);
+        app::limitPasswordBox(*box, kMaxLength);
         box->clear();
     }
     const QIcon icon(QString::fromLatin1(kSmallIcon));

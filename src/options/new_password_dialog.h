@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "store/wallet_key.h"
 #include "ui/modal_dialog.h"
 
 class QLineEdit;
@@ -27,8 +28,9 @@ public:
     static constexpr int kDialogId = 515;
     static constexpr int kPasswordEdit = 1036;
     static constexpr int kConfirmEdit = 1037;
-    // The boxes take no more than a password may have, so what is typed is what is kept.
-    static constexpr int kMaxLength = 23;
+    // The boxes take no more characters than the dialog's text promises (nor more than the
+    // 63 bytes a wallet uses), so what is typed is what keys the wallet.
+    static constexpr int kMaxLength = static_cast<int>(store::kNewPasswordCharacters);
     static constexpr int kEmptyMessage = 300;
     static constexpr int kDifferentMessage = 301;
     static constexpr int kMessageCaption = 500;

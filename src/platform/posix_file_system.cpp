@@ -52,6 +52,12 @@ bool sameIdentity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+store::FileIdentity identityFrom(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 template <typename Base>
 class PosixFileOf : public Base {
 public:
@@ -131,6 +137,15 @@ public:
             ::fchown(fd_, static_cast<uid_t>(-1), wanted.group);
         }
         return retried([&] { return ::fchmod(fd_, static_cast<mode_t>(wanted.mode & 07777)); });
+    }
+
+    std::optional<store::FileIdentity> identity() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            failed(errno);
+            return std::nullopt;
+        }
+        return identityFrom(st);
     }
 
     FileError lastError() const override { return lastError_; }
@@ -384,6 +399,12 @@ bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && sameIdentity(first, second);
+}
+
+std::optional<store::FileIdentity> PosixFileSystem::identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return identityFrom(st);
 }
 
 }  // namespace stashfolio::platform

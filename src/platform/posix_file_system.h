@@ -32,6 +32,7 @@ public:
     bool rename(const std::string& from, const std::string& to) override;
     std::string resolvedPath(const std::string& path) override;
     bool sameFile(const std::string& a, const std::string& b) override;
+    std::optional<store::FileIdentity> identityOf(const std::string& path) override;
     store::FileError lastError() const override { return lastError_; }
     // Makes new files under temporary names, as on a file system without unnamed files.
     void useNamedTemporaries() { namedTemporaries_ = true; }

@@ -24,6 +24,20 @@ enum class FileError {
     UntrustedLink,  // a link in a shared sticky folder that neither the user nor its owner made
     FolderNotSynced,  // the change was made, but its folder could not be synced to keep it
     Other,
+    // The path no longer names the file that was opened, or another program changed that
+    // file: a write now would be lost with the old file or undo the other program's change.
+    Replaced,
+};
+
+// What tells a file apart from another one, and from itself before a change: where it lies
+// (device and inode), its size and the time it was last modified, in nanoseconds.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // Owner, group and permission bits of a file.
@@ -53,6 +67,8 @@ public:
     // Gives the file this owner, group and mode as far as the system allows (a user who may
     // not give a file away keeps it); false only when the mode could not be set.
     virtual bool adoptOwnership(const FileOwnership&) { return true; }
+    // The identity of this open file as it is now; none when the file layer cannot tell.
+    virtual std::optional<FileIdentity> identity() { return std::nullopt; }
     // The cause of the last call that failed on this file.
     virtual FileError lastError() const { return FileError::Io; }
 };
@@ -110,6 +126,9 @@ public:
     virtual std::string resolvedPath(const std::string& path) = 0;
     // True when both paths name one existing file (links included).
     virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+    // The identity of the file the path names now (links followed); none when there is none
+    // or the file layer cannot tell.
+    virtual std::optional<FileIdentity> identityOf(const std::string&) { return std::nullopt; }
     // The cause of the last open, create, remove or rename of this file system that failed.
     virtual FileError lastError() const { return FileError::Other; }
 };

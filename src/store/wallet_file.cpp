@@ -40,6 +40,7 @@ void WalletFile::forget() {
     path_.clear();
     file_.reset();
     appendOffset_.reset();
+    identity_.reset();
     walkedDataEnd_.reset();
     readOnly_ = false;
     changedThisSession_ = false;
@@ -91,7 +92,10 @@ OpenResult WalletFile::open(const std::string& path, std::string_view password,
         return createWallet(path, password);
     }
     const OpenResult result = openExisting(password, securityOut);
-    if (isOpen()) path_ = path;
+    if (isOpen()) {
+        path_ = path;
+        takeIdentity();
+    }
     return result;
 }
 
@@ -141,6 +145,7 @@ OpenResult WalletFile::buildNewWallet(const std::string& path, std::string_view 
         return OpenResult::CannotOpen;
     }
     path_ = path;
+    takeIdentity();
     return OpenResult::Created;
 }
 
@@ -254,6 +259,27 @@ bool WalletFile::noteFailure(FileError error) {
     return false;
 }
 
+// The path's identity is compared as well, so that a layer that can tell the open file's
+// identity but not a path's is never taken for a replaced file.
+void WalletFile::takeIdentity() {
+    identity_ = file_ && services_.files.identityOf(path_) ? file_->identity() : std::nullopt;
+}
+
+// One fstat: the path was checked before the write.
+void WalletFile::noteOwnWrite() {
+    if (identity_) identity_ = file_->identity();
+}
+
+bool WalletFile::changedOnDisk() {
+    return file_ && identity_ && services_.files.identityOf(path_) != identity_;
+}
+
+bool WalletFile::confirmUnchanged() {
+    if (!changedOnDisk()) return true;
+    if (replacedNotice_) replacedNotice_();
+    return noteFailure(FileError::Replaced);
+}
+
 bool WalletFile::walkSucceeded(const RecordWalker& walker) {
     if (walker.failed()) {
         // A read that ended early gives no cause of its own; it failed all the same.
@@ -305,8 +331,11 @@ bool WalletFile::saveHeader() {
 bool WalletFile::writeHeaderBytes(const WalletHeader& header) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
-    if (!file_->writeAt(0, header.bytes()) || !file_->sync()) return noteFailure(file_->lastError());
-    return true;
+    if (!confirmUnchanged()) return false;
+    const bool written = file_->writeAt(0, header.bytes()) && file_->sync();
+    const FileError error = file_->lastError();
+    noteOwnWrite();
+    return written || noteFailure(error);
 }
 
 std::uint32_t WalletFile::addCategory(std::u16string_view name, std::uint32_t defaultForm,
@@ -356,6 +385,7 @@ std::optional<std::uint64_t> WalletFile::appendOffset() {
 bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
+    if (!confirmUnchanged()) return false;
     const auto at = appendOffset();
     if (!at) return false;
     appendOffset_.reset();
@@ -369,9 +399,11 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     if (!written) {
         const FileError error = file_->lastError();
         file_->truncate(*at);  // best effort: take back what a cut-short write left
+        noteOwnWrite();
         return noteFailure(error);
     }
     appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
+    noteOwnWrite();
     // Whole records behind the data, over a torn one at most: the data now reach the end.
     walkedDataEnd_ = DataEnd{*at + bytes.size(), *at + bytes.size()};
     journalRecords(header_, bytes);

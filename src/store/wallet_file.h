@@ -72,6 +72,9 @@ public:
     void reset();
     // The owner is told of every change of the lock state (true = locked).
     void setOwner(std::function<void(bool locked)> lockChanged);
+    // The owner is told whenever a write is refused because the file was replaced or changed
+    // by another program (FileError::Replaced), whichever operation made it.
+    void setReplacedNotice(std::function<void()> notice) { replacedNotice_ = std::move(notice); }
 
     bool isOpen() const { return file_ != nullptr; }
     bool isLocked() const { return locked_; }
@@ -90,6 +93,11 @@ public:
     // leaves no target (and an existing one as it was). The copy is a new file of mode 0600.
     bool copyTo(const std::string& target);
     bool isReadOnly() const { return readOnly_; }
+    // Whether the path names another file now than the one held, or another program changed
+    // the held file, since it was opened or this program last wrote it. Every write checks
+    // this first and is refused with FileError::Replaced when it holds. False when the file
+    // layer cannot tell.
+    bool changedOnDisk();
 
     // Why the last operation that failed did so: the file layer's cause (None when it was no
     // fault of the file, as for a record that does not exist), and whether damage behind the
@@ -175,6 +183,13 @@ private:
     bool writeHeaderBytes(const WalletHeader& header);
     std::optional<std::uint64_t> appendOffset();
     void markRolledBack();
+    // The held file's identity becomes the one the path must keep: at open, when both the
+    // file's and the path's can be told, and after every write of this program.
+    void takeIdentity();
+    void noteOwnWrite();
+    // False, with FileError::Replaced noted, when the file at the path is no longer the one
+    // held as it was last seen: called before every write of the wallet.
+    bool confirmUnchanged();
     bool rewriteUnderNewKey(const WalletHeader& changed, const WalletKey& newKey);
     // Tells the keeper, if any, of a change about to be made.
     void keepBeforeChange(WalletKeeper::Change change);
@@ -185,6 +200,7 @@ private:
     std::array<char, kMaxPasswordBytes + 1> passwordText_{};
     WalletKey key_{};
     std::function<void(bool)> lockChanged_;
+    std::function<void()> replacedNotice_;
     bool locked_ = true;
     std::unique_ptr<File> file_;
     std::string path_;
@@ -195,6 +211,9 @@ private:
         std::uint64_t fileSize;
     };
     std::optional<AppendPoint> appendOffset_;
+    // The identity the path must still have before the next write; none while the file layer
+    // cannot tell it, and while a new wallet is made away from its path.
+    std::optional<FileIdentity> identity_;
     // Where the last walk to the end of the data found them end, in a file of that size.
     struct DataEnd {
         std::uint64_t offset;

@@ -78,6 +78,7 @@ bool WalletFile::restoreFrom(File& source) {
     BlockWriter out(*part);
     const bool copied = copyFileRange(source, 0, *size, out);
     if (!copied || !out.flush() || !part->sync()) return noteFailure(copied ? part->lastError() : source.lastError());
+    if (!confirmUnchanged()) return false;
     const bool changedBefore = changedThisSession_;
     keepBeforeChange(WalletKeeper::Change::Replace);
     const bool placed = part->place();
@@ -90,6 +91,7 @@ bool WalletFile::restoreFrom(File& source) {
     header_ = header;
     appendOffset_.reset();
     walkedDataEnd_.reset();
+    noteOwnWrite();
 
     // The journal learns what the restore took away and put back, so that its records of the
     // replaced content are not offered again as cards a sync tool lost.

@@ -19,6 +19,10 @@ using VerificationBlock = std::array<std::uint8_t, 16>;
 
 // At most this many password bytes are hashed, before the terminator.
 inline constexpr std::size_t kMaxPasswordBytes = 63;
+// The most characters the desktop program's new-password boxes take. A longer password (up to
+// kMaxPasswordBytes) opens the wallet everywhere, but a program that reads no more than this
+// many characters cannot type it.
+inline constexpr std::size_t kNewPasswordCharacters = 23;
 
 // The product's key permutation: key byte i is digest byte kKeyPermutation[i]. Fixed once
 // for all wallets: a file made with another table cannot be opened.

@@ -202,6 +202,8 @@ bool WalletRecords::updateCategory(CategoryRecord& record) {
     if (!old) return false;
     record.setWrittenAt(wallet_.services().clock.localNow());
     const bool reciphered = record.protectedFlag() != old->protectedFlag();
+    // Without the key the cards would be enciphered into bytes no password opens.
+    if (reciphered && !wallet_.holdsKey()) return false;
     const std::uint32_t target = record.protectedFlag() == 1 ? 1 : 0;
     const WalletKey& key = wallet_.key();
     // The record and, when its protection changes, its cards' enciphering change together.

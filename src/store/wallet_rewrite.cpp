@@ -75,6 +75,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
                          const std::vector<std::uint8_t>& appended) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
+    if (!confirmUnchanged()) return false;  // before the work, and again before it is put in place
     // The new file is made where the wallet really lies, so that a wallet reached through a
     // symbolic link is replaced itself rather than the link.
     const std::string walletPath = services_.files.resolvedPath(path_);
@@ -118,6 +119,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     out.append(appended);
     if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(readCause());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
+    if (!confirmUnchanged()) return discard(FileError::Replaced);
     const bool changedBefore = changedThisSession_;
     keepBeforeChange(WalletKeeper::Change::Replace);
     const bool placed = part->place();
@@ -133,6 +135,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     header_ = stamped;
     appendOffset_.reset();
     walkedDataEnd_.reset();
+    noteOwnWrite();
     for (const auto& [kind, id] : removed) services_.keeper->recordRemoved(walletPath, kind, id);
     journalRecords(stamped, changed);
     journalRecords(stamped, appended);

@@ -1,5 +1,6 @@
 #include "ui/message_layer.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include <utility>
@@ -55,6 +56,18 @@ MessageAnswer answerOf(int pressed, MessageButtons buttons) {
     }
 }
 
+// The buttons of the set in the order their names are given.
+std::vector<QMessageBox::StandardButton> buttonOrder(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok: return {QMessageBox::Ok};
+        case MessageButtons::OkCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+        case MessageButtons::YesNo:
+        case MessageButtons::YesNoDefaultNo: return {QMessageBox::Yes, QMessageBox::No};
+        case MessageButtons::YesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    }
+    return {};
+}
+
 QString filled(const QString& format, const std::vector<store::MessageArg>& args) {
     if (args.empty()) return format;
     return QString::fromStdString(store::fillFormat(format.toStdString(), args));
@@ -78,6 +91,10 @@ MessageAnswer QtMessageLayer::present(QWidget* owner, const MessageBoxRequest& b
                        owner);
     dialog.setTextFormat(Qt::PlainText);
     dialog.setDefaultButton(defaultButton(box.style.buttons));
+    const auto order = buttonOrder(box.style.buttons);
+    for (std::size_t i = 0; i < order.size() && i < box.buttonTexts.size(); ++i) {
+        if (QAbstractButton* button = dialog.button(order[i])) button->setText(box.buttonTexts[i]);
+    }
     return answerOf(dialog.exec(), box.style.buttons);
 }
 
@@ -86,6 +103,12 @@ Messages::Messages(const ResourceLibrary& library, MessageLayer& layer)
 
 MessageAnswer Messages::show(QWidget* owner, std::uint32_t textId, std::uint32_t captionId,
                              MessageStyle style, std::vector<store::MessageArg> args) const {
+    return showNamed(owner, textId, captionId, style, std::move(args), {});
+}
+
+MessageAnswer Messages::showNamed(QWidget* owner, std::uint32_t textId, std::uint32_t captionId, MessageStyle style,
+                                  std::vector<store::MessageArg> args,
+                                  const std::vector<std::uint32_t>& buttonIds) const {
     MessageBoxRequest box;
     box.textId = textId;
     box.captionId = captionId;
@@ -93,6 +116,7 @@ MessageAnswer Messages::show(QWidget* owner, std::uint32_t textId, std::uint32_t
     box.text = filled(library_.messageText(textId), args);
     box.caption = library_.captionText(captionId);
     box.args = std::move(args);
+    for (const std::uint32_t id : buttonIds) box.buttonTexts.push_back(library_.windowText(id));
     return layer_.present(owner, box);
 }
 

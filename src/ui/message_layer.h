@@ -47,6 +47,9 @@ struct MessageBoxRequest {
     std::vector<store::MessageArg> args;
     QString text;
     QString caption;
+    // Names for the buttons in the order of the set (Yes, No, Cancel), where the standard
+    // names would not say what they do; empty keeps them.
+    std::vector<QString> buttonTexts;
 };
 
 class MessageLayer {
@@ -78,6 +81,9 @@ public:
     // The same with a text put together by the caller (its id still names the box).
     MessageAnswer showText(QWidget* owner, std::uint32_t textId, const QString& text, std::uint32_t captionId,
                            MessageStyle style) const;
+    // As show(), with the buttons named by these texts of the table in the order of the set.
+    MessageAnswer showNamed(QWidget* owner, std::uint32_t textId, std::uint32_t captionId, MessageStyle style,
+                            std::vector<store::MessageArg> args, const std::vector<std::uint32_t>& buttonIds) const;
     // A text of the table filled with its arguments, as show() fills it.
     QString text(std::uint32_t id, const std::vector<store::MessageArg>& args = {}) const;
 

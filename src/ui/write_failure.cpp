@@ -17,6 +17,7 @@ std::uint32_t writeCauseText(store::FileError cause, bool refusedForDamage) {
         case FileError::AccessDenied: return 25114;
         case FileError::NoSpace: return 25115;
         case FileError::Io: return 25116;
+        case FileError::Replaced: return 25211;
         case FileError::None:
         case FileError::Other: break;
     }

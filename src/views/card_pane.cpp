@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "options/font_set.h"
@@ -96,6 +100,9 @@ CardPane::CardPane(QWidget& host, CardPaneServices services)
     list_->setModel(&model_);
     auto* layout = new QVBoxLayout(&host_);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createNotice();
+    layout->addWidget(notice_);
     layout->addWidget(list_);
 
     editor_ = new QLineEdit(list_->viewport());
@@ -159,6 +166,7 @@ bool CardPane::loadCard(std::uint32_t id, bool playSound) {
 }
 
 void CardPane::clear() {
+    hideNotice();
     if (holdsCard() && s_.stopSound) s_.stopSound();
     ++loadNumber_;
     editor_->hide();
@@ -232,8 +240,9 @@ CardStoreResult CardPane::finishEditing() {
     const int row = editRow_;
     commitEditor();
     syncNotesIntoCard();
+    const bool secret = hasUnstoredSecret(*session_.card());
     CardStoreResult result = session_.finishEditing(s_.records);
-    report(result);
+    report(result, secret);
     if (session_.isViewMode()) {
         editor_->hide();
         showViewRows();
@@ -249,8 +258,9 @@ CardStoreResult CardPane::storeCard() {
     const int row = editRow_;
     commitEditor();
     syncNotesIntoCard();
+    const bool secret = hasUnstoredSecret(*session_.card());
     CardStoreResult result = session_.store(s_.records);
-    report(result);
+    report(result, secret);
     if (!result.stored) resumeEditing(row);
     return result;
 }
@@ -267,10 +277,70 @@ void CardPane::storePendingAndClear() {
     clear();
 }
 
-void CardPane::report(const CardStoreResult& result) const {
+void CardPane::report(const CardStoreResult& result, bool storedSecret) {
     if (result.failure && s_.showMessage) s_.showMessage(*result.failure);
     if (!result.stored && !result.failure && s_.storeRefused) s_.storeRefused();
-    if (result.stored && result.id != 0 && s_.cardStored) s_.cardStored(result);
+    if (!result.stored || result.id == 0) return;
+    const std::uint32_t category = session_.card()->category;
+    if (s_.cardStored) s_.cardStored(result);
+    if (storedSecret) noticeUnprotected(category);
+}
+
+// ---- The notice of an unprotected category ----
+
+void CardPane::createNotice() {
+    auto* frame = new QFrame(&host_);
+    frame->setFrameShape(QFrame::StyledPanel);
+    notice_ = frame;
+    notice_->setObjectName(QStringLiteral("unprotectedNotice"));
+    notice_->setAutoFillBackground(true);
+    QPalette palette = notice_->palette();
+    palette.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xC8));  // a pale warning yellow
+    palette.setColor(QPalette::WindowText, Qt::black);
+    notice_->setPalette(palette);
+    auto* text = new QLabel(qt(s_.strings(kUnprotectedText)), notice_);
+    text->setWordWrap(true);
+    protectButton_ = new QPushButton(qt(s_.strings(kProtectItText)), notice_);
+    auto* row = new QHBoxLayout(notice_);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->addWidget(text, 1);
+    row->addWidget(protectButton_);
+    QObject::connect(protectButton_, &QPushButton::clicked, this, [this] { protectPressed(); });
+    notice_->hide();
+}
+
+// Once per category: a second card does not bring it back, nor does the same card stored again.
+void CardPane::noticeUnprotected(std::uint32_t categoryId) {
+    if (!s_.protectCategory || noticedCategories_.count(categoryId) != 0) return;
+    if (s_.records.isCategoryProtected(categoryId) != 0) return;
+    noticeCategory_ = categoryId;
+    notice_->show();
+    // A store on the way to another category's card takes the notice down at once; the
+    // category counts as told only when the notice is still up once the program is idle.
+    QMetaObject::invokeMethod(
+        this, [this, categoryId] {
+            if (noticeCategory_ == categoryId) noticedCategories_.insert(categoryId);
+        },
+        Qt::QueuedConnection);
+}
+
+void CardPane::hideNotice() {
+    noticeCategory_ = 0;
+    notice_->hide();
+}
+
+// The card is stored first, so that the category's cards are enciphered with its latest values.
+void CardPane::protectPressed() {
+    const std::uint32_t category = noticeCategory_;
+    if (category == 0) return;
+    noticedCategories_.insert(category);
+    if (holdsCard() && !storeCard().stored) return;
+    if (!s_.protectCategory(category)) return;
+    hideNotice();
+    // The card's record now says it is enciphered; the pane's copy follows the file.
+    if (OpenCard* card = session_.card(); card && card->id != 0) {
+        if (const auto record = s_.records.readCardRecord(card->id)) card->record = *record;
+    }
 }
 
 void CardPane::syncNotesIntoCard() {
@@ -548,7 +618,8 @@ void CardPane::showLinkCursor(const QPoint& at) {
     }
 }
 
-// The one entry copies the value as it is shown, masked or not.
+// The first entry copies the value as it is shown, masked or not; a masked value also offers
+// its real value, copied without being shown.
 void CardPane::viewContextMenu(const QPoint& at, const QPoint& global) {
     if (!holdsCard() || !session_.isViewMode()) return;
     const QModelIndex value = valueCellAt(at);
@@ -557,12 +628,37 @@ void CardPane::viewContextMenu(const QPoint& at, const QPoint& global) {
     copyMenu_ = std::make_unique<QMenu>(list_);
     const std::string entry = store::fillFormat(s_.strings(kCopyValueText), {text.toStdString()});
     QAction* copy = copyMenu_->addAction(qt(entry));
-    const bool secret = (value.data(CardRowsModel::kRowDataRole).toUInt() & row_data::kHiddenBit) != 0 &&
-                        session_.revealed();
+    const auto data = value.data(CardRowsModel::kRowDataRole).toUInt();
+    const bool hidden = (data & row_data::kHiddenBit) != 0;
+    const bool secret = hidden && session_.revealed();
     QObject::connect(copy, &QAction::triggered, this, [this, text, secret] {
         if (s_.copyText) s_.copyText(text, secret);
     });
+    const std::size_t index = data & row_data::kFieldIndexBits;
+    if (hidden && !session_.revealed() && index < session_.card()->fields.size()) {
+        QAction* unseen = copyMenu_->addAction(qt(s_.strings(kCopyMaskedValueText)));
+        QObject::connect(unseen, &QAction::triggered, this, [this, index] {
+            if (holdsCard() && index < session_.card()->fields.size()) copyUnseen(session_.card()->fields[index]);
+        });
+    }
     copyMenu_->popup(global);
+}
+
+const CardFieldValue* CardPane::firstHiddenValue() const {
+    if (!holdsCard()) return nullptr;
+    for (const CardFieldValue& field : session_.card()->fields) {
+        if (field.hidden && field.hasValue()) return &field;
+    }
+    return nullptr;
+}
+
+void CardPane::copyHiddenValue() {
+    if (const CardFieldValue* field = firstHiddenValue()) copyUnseen(*field);
+}
+
+void CardPane::copyUnseen(const CardFieldValue& field) {
+    if (s_.activity) s_.activity();
+    if (s_.copySecret) s_.copySecret(qt(field.value), qt(fieldLabel(field, s_.strings)));
 }
 
 }  // namespace stashfolio::views

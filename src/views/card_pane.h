@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "views/card_painter.h"
 #include "views/card_rows.h"
@@ -26,6 +27,7 @@ class QPainter;
 class QKeyEvent;
 class QMouseEvent;
 class QPoint;
+class QPushButton;
 class QTreeView;
 class QWidget;
 
@@ -68,6 +70,11 @@ struct CardPaneServices {
     // A store the wallet refused, with no message of the pane's own: the user is told why.
     // The pane keeps the card and what was typed into it.
     std::function<void()> storeRefused;
+    // The notice's button: protects the category (asking for the password when needed); true
+    // when it is protected now. Without it the pane shows no notice.
+    std::function<bool(std::uint32_t categoryId)> protectCategory;
+    // A hidden field's value copied without being shown, with the field's label.
+    std::function<void(const QString& value, const QString& fieldLabel)> copySecret;
 };
 
 class CardPane : public QObject {
@@ -76,6 +83,9 @@ public:
     static constexpr int kFieldEditorId = 1034;
     static constexpr std::uint32_t kNewCardName = 102;
     static constexpr std::uint32_t kCopyValueText = 24004;  // formats the value shown
+    static constexpr std::uint32_t kUnprotectedText = 25320;
+    static constexpr std::uint32_t kProtectItText = 25321;
+    static constexpr std::uint32_t kCopyMaskedValueText = 25360;
 
     // host is the main window's card pane widget; the pane fills it and must not outlive it.
     CardPane(QWidget& host, CardPaneServices services);
@@ -88,6 +98,8 @@ public:
     // message shown, when the card or its form cannot be found.
     bool loadCard(std::uint32_t id, bool playSound);
     void clear();
+    // Another wallet: each of its unprotected categories gets the notice once again.
+    void forgetProtectionNotices() { noticedCategories_.clear(); }
     void requestOpenForEdit() { session_.requestOpenForEdit(); }
 
     void enterEditMode();
@@ -101,6 +113,9 @@ public:
     void setRevealed(bool revealed);
     void toggleRevealed() { setRevealed(!session_.revealed()); }
     void playSound() const;
+    // The first hidden field that holds a value, or null; copyHiddenValue copies it unseen.
+    const CardFieldValue* firstHiddenValue() const;
+    void copyHiddenValue();
     // The card properties sheet was accepted for the open card: the card takes the sheet's
     // appearance, picture and sound, keeps its values and notes, is stored and shown again.
     void applyProperties(const OpenCard& accepted);
@@ -118,6 +133,9 @@ public:
 
     QTreeView* fieldList() const;
     QLineEdit* fieldEditor() const { return editor_; }
+    // The bar above the card that says its category is not protected, and its button.
+    QWidget* protectionNotice() const { return notice_; }
+    QPushButton* protectButton() const { return protectButton_; }
     const CardRowsModel& rows() const { return model_; }
     int editRow() const { return editRow_; }
     // The picture behind the rows; none draws the rows on the card's colour alone.
@@ -153,10 +171,18 @@ private:
     void viewContextMenu(const QPoint& at, const QPoint& global);
     // The view row's value cell under a point: its row and whether it is a field's value.
     QModelIndex valueCellAt(const QPoint& at) const;
+    void copyUnseen(const CardFieldValue& field);
 
     void paintBackdrop(QPainter& painter);
     void syncNotesIntoCard();
-    void report(const CardStoreResult& result) const;
+    void report(const CardStoreResult& result, bool storedSecret);
+
+    void createNotice();
+    // After a store that put a hidden value into an unprotected category: the notice, the
+    // first time for the category.
+    void noticeUnprotected(std::uint32_t categoryId);
+    void hideNotice();
+    void protectPressed();
     void notify() const;
 
     QWidget& host_;
@@ -167,6 +193,10 @@ private:
     CardFieldList* list_ = nullptr;
     QLineEdit* editor_ = nullptr;
     std::unique_ptr<QMenu> copyMenu_;
+    QWidget* notice_ = nullptr;
+    QPushButton* protectButton_ = nullptr;
+    std::uint32_t noticeCategory_ = 0;  // the category the notice is up for; 0: hidden
+    std::set<std::uint32_t> noticedCategories_;
     int editRow_ = -1;
     bool viewBuilt_ = false;
     int lastLayout_ = 255;

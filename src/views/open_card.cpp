@@ -5,6 +5,7 @@
 #include "store/format.h"
 #include "store/payload_buffer.h"
 #include "store/text.h"
+#include "store/wipe.h"
 
 namespace stashfolio::views {
 namespace {
@@ -213,6 +214,18 @@ CardStoreResult storeCard(store::WalletRecords& records, OpenCard& card) {
     card.record.setId(storedId);
     card.storedPayload = std::move(encoded->payload);
     return {true, wasNew, storedId, std::nullopt};
+}
+
+bool hasUnstoredSecret(const OpenCard& card) {
+    store::PayloadBuffer stored;
+    stored.attachForReading(card.storedPayload.data(), card.storedPayload.size());
+    return std::any_of(card.fields.begin(), card.fields.end(), [&stored](const CardFieldValue& field) {
+        if (!field.hidden || !field.hasValue()) return false;
+        std::string old = stored.getText(field.id);
+        const bool differs = old != field.value;
+        store::wipeString(old);
+        return differs;
+    });
 }
 
 bool revealedOnOpening(const OpenCard& card) {

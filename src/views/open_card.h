@@ -119,6 +119,9 @@ struct EncodedCard {
 };
 std::optional<EncodedCard> encodeCard(const OpenCard& card);
 
+// Whether a hidden field (a PIN, a password) holds a value the wallet does not hold yet.
+bool hasUnstoredSecret(const OpenCard& card);
+
 // Whether hidden values are shown when the card opens, by the card's rule.
 bool revealedOnOpening(const OpenCard& card);
 // The notes zoom that applies when the card opens: the choice, or the one last in use.

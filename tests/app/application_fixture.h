@@ -61,6 +61,8 @@ protected:
     RecordingMessageLayer messages;
     HookedMessageLayer boxes{messages};
     int guidesShown = 0;
+    // What the first-run guide answers: by default the offer of the automatic lock is declined.
+    std::function<bool(const ResourceLibrary&)> guideAnswer;
     bool shift = false;
     // What the password prompt answers; the wallet is unlocked with the right password.
     bool passwordGiven = false;
@@ -92,7 +94,11 @@ protected:
         platform::XdgEnvironment environment;
         environment.configHome = config.path().string();
         environment.home = config.path().string();
-        ApplicationSeams made{boxes, {}, [this](const ResourceLibrary&) { ++guidesShown; },
+        ApplicationSeams made{boxes, {},
+                              [this](const ResourceLibrary& library) {
+                                  ++guidesShown;
+                                  return guideAnswer && guideAnswer(library);
+                              },
                               [this] { return shift; }, environment, {}, {}, &clock};
         made.dialogs.choices = {[this] {
                                     ++startChoices;

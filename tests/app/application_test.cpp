@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -25,6 +30,7 @@
 #include "store/wallet_records.h"
 #include "support/temp_folder.h"
 #include "app/application_fixture.h"
+#include "options/first_run_guide.h"
 
 namespace stashfolio::app {
 namespace {
@@ -183,6 +189,86 @@ TEST_F(ApplicationTest, ANewUserMakesAWalletAndComesBackToIt) {
     again.inactivityLock().tick();
     QApplication::processEvents();
     EXPECT_TRUE(again.wallet().isLocked());
+}
+
+// The first-run guide, driven through its own buttons and check box as a new user goes
+// through it; true when the offer of the automatic lock was taken.
+bool goThroughTheGuide(const ResourceLibrary& library, bool tickTheOffer) {
+    auto guide = options::FirstRunGuide::create(library, nullptr);
+    if (!guide) return false;
+    QDialog& dialog = guide->dialog();
+    QTimer::singleShot(0, &dialog, [&] {
+        for (int page = 1; page < options::FirstRunGuide::kPageCount; ++page) {
+            QTest::mouseClick(control<QPushButton>(&dialog, options::FirstRunGuide::kNextButton), Qt::LeftButton);
+        }
+        auto* offer = control<QCheckBox>(&dialog, options::FirstRunGuide::kAutomaticLockBox);
+        if (offer && tickTheOffer) QTest::mouseClick(offer, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&dialog, options::FirstRunGuide::kOkButton), Qt::LeftButton);
+    });
+    guide->exec();
+    return guide->automaticLockChosen();
+}
+
+// A new user goes through the guide, ticking its offer of the automatic lock or not, and
+// makes a wallet; the security settings of the open wallet.
+class FirstRunLockTest : public ApplicationTest {
+protected:
+    std::unique_ptr<Application> application;
+
+    store::SecuritySettings firstRunMakingAWallet(bool tickTheOffer) {
+        guideAnswer = [tickTheOffer](const ResourceLibrary& library) {
+            return goThroughTheGuide(library, tickTheOffer);
+        };
+        startAnswer = options::StartChoice::CreateWallet;
+        chosenPath = QString::fromStdString(config.file("first.stw"));
+        newPassword = kPassword;
+        messages.answers = {MessageAnswer::No, MessageAnswer::No};  // no default categories
+        application = std::make_unique<Application>(seams());
+        store::SecuritySettings security{};
+        EXPECT_TRUE(application->start({}));
+        QApplication::processEvents();
+        EXPECT_EQ(guidesShown, 1);
+        EXPECT_TRUE(application->wallet().isOpen());
+        EXPECT_FALSE(application->wallet().isLocked());
+        EXPECT_TRUE(application->wallet().getSettings(&security, nullptr, nullptr));
+        return security;
+    }
+
+    // Idles one second short of the wallet's minutes, then that second too.
+    bool locksWhenIdle(std::uint32_t minutes) {
+        clock.advanceSeconds(static_cast<std::int64_t>(minutes) * 60 - 1);
+        application->inactivityLock().tick();
+        if (application->wallet().isLocked()) {
+            ADD_FAILURE() << "locked a second early";
+            return false;
+        }
+        clock.advanceSeconds(1);
+        application->inactivityLock().tick();
+        QApplication::processEvents();
+        return application->wallet().isLocked();
+    }
+};
+
+TEST_F(FirstRunLockTest, ANewWalletDoesNotLockItselfUnlessTheGuidesOfferWasTaken) {
+    const store::SecuritySettings security = firstRunMakingAWallet(false);
+    EXPECT_EQ(security[store::security::kAutoLockOn], 0u);
+    EXPECT_FALSE(locksWhenIdle(20));
+}
+
+TEST_F(FirstRunLockTest, TheTakenOfferMakesTheNextWalletLockItselfAfterItsMinutes) {
+    const store::SecuritySettings security = firstRunMakingAWallet(true);
+    EXPECT_EQ(security[store::security::kAutoLockOn], 1u);
+    EXPECT_EQ(security[store::security::kAutoLockMinutes], 20u);
+    EXPECT_TRUE(locksWhenIdle(20));
+
+    // Only the wallet that came next: one made after it keeps the default.
+    chosenPath = QString::fromStdString(config.file("second.stw"));
+    application->route(commands::kNewWallet);
+    QApplication::processEvents();
+    ASSERT_EQ(application->wallet().path(), config.file("second.stw"));
+    store::SecuritySettings second{};
+    ASSERT_TRUE(application->wallet().getSettings(&second, nullptr, nullptr));
+    EXPECT_EQ(second[store::security::kAutoLockOn], 0u);
 }
 
 TEST_F(ApplicationTest, WithCachingOnTheRecentWalletOpensWithItsSealedPassword) {

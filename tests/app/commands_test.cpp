@@ -121,6 +121,13 @@ const RuleCase kRuleCases[] = {
      [](auto& in) { treeCardInPane(in); in.hasHiddenFields = true; }, false},
     {"HiddenNoneThere", kShowHiddenButton, K::Tree,
      [](auto& in) { treeCardInPane(in); in.viewMode = true; }, false},
+    // Copying the first hidden value: a hidden field that holds one, in view mode.
+    {"CopyHiddenValue", kCopyHiddenValue, K::Tree,
+     [](auto& in) { treeCardInPane(in); in.viewMode = in.hasHiddenFields = in.hasHiddenValue = true; }, true},
+    {"CopyHiddenAllEmpty", kCopyHiddenValue, K::Contents,
+     [](auto& in) { in.listCard = in.paneCard = in.viewMode = in.hasHiddenFields = true; }, false},
+    {"CopyHiddenWhileEditing", kCopyHiddenValue, K::Tree,
+     [](auto& in) { treeCardInPane(in); in.hasHiddenFields = in.hasHiddenValue = true; }, false},
     // Card menu and text sizes: a card selected in the tree.
     {"CardMenuTreeCard", kCardMenu, K::Other, [](auto& in) { in.treeCard = true; }, true},
     {"CardMenuListCard", kCardMenu, K::Contents, [](auto& in) { in.listCard = true; }, false},
@@ -310,7 +317,7 @@ TEST(AvailabilityTest, RenameBoxIsAskedBeforeTheFieldEditor) {
 
 TEST(CommandTablesTest, MenuStateListHasEachCommandOnceAndNoToolbarOnlyCommands) {
     const auto list = menuStateCommands();
-    EXPECT_EQ(list.size(), 44u);
+    EXPECT_EQ(list.size(), 45u);
     EXPECT_EQ(std::set<int>(list.begin(), list.end()).size(), list.size());
     EXPECT_EQ(list.front(), kNewCard);
     EXPECT_EQ(list.back(), kWebHelp);
@@ -334,10 +341,8 @@ TEST(CommandTablesTest, MenuEntriesHaveStatusHelpExceptTheToolbarTwins) {
         EXPECT_EQ(help == 0, without.contains(command)) << command;
         if (help == 0) continue;
         strings.insert(help);
-        // The merge command came after the first block of status texts was full.
-        if (command == kMergeWallet) continue;
         // The commands added later have their help among their own strings.
-        if (command == kRestoreVersion) continue;
+        if (command == kMergeWallet || command == kRestoreVersion || command == kCopyHiddenValue) continue;
         EXPECT_GE(help, 21000) << command;
         EXPECT_LE(help, 21036) << command;
     }

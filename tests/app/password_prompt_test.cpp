@@ -153,11 +153,11 @@ TEST_F(PasswordPromptTest, OpensWithTheBoxLimitedMaskedAndRegistered) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->dialog().windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::yellow));
     EXPECT_EQ(box(*d)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(box(*d)->maxLength(), 24);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), &d->dialog());
-    for (int i = 0; i < 30; ++i) click(*d, Dialog::kKeypad[i % 10]);
-    EXPECT_EQ(box(*d)->text().size(), 24);
+    // The box stops at the 63 bytes a wallet password can have.
+    for (int i = 0; i < 70; ++i) click(*d, Dialog::kKeypad[i % 10]);
+    EXPECT_EQ(box(*d)->text().size(), 63);
 }
 
 TEST_F(PasswordPromptTest, EveryKeypadButtonTypesItsDigit) {

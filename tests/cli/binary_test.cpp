@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -98,6 +99,110 @@ TEST_F(CliBinaryTest, CreateAddAndShowThroughThePipe) {
     EXPECT_EQ(runProgram("--password-stdin show " + wallet + " Visa", "nope\n").code, 4);
 }
 
+// What the README shows a new user: the PIN stored in a common category is not in the file
+// for `strings -e l` to find, nor is what an import brings; set-category undoes and redoes it.
+TEST_F(CliBinaryTest, WhatTheToolMakesKeepsItsSecretsOutOfTheFileUnlessTold) {
+    if (std::system("command -v strings >/dev/null 2>&1") != 0) GTEST_SKIP() << "strings (binutils) is not installed";
+    const std::string wallet = "'" + folder.file("home.stw") + "'";
+    const auto readable = [&](const std::string& value) {
+        const ProgramRun found = runProgram("-e l " + wallet, {}, "strings");
+        EXPECT_EQ(found.code, 0) << found.err;
+        return found.out.find(value) != std::string::npos;
+    };
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --default-categories", "pw\n").code, 0);
+    const ProgramRun added = runProgram("--password-stdin add-card " + wallet +
+                                            " --category Banking --form 500 --name Visa --field-stdin PIN",
+                                        "pw\n4321\n");
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_TRUE(readable("Visa"));  // names are never enciphered
+    EXPECT_FALSE(readable("4321"));
+
+    const ProgramRun plain = runProgram("--password-stdin set-category " + wallet + " Banking --unprotected", "pw\n");
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out, "'Banking' is not protected: its 1 card is stored unenciphered\n");
+    EXPECT_TRUE(readable("4321"));
+    ASSERT_EQ(runProgram("--password-stdin set-category " + wallet + " Banking --protected", "pw\n").code, 0);
+    EXPECT_FALSE(readable("4321"));
+
+    const std::string source = folder.file("export.csv");
+    std::ofstream(source) << "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
+                             "\"Root/Mail\",\"Inbox\",\"me\",\"Hunter2pass\",\"\",\"\"\n";
+    const ProgramRun imported = runProgram("--password-stdin import " + wallet + " '" + source + "'", "pw\n");
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_FALSE(readable("Hunter2pass"));
+    EXPECT_THAT(runProgram("ls " + wallet).out, HasSubstr("Mail  [53254]  (protected)\n  Inbox  ["));
+}
+
+// Without a graphical session clip says so before it asks for a password, and exits 7; the
+// timeout is checked at its limits first. The copy itself is tried under a virtual display by
+// clip_under_xvfb.sh.
+TEST_F(CliBinaryTest, ClipWithoutADisplaySaysSoAndAsksNothing) {
+    const std::string wallet = "'" + folder.file("w.stw") + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Vault --protected").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Vault --form 500 --name Visa --field PIN=4321",
+                         "pw\n").code, 0);
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const struct {
+        const char* timeout;
+        int code;
+    } cases[] = {{"", 7}, {" --timeout 1", 7}, {" --timeout 86400", 7}, {" --timeout 0", 2},
+                 {" --timeout 86401", 2}, {" --timeout 1.5", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        // No password on standard input: a command that asked for one would fail with 4.
+        const ProgramRun run = runProgram("--password-stdin clip " + wallet + " Visa" + c.timeout);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(c.code == 7 ? "no display: clip needs a graphical session" : "--timeout"));
+        EXPECT_THAT(run.err, ::testing::Not(HasSubstr("4321")));
+    }
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+}
+
+// With a display named but not there, clip still finds the value first: what it cannot copy
+// is said with its own code, and the copy itself fails for the display.
+TEST_F(CliBinaryTest, ClipSaysWhatItCannotCopy) {
+    const std::string wallet = "'" + folder.file("w.stw") + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Vault --protected").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Plain").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Vault --form 500 --name Visa --field PIN=4321",
+                         "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-card " + wallet + " --category Plain --form 502 --name Open --field 503=Northbank").code, 0);
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":1999", 1);
+    const struct {
+        const char* args;
+        const char* input;
+        int code;
+        const char* message;
+    } cases[] = {
+        {" Visa", "pw\n", 7, "the display cannot be reached"},
+        {" Visa", "nope\n", 4, "password"},
+        {" Visa 501", "pw\n", 3, "is empty"},
+        {" Visa Nosuchfield", "pw\n", 3, "Nosuchfield"},
+        {" Open", "pw\n", 3, "card 'Open' has no hidden field with a value; name a FIELD"},
+        {" Nobody", "pw\n", 3, "Nobody"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ProgramRun run = runProgram("--password-stdin clip " + wallet + c.args, c.input);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(run.out + run.err, ::testing::Not(HasSubstr("4321")));
+    }
+    if (display.empty()) {
+        unsetenv("DISPLAY");
+    } else {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+}
+
 // Broken bytes behind the first category hide the card behind them: the listing exits 0 as
 // before and the warning reaches the real standard error.
 TEST_F(CliBinaryTest, DamageThatHidesCardsIsWarnedOfOnStandardError) {
@@ -170,6 +275,15 @@ TEST_F(CliBinaryTest, AStandardInputThatCannotBeReadAddsNothing) {
     EXPECT_THAT(runProgram("ls " + wallet).out, ::testing::Not(HasSubstr("Visa")));
 }
 
+// In a child just forked: becomes the program with these arguments, or ends.
+[[noreturn]] void execProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(STASHFOLIO_CLI_PATH)};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(STASHFOLIO_CLI_PATH, argv.data());
+    ::_exit(127);
+}
+
 // A terminal of its own for one run of the program: the program's /dev/tty is the far end,
 // and this end reads what it shows.
 class PseudoTerminal {
@@ -201,11 +315,7 @@ public:
         ::dup2(nothing, 0);
         ::dup2(nothing, 1);
         ::dup2(nothing, 2);
-        std::vector<char*> argv{const_cast<char*>(STASHFOLIO_CLI_PATH)};
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(STASHFOLIO_CLI_PATH, argv.data());
-        ::_exit(127);
+        execProgram(args);
     }
 
     // Typed at the keyboard.
@@ -312,6 +422,158 @@ TEST_F(CliBinaryTest, FieldValuesFromThePipeAndFromTheTerminal) {
     EXPECT_THAT(screen, ::testing::Not(HasSubstr("8642")));
     EXPECT_TRUE(terminal.echoes());
     EXPECT_THAT(runProgram("show " + wallet + " Shop --reveal").out, HasSubstr("\nPIN: 8642\n"));
+}
+
+// The program started with a pipe as its standard input that the test holds: it waits at its
+// password prompt until the test writes to the pipe.
+class PipedRun {
+public:
+    PipedRun(const std::vector<std::string>& args, const std::string& errPath) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int nothing = ::open("/dev/null", O_WRONLY);
+            if (err < 0 || nothing < 0) ::_exit(127);
+            ::dup2(ends[0], 0);
+            ::dup2(nothing, 1);
+            ::dup2(err, 2);
+            execProgram(args);
+        }
+        ::close(ends[0]);
+        input_ = ends[1];
+    }
+    ~PipedRun() {
+        if (input_ >= 0) ::close(input_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    PipedRun(const PipedRun&) = delete;
+    PipedRun& operator=(const PipedRun&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Writes the input, ends it and gives the exit code.
+    int finish(const std::string& input) {
+        const bool written = ::write(input_, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+        ::close(input_);
+        input_ = -1;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return written && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+};
+
+// Whether the process has the file open, as its list of descriptors shows.
+bool holdsOpen(pid_t pid, const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(path, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == wanted) return true;
+    }
+    return false;
+}
+
+// Waits until the process holds the file; gives how long that took, or none after the deadline.
+std::optional<std::chrono::milliseconds> waitUntilHeld(pid_t pid, const std::string& path,
+                                                       std::chrono::seconds deadline) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < deadline) {
+        if (holdsOpen(pid, path)) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+// A sync tool renames its copy over the wallet while the program waits for the password: the
+// change is refused with its own message and exit code, the copy stays as it came, and no file
+// of the program is left beside it.
+class ReplacedWhileWaitingTest : public CliBinaryTest {
+protected:
+    std::string path;
+    std::string theirs;
+
+    void SetUp() override {
+        path = folder.file("w.stw");
+        theirs = folder.file("theirs.tmp");
+        const std::string wallet = "'" + path + "'";
+        ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+        ASSERT_EQ(runProgram("add-category " + wallet + " Vault --protected").code, 0);
+        ASSERT_EQ(runProgram("add-category " + wallet + " Plain").code, 0);
+        ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Vault --form 500 --name Visa", "pw\n")
+                      .code, 0);
+        ASSERT_EQ(runProgram("add-card " + wallet + " --category Plain --form 500 --name Shop").code, 0);
+        std::filesystem::copy_file(path, theirs);
+        ASSERT_EQ(runProgram("add-category '" + theirs + "' 'From the other machine'").code, 0);
+    }
+
+    void replace() { ASSERT_EQ(std::rename(theirs.c_str(), path.c_str()), 0); }
+
+    void expectRefusedAndUntouched(int code, const std::string& err, const std::string& replacement) {
+        EXPECT_EQ(code, 6);
+        EXPECT_EQ(err, "stashfolio-cli: " + path +
+                           " was replaced or changed by another program since it was opened; nothing was changed\n");
+        EXPECT_EQ(slurp(path), replacement);
+        std::vector<std::string> besideWallet;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("w.stw")) besideWallet.push_back(name);
+        }
+        EXPECT_EQ(besideWallet, std::vector<std::string>{"w.stw"}) << "no new file of the program beside it";
+    }
+};
+
+TEST_F(ReplacedWhileWaitingTest, AtThePasswordReadFromAPipe) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Case cases[] = {
+        {{"--password-stdin", "passwd", path}, "pw\nnew\n"},
+        {{"--password-stdin", "set", path, "Visa", "--field", "PIN=1234"}, "pw\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        if (!std::filesystem::exists(theirs)) std::filesystem::copy_file(path, theirs);
+        const std::string replacement = slurp(theirs);
+        const std::string errPath = folder.file("stderr.txt");
+        PipedRun run(c.args, errPath);
+        ASSERT_GT(run.pid(), 0);
+        const auto held = waitUntilHeld(run.pid(), path, std::chrono::seconds(60));
+        ASSERT_TRUE(held);
+        EXPECT_LT(*held, std::chrono::seconds(10));
+        replace();
+        const int code = run.finish(c.input);
+        expectRefusedAndUntouched(code, slurp(errPath), replacement);
+    }
+}
+
+// A change of a plain card needs no password; the program waits for the value typed on the
+// terminal instead, and the replacement lands then.
+TEST_F(ReplacedWhileWaitingTest, AtAValueTypedOnTheTerminal) {
+    const std::string replacement = slurp(theirs);
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ready());
+    const pid_t asking = terminal.start({"set", path, "Shop", "--field-ask", "PIN"});
+    ASSERT_GT(asking, 0);
+    const std::string screen = terminal.waitFor("Type the value of field 'PIN': ", std::chrono::seconds(60));
+    ASSERT_TRUE(terminal.waitUntilSilent());
+    replace();
+    terminal.type("8642\n");
+    terminal.waitFor("Repeat the value of field 'PIN': ", std::chrono::seconds(60));
+    ASSERT_TRUE(terminal.waitUntilSilent());
+    terminal.type("8642\n");
+    int status = 0;
+    ASSERT_EQ(::waitpid(asking, &status, 0), asking);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 6) << "status " << status;
+    EXPECT_EQ(slurp(path), replacement);
+    EXPECT_THAT(runProgram("ls '" + path + "'").out, HasSubstr("From the other machine"));
 }
 
 // The tool runs where no desktop is installed: nothing it links may pull in Qt's GUI, and it

@@ -25,17 +25,10 @@ TEST_F(CliCommandsTest, CreateWithDefaultCategoriesListsThemByName) {
     const RunResult listed = run({"ls", wallet});
     ASSERT_EQ(listed.code, 0) << listed.err;
     EXPECT_EQ(listed.out,
-              "Banking  [53249]\n"
-              "Credit cards  [53252]\n"
-              "Internet  [53250]\n"
-              "Personal  [53251]\n");
-}
-
-TEST_F(CliCommandsTest, CreateWithProtectedDefaultsMarksThemProtected) {
-    ASSERT_EQ(runWithPassword({"create", wallet, "--default-categories", "--protect-defaults"}).code, 0);
-    const RunResult listed = run({"ls", wallet});
-    EXPECT_THAT(listed.out, HasSubstr("Banking  [53249]  (protected)\n"));
-    EXPECT_THAT(listed.out, HasSubstr("Personal  [53251]  (protected)\n"));
+              "Banking  [53249]  (protected)\n"
+              "Credit cards  [53252]  (protected)\n"
+              "Internet  [53250]  (protected)\n"
+              "Personal  [53251]  (protected)\n");
 }
 
 TEST_F(CliCommandsTest, CreateRefusesAWalletThatExistsAndLeavesItAlone) {

@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "rename takes"},
         FailureCase{"RmNothing", {"rm", kWallet}, 2, "rm takes"},
         FailureCase{"ProtectWithoutDefaults", {"create", "@WALLET", "--protect-defaults"}, 2,
-                    "--protect-defaults needs --default-categories"}),
+                    "--protect-defaults needs --default-categories"},
+        FailureCase{"SetCategoryNothing", {"set-category", kWallet, "Cards"}, 2, "nothing to change"},
+        FailureCase{"SetCategoryBothWays", {"set-category", kWallet, "Cards", "--protected", "--unprotected"}, 2,
+                    "--protected and --unprotected exclude each other"},
+        FailureCase{"SetCategoryEmptyName", {"set-category", kWallet, "Cards", "--name", ""}, 2,
+                    "a name must not be empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "form 'Credit card' has no field 'Colour'"},
         FailureCase{"FieldId", {"set", kWallet, "Visa", "--field", "600=x"}, 3, "has no field '600'"},
         FailureCase{"RenameCategory", {"rename", kWallet, "--category", "Bank", "x"}, 3, "no category 'Bank'"},
+        FailureCase{"SetCategory", {"set-category", kWallet, "Bank", "--protected"}, 3, "no category 'Bank'"},
+        FailureCase{"SetCategoryForm", {"set-category", kWallet, "Cards", "--form", "9999"}, 3, "9999"},
         FailureCase{"RemoveCard", {"rm", kWallet, "Amex"}, 3, "no card 'Amex'"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -144,7 +144,7 @@ TEST_F(CliImportTest, ACsvExportJoinsCategoriesOfTheSameName) {
                 "\"Root\",\"Top\",\"\",\"\",\"\",\"\",\"\",\"0\"\n"
                 "\"\",\"Loose\",\"\",\"\",\"\",\"\",\"\",\"0\"\n",
                 source);
-    const RunResult imported = run({"import", wallet, source});
+    const RunResult imported = run({"import", wallet, source, "--no-protect"});
     ASSERT_EQ(imported.code, 0) << imported.err;
     EXPECT_EQ(imported.out, "imported 3 cards into 2 new categories\n");
     EXPECT_THAT(run({"ls", wallet}).out, HasSubstr("Web  [" + std::to_string(web) + "]\n  Shop, online  ["));
@@ -216,15 +216,16 @@ TEST_F(CliImportTest, AGroupToProtectMustBeThereAndThePasswordRight) {
     const RunResult unknown = run({"import", wallet, source, "--protect", "Bank"});
     EXPECT_EQ(unknown.code, 3);
     EXPECT_EQ(unknown.err, "stashfolio-cli: no group 'Bank' in " + source + "\n");
-    const RunResult wrong = runWithPassword({"import", wallet, source, "--protect", "Notes"}, "wrong");
+    const RunResult wrong = runWithPassword({"import", wallet, source}, "wrong");
     EXPECT_EQ(wrong.code, 4);
     EXPECT_EQ(fileBytes(wallet), before);
     EXPECT_EQ(run({"import", wallet, folder.file("missing.xml")}).code, 6);
     addCategory("Notes");
     const auto plain = fileBytes(wallet);
-    const RunResult inTheClear = runWithPassword({"import", wallet, source, "--protect", "Notes"});
+    const RunResult inTheClear = runWithPassword({"import", wallet, source, "--no-protect", "--protect", "Notes"});
     EXPECT_EQ(inTheClear.code, 1);
-    EXPECT_EQ(inTheClear.err, "stashfolio-cli: category 'Notes' is in the wallet and not protected; protect it first\n");
+    EXPECT_EQ(inTheClear.err, "stashfolio-cli: category 'Notes' is in the wallet and not protected; protect it "
+                              "first: stashfolio-cli set-category " + wallet + " 'Notes' --protected\n");
     EXPECT_EQ(fileBytes(wallet), plain);
 }
 

@@ -44,6 +44,7 @@ TEST_F(CliPasswordsTest, CreateAsksTwiceOnTheTerminalAndTheQuestionsThere) {
                                               HasSubstr("Shall these categories be protected")));
     EXPECT_THAT(terminal.prompts[2], ::testing::StartsWith("New wallet: "));
     EXPECT_THAT(terminal.prompts[2], ::testing::EndsWith(" [y/N] "));
+    EXPECT_THAT(terminal.prompts[3], ::testing::EndsWith(" [Y/n] "));
     const std::string listing = run({"ls", wallet}).out;
     EXPECT_THAT(listing, HasSubstr("Banking  [53249]\n"));
     EXPECT_THAT(listing, ::testing::Not(HasSubstr("protected")));
@@ -60,7 +61,7 @@ TEST_F(CliPasswordsTest, OptionsAnswerTheQuestionsWithoutAsking) {
     terminal.secrets = {"pw", "pw"};
     ASSERT_EQ(run({"create", wallet, "--default-categories"}).code, 0);
     EXPECT_EQ(terminal.prompts.size(), 2u);  // the two password prompts only
-    EXPECT_THAT(run({"ls", wallet}).out, HasSubstr("Banking  [53249]\n"));
+    EXPECT_THAT(run({"ls", wallet}).out, HasSubstr("Banking  [53249]  (protected)\n"));
 }
 
 struct FailedCreate {
@@ -97,6 +98,66 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedCreate{"NoInput", {}, true, "", "no password on standard input"},
                       FailedCreate{"EmptyLine", {}, true, "\n", "is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+struct PasswordLength {
+    const char* name;
+    std::string password;
+    int code;
+    bool warned;  // of a password the desktop program's new-password box cannot take
+};
+
+void PrintTo(const PasswordLength& c, std::ostream* out) { *out << c.name; }
+
+class CliPasswordLengthTest : public CliPasswordsTest, public ::testing::WithParamInterface<PasswordLength> {};
+
+// At most 63 bytes of UTF-8, the most a wallet uses; over 23 characters it is warned of, and
+// the exit code stays.
+TEST_P(CliPasswordLengthTest, RefusesMoreThanTheWalletUsesAndWarnsOfMoreThanTheDialogTakes) {
+    const PasswordLength& c = GetParam();
+    const RunResult created =
+        run({"--password-stdin", "create", wallet, "--no-default-categories"}, c.password + "\n");
+    EXPECT_EQ(created.code, c.code) << created.err;
+    if (c.code != 0) {
+        EXPECT_EQ(created.err, "stashfolio-cli: the password is longer than 63 bytes\n");
+        EXPECT_FALSE(std::filesystem::exists(wallet));
+        return;
+    }
+    const std::string warning = "stashfolio-cli: warning: the password has " +
+                                std::to_string(c.password.size() - std::count_if(c.password.begin(), c.password.end(),
+                                                                   [](char b) { return (b & 0xC0) == 0x80; })) +
+                                " characters; it cannot be typed into a program that takes at most 23, as the "
+                                "desktop program's new-password box does\n";
+    EXPECT_EQ(created.err, c.warned ? warning : "");
+    EXPECT_FALSE(openDirect(c.password)->file.isLocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CliPasswordLengthTest,
+    ::testing::Values(PasswordLength{"TwentyThree", std::string(23, 'p'), 0, false},
+                      PasswordLength{"TwentyFour", std::string(24, 'p'), 0, true},
+                      PasswordLength{"SixtyThreeBytes", std::string(63, 'p'), 0, true},
+                      PasswordLength{"SixtyFourBytes", std::string(64, 'p'), 4, false},
+                      PasswordLength{"TwentyThreeTwoByteLetters", repeated("ü", 23), 0, false},
+                      PasswordLength{"TwentyFourTwoByteLetters", repeated("ü", 24), 0, true},
+                      PasswordLength{"TwentyOneThreeByteSigns", repeated("€", 21), 0, false},
+                      PasswordLength{"TwentyTwoThreeByteSigns", repeated("€", 22), 4, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliPasswordsTest, PasswdWarnsOfALongNewPasswordAndChangesIt) {
+    createWallet();
+    const std::string longer(30, 'q');
+    const RunResult changed = run({"--password-stdin", "passwd", wallet}, std::string(kPassword) + "\n" + longer + "\n");
+    ASSERT_EQ(changed.code, 0) << changed.err;
+    EXPECT_EQ(changed.out, "password changed\n");
+    EXPECT_THAT(changed.err, HasSubstr("warning: the password has 30 characters"));
+    EXPECT_FALSE(openDirect(longer)->file.isLocked());
+}
 
 TEST_F(CliPasswordsTest, OneTrailingNewlineIsStrippedFromStandardInput) {
     ASSERT_EQ(run({"--password-stdin", "create", wallet, "--no-default-categories"}, "pass word \n\n").code, 0);

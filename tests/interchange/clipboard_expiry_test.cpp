@@ -108,29 +108,48 @@ TEST_F(ClipboardExpiryTest, TheEndTakesOursOffAtOnceAndStopsTheCountdown) {
     EXPECT_EQ(clipboardText(), "my own text");
 }
 
-TEST(ClipboardExpiryText, TheStatusBarSaysHowLongIsLeft) {
+TEST(ClipboardExpiryText, TheStatusBarSaysHowLongIsLeftAndNamesAFieldCopiedUnseen) {
     const auto strings = [](std::uint32_t id) {
         switch (id) {
             case interchange::kExpirySecondsText: return std::string("cleared in %u seconds");
             case interchange::kExpiryOneSecondText: return std::string("cleared in 1 second");
             case interchange::kExpiryClearedText: return std::string("cleared");
+            case interchange::kNamedSecondsText: return std::string("%s copied: %u seconds");
+            case interchange::kNamedOneSecondText: return std::string("%s copied: 1 second");
         }
         return std::string("?");
     };
     const struct {
         ExpiryState state;
         int seconds;
+        std::string what;
         std::string expected;
     } cases[] = {
-        {ExpiryState::Counting, 30, "cleared in 30 seconds"},
-        {ExpiryState::Counting, 2, "cleared in 2 seconds"},
-        {ExpiryState::Counting, 1, "cleared in 1 second"},
-        {ExpiryState::Cleared, 0, "cleared"},
-        {ExpiryState::Replaced, 0, ""},
+        {ExpiryState::Counting, 30, "", "cleared in 30 seconds"},
+        {ExpiryState::Counting, 2, "", "cleared in 2 seconds"},
+        {ExpiryState::Counting, 1, "", "cleared in 1 second"},
+        {ExpiryState::Cleared, 0, "", "cleared"},
+        {ExpiryState::Replaced, 0, "", ""},
+        {ExpiryState::Counting, 30, "PIN", "PIN copied: 30 seconds"},
+        {ExpiryState::Counting, 1, "PIN", "PIN copied: 1 second"},
+        {ExpiryState::Cleared, 0, "PIN", "cleared"},
+        {ExpiryState::Replaced, 0, "PIN", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(interchange::expiryStatusText(c.state, c.seconds, strings), c.expected) << c.seconds;
+        EXPECT_EQ(interchange::expiryStatusText(c.state, c.seconds, strings, c.what), c.expected)
+            << c.seconds << ' ' << c.what;
     }
+}
+
+// A placement is named by its own stamp only: a value copied unseen, then an ordinary one.
+TEST_F(ClipboardExpiryTest, EachPlacementCarriesItsOwnName) {
+    ASSERT_TRUE(cards->copySecret("1234", "PIN"));
+    EXPECT_EQ(expiry->what(), "PIN");
+    EXPECT_EQ(clipboard.mimeData()->data(interchange::kPasswordManagerHintType), "secret");
+    ASSERT_TRUE(cards->copyText("plain"));
+    EXPECT_EQ(expiry->what(), "");
+    EXPECT_FALSE(cards->copySecret("", "PIN"));
+    EXPECT_EQ(clipboardText(), "plain");
 }
 
 }  // namespace

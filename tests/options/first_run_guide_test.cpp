@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -124,6 +125,52 @@ TEST_F(FirstRunGuideTest, EnterGoesOnAndFinishesOnTheLastPage) {
     QTest::keyClick(&guide->dialog(), Qt::Key_Return);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.front().front().toInt(), 0);
+}
+
+// The last page offers the automatic lock, unticked; the offer counts when the guide ends by
+// its OK button (Finish, or Skip after going back), not when it is cancelled.
+TEST(FirstRunGuideOfferTest, TheTickedOfferIsTakenByOkAndDroppedByCancel) {
+    const auto library = app::ResourceLibrary::load();
+    ASSERT_NE(library, nullptr);
+    const struct {
+        const char* name;
+        bool tick;
+        bool backFirst;
+        int button;  // 0: the Escape key
+        bool chosen;
+    } cases[] = {
+        {"Finish, unticked", false, false, Guide::kOkButton, false},
+        {"Finish, ticked", true, false, Guide::kOkButton, true},
+        {"Skip on the page before, ticked", true, true, Guide::kOkButton, true},
+        {"Cancel, ticked", true, false, Guide::kCancelButton, false},
+        {"Escape, ticked", true, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto guide = Guide::create(*library, nullptr);
+        ASSERT_NE(guide, nullptr);
+        QDialog& dialog = guide->dialog();
+        dialog.open();
+        auto* offer = app::control<QCheckBox>(&dialog, Guide::kAutomaticLockBox);
+        ASSERT_NE(offer, nullptr);
+        for (int page = 0; page < Guide::kPageCount - 1; ++page) {
+            EXPECT_FALSE(offer->isVisible()) << page;
+            QTest::mouseClick(app::control<QPushButton>(&dialog, Guide::kNextButton), Qt::LeftButton);
+        }
+        ASSERT_TRUE(offer->isVisible());
+        EXPECT_FALSE(offer->isChecked());
+        EXPECT_EQ(offer->text(), "&Lock the wallet I open or create next by itself after a while without use");
+        if (c.tick) QTest::mouseClick(offer, Qt::LeftButton);
+        EXPECT_EQ(offer->isChecked(), c.tick);
+        if (c.backFirst) QTest::mouseClick(app::control<QPushButton>(&dialog, Guide::kBackButton), Qt::LeftButton);
+        if (c.button == 0) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(app::control<QPushButton>(&dialog, c.button), Qt::LeftButton);
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(guide->automaticLockChosen(), c.chosen);
+    }
 }
 
 struct EndCase {

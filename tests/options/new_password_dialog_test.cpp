@@ -54,7 +54,6 @@ TEST_F(NewPasswordDialogTest, OpensWithTwoEmptyMaskedBoxesAndABoldHeader) {
         ASSERT_NE(box(id), nullptr) << id;
         EXPECT_TRUE(box(id)->text().isEmpty());
         EXPECT_EQ(box(id)->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(box(id)->maxLength(), Dialog::kMaxLength);
     }
     auto* header = app::control<QLabel>(&dialog->dialog(), 1106);
     ASSERT_NE(header, nullptr);
@@ -80,6 +79,11 @@ TEST_F(NewPasswordDialogTest, AcceptsTwoEqualPasswordsAndRefusesTheRest) {
         {"letters beyond ASCII", "Grüße€", "Grüße€", "Grüße€", 0, app::MessageIcon::None},
         {"24 typed: the boxes keep 23", long24, long24, long24.left(23).toStdString(), 0,
          app::MessageIcon::None},
+        {"24 two-byte letters typed: the boxes keep 23", QString("ü").repeated(24), QString("ü").repeated(24),
+         QString("ü").repeated(23).toStdString(), 0, app::MessageIcon::None},
+        // 23 characters of three bytes would be 69: the boxes stop at the 63 bytes a wallet uses.
+        {"23 three-byte signs typed: the boxes keep 21", QString("€").repeated(23), QString("€").repeated(23),
+         QString("€").repeated(21).toStdString(), 0, app::MessageIcon::None},
         {"both empty", "", "", std::nullopt, 300, app::MessageIcon::Error},
         {"typed only in the second box", "", "secret", std::nullopt, 300,
          app::MessageIcon::Error},

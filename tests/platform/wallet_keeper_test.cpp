@@ -72,13 +72,13 @@ protected:
         ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
     }
 
-    std::uint32_t addCard(const std::string& name) {
+    std::uint32_t addCard(const std::string& name, const std::vector<std::uint8_t>& payload = {}) {
         store::CardRecord card;
         card.setCategory(category);
         card.setForm(500);
         card.setName(store::utf8ToUtf16(name));
         clock.advanceSeconds(1);
-        return records->writeCard(card, {});
+        return records->writeCard(card, payload);
     }
 
     std::vector<EarlierVersion> versions() { return keeper->backups().list(files.resolvedPath(walletPath), files); }
@@ -276,11 +276,50 @@ TEST_F(KeeperTest, ACardARenameOverwroteIsOfferedAndPutBack) {
     EXPECT_TRUE(missing->empty()) << "nothing is offered twice";
 }
 
+// Both computers add a card at once and count the same id for it; the sync tool keeps the
+// other computer's wallet. Our card comes back under a new id beside the other one, and once
+// it is in the wallet under any id (as a merge of a conflict copy leaves it) it is not offered.
+TEST_F(KeeperTest, ACardWhoseIdAnotherComputerGaveToAnotherCardComesBackUnderANewId) {
+    reopen();
+    const std::string synced = contentsOf(walletPath);
+    const std::uint32_t ours = addCard("Added here");
+    wallet->close();
+    replaceBehindItsBack(walletPath, synced);
+    {
+        store::WalletFile other{store::WalletServices{files, clock, host}};
+        store::WalletRecords otherRecords{other, forms};
+        ASSERT_EQ(other.open(walletPath, "secret"), store::OpenResult::Opened);
+        store::CardRecord card;
+        card.setCategory(category);
+        card.setForm(500);
+        card.setName(store::utf8ToUtf16("Added there"));
+        clock.advanceSeconds(1);
+        ASSERT_EQ(otherRecords.writeCard(card, {}), ours);
+        other.close();
+    }
+
+    ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
+    const auto journal = keeper->journalOf(files.resolvedPath(walletPath)).read();
+    auto missing = findMissing(*wallet, journal);
+    ASSERT_TRUE(missing);
+    ASSERT_EQ(missing->cards.size(), 1u);
+    ASSERT_TRUE(putBack(*wallet, *missing));
+    EXPECT_EQ(cardNames(), (std::vector<std::string>{"Added there", "Added here"}));
+    const auto listed = records->listAll().cards;
+    EXPECT_NE(listed[0].id(), listed[1].id());
+    EXPECT_GT(wallet->header().nextRecordId(), ours);
+
+    missing = findMissing(*wallet, keeper->journalOf(files.resolvedPath(walletPath)).read());
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->empty()) << "a card held under another id is not missing";
+}
+
 TEST_F(KeeperTest, ADeletedCardOrOneChangedLaterElsewhereIsNotOffered) {
     reopen();
     const std::uint32_t deleted = addCard("Deleted here");
     ASSERT_TRUE(records->deleteCard(deleted));
-    const std::uint32_t replacedThere = addCard("Replaced there");
+    // A card renamed on the other computer is known as the same one by its values.
+    const std::uint32_t replacedThere = addCard("Replaced there", {1, 2, 3, 4});
     const std::uint32_t changed = addCard("Changed here");
     const std::string synced = contentsOf(walletPath);
     ASSERT_TRUE(records->renameCard(changed, "Changed twice"));

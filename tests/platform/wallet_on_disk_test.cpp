@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/posix_file_system.h"
 #include "platform/system_clock.h"
@@ -120,6 +123,48 @@ TEST_F(WalletOnDiskTest, AWalletReplacedBetweenOpenAndLockIsOpenedAgainAndItsCha
 
     ASSERT_EQ(wallet.open(path, "secret"), store::OpenResult::Opened);
     EXPECT_EQ(records.listCategories().size(), 2u) << "neither change is lost";
+}
+
+// Another program (here `mv` and `touch`, as a sync tool would) replaces or touches the
+// open wallet: no change of the program reaches the disk, and the file there stays as it is.
+TEST_F(WalletOnDiskTest, AWalletReplacedOrTouchedByAnotherProgramIsNeverWritten) {
+    const std::string path = folder.file("home.stw");
+    const std::string theirs = folder.file("theirs.stw");
+    const std::vector<std::string> others = {
+        "mv '" + theirs + "' '" + path + "'",
+        "touch -d '2001-02-03 04:05:06' '" + path + "'",
+    };
+    for (const std::string& other : others) {
+        SCOPED_TRACE(other);
+        fs::remove(path);
+        ASSERT_EQ(wallet.open(path, "secret"), store::OpenResult::Created);
+        const std::uint32_t category = records.addCategory("Banking", 502, 0, 61);
+        ASSERT_NE(category, 0u);
+        fs::copy_file(path, theirs, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(std::system(other.c_str()), 0);
+        const std::string before = contentsOf(path);
+
+        EXPECT_EQ(records.addCategory("Internet", 526, 0, 22), 0u);
+        EXPECT_EQ(wallet.lastError(), store::FileError::Replaced);
+        EXPECT_FALSE(records.renameCategory(category, "Bank accounts"));
+        EXPECT_EQ(wallet.lastError(), store::FileError::Replaced);
+        EXPECT_EQ(contentsOf(path), before);
+        EXPECT_FALSE(fs::exists(path + ".part"));
+        wallet.close();
+    }
+}
+
+// Writes of the program itself, many within one tick of the file system's clock, are no
+// change by another program.
+TEST_F(WalletOnDiskTest, TheProgramsOwnWritesFollowOneAnother) {
+    const std::string path = folder.file("home.stw");
+    ASSERT_EQ(wallet.open(path, "secret"), store::OpenResult::Created);
+    for (int i = 0; i < 20; ++i) {
+        const std::uint32_t category = records.addCategory("Category " + std::to_string(i), 502, 0, 61);
+        ASSERT_NE(category, 0u) << i;
+        ASSERT_TRUE(records.renameCategory(category, "Renamed " + std::to_string(i))) << i;
+    }
+    EXPECT_FALSE(wallet.changedOnDisk());
 }
 
 TEST_F(WalletOnDiskTest, RewritesKeepOwnerGroupAndModeWhileNewFilesArePrivate) {

@@ -218,6 +218,11 @@ TEST_F(RecordsTest, WithoutThePasswordNothingIsEncipheredOrDeciphered) {
     const std::vector<std::uint8_t> before = files.bytes(kPath);
     EXPECT_EQ(addCard(safe, "Another", "more"), 0u);
     EXPECT_FALSE(wallet->setCardsEncryption(safe, 0));
+    for (const std::uint32_t category : {safe, plain}) {
+        auto record = records->readCategory(category);
+        record->setProtected(record->isProtected() ? 0 : 1);
+        EXPECT_FALSE(records->updateCategory(*record));
+    }
     EXPECT_EQ(files.bytes(kPath), before);
     EXPECT_NE(addCard(plain, "Open", "fine"), 0u);  // plain categories take cards as ever
 }

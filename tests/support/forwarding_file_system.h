@@ -27,6 +27,7 @@ public:
     bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
     bool sync() override { return inner_->sync(); }
     bool place() override { return placer_ && placer_->place(); }
+    std::optional<store::FileIdentity> identity() override { return inner_->identity(); }
 
 protected:
     store::NewFile* placer_;
@@ -55,6 +56,9 @@ public:
     }
     std::string resolvedPath(const std::string& path) override { return inner_.resolvedPath(path); }
     bool sameFile(const std::string& a, const std::string& b) override { return inner_.sameFile(a, b); }
+    std::optional<store::FileIdentity> identityOf(const std::string& path) override {
+        return inner_.identityOf(path);
+    }
     store::FileError lastError() const override { return inner_.lastError(); }
 
 protected:

@@ -13,6 +13,17 @@ struct MemoryFileSystem::Node {
     int readers = 0;      // Files from openShared
     bool special = false;
     store::FileOwnership ownership{0, 0, 0600};
+    std::uint64_t inode = 0;     // a number no other node of this file system has had
+    // The size and a count of changes standing in for the modification time, as the last
+    // change through this file system left them.
+    std::uint64_t changedSize = 0;
+    std::int64_t modified = 0;
+
+    void changed() {
+        changedSize = data.size();
+        ++modified;
+    }
+    store::FileIdentity identity() const { return {0, inode, changedSize, modified}; }
 };
 
 struct MemoryFileSystem::Faults {
@@ -108,6 +119,7 @@ public:
         if (readOnly()) return false;
         if (faults_->nextMutation() != Verdict::Proceed) return failed();
         node_->data.resize(length);
+        node_->changed();
         return true;
     }
 
@@ -126,6 +138,7 @@ public:
         node_->ownership = wanted;
         return true;
     }
+    std::optional<store::FileIdentity> identity() override { return node_->identity(); }
     store::FileError lastError() const override { return lastError_; }
 
 private:
@@ -133,6 +146,7 @@ private:
         auto& bytes = node_->data;
         if (bytes.size() < offset + data.size()) bytes.resize(offset + data.size());
         std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        node_->changed();
     }
 
     bool failed() {
@@ -157,9 +171,15 @@ private:
 MemoryFileSystem::MemoryFileSystem() : faults_(std::make_shared<Faults>()) {}
 MemoryFileSystem::~MemoryFileSystem() = default;
 
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::newNode() {
+    auto node = std::make_shared<Node>();
+    node->inode = ++lastInode_;
+    return node;
+}
+
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::nodeFor(const std::string& path) {
     auto& node = files_[path];
-    if (!node) node = std::make_shared<Node>();
+    if (!node) node = newNode();
     return node;
 }
 
@@ -258,11 +278,26 @@ const std::vector<std::uint8_t>& MemoryFileSystem::bytes(const std::string& path
 }
 
 void MemoryFileSystem::setBytes(const std::string& path, std::vector<std::uint8_t> content) {
-    nodeFor(path)->data = std::move(content);
+    const auto node = nodeFor(path);
+    node->data = std::move(content);
+    node->changed();
+}
+
+void MemoryFileSystem::replaceFile(const std::string& path, std::vector<std::uint8_t> content) {
+    auto node = newNode();
+    node->data = std::move(content);
+    node->changed();
+    files_[path] = std::move(node);
+}
+
+std::optional<store::FileIdentity> MemoryFileSystem::identityOf(const std::string& path) {
+    const auto it = files_.find(path);
+    if (it == files_.end()) return std::nullopt;
+    return it->second->identity();
 }
 
 void MemoryFileSystem::makeSpecial(const std::string& path) {
-    auto node = std::make_shared<Node>();
+    auto node = newNode();
     node->special = true;
     files_[path] = std::move(node);
 }

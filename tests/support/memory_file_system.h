@@ -39,6 +39,10 @@ public:
     std::string resolvedPath(const std::string& path) override { return path; }
     // Equal paths of an existing file: this file system has no links.
     bool sameFile(const std::string& a, const std::string& b) override;
+    // Every file has its own inode number, on device 0; its size and modification time are
+    // those the last write, truncation or setBytes left. An edit through bytes() is no change
+    // the identity sees: tests use it to lay out what this program could have written.
+    std::optional<store::FileIdentity> identityOf(const std::string& path) override;
     store::FileError lastError() const override { return lastError_; }
 
     bool exists(const std::string& path) const;
@@ -48,6 +52,9 @@ public:
     const std::vector<std::uint8_t>& bytes(const std::string& path) const;
     // Creates the file with these bytes or replaces the bytes of the existing one.
     void setBytes(const std::string& path, std::vector<std::uint8_t> content);
+    // Puts a new file with these bytes at the path, as another program's rename of its new
+    // file over the old one does: Files open on the old file keep it.
+    void replaceFile(const std::string& path, std::vector<std::uint8_t> content);
     // Puts a special file (neither a regular file nor a folder) at the path.
     void makeSpecial(const std::string& path);
     // Every path that names a file, in order.
@@ -89,6 +96,7 @@ private:
     struct Faults;
     class OpenFile;
 
+    std::shared_ptr<Node> newNode();
     std::shared_ptr<Node> nodeFor(const std::string& path);
     std::unique_ptr<store::File> open(const std::string& path, bool exclusive);
     std::unique_ptr<store::File> refuse(store::FileError error);
@@ -98,6 +106,7 @@ private:
     // Shared with the Files handed out, so a File may outlive this object without dangling.
     std::shared_ptr<Faults> faults_;
     store::FileError lastError_ = store::FileError::None;
+    std::uint64_t lastInode_ = 0;
 };
 
 }  // namespace stashfolio::testing

@@ -328,6 +328,24 @@ TEST(QtMessageLayerTest, MapsButtonsAndIconsAndReportsThePressedButton) {
     }
 }
 
+// Named buttons keep their roles: the first name goes on Yes, the second on No.
+TEST(QtMessageLayerTest, NamedButtonsAnswerAsTheButtonsTheyName) {
+    for (const auto pressed : {QMessageBox::Yes, QMessageBox::No}) {
+        QtMessageLayer layer;
+        MessageBoxRequest request;
+        request.style = {MessageButtons::YesNo, MessageIcon::Warning};
+        request.text = "The file changed.";
+        request.caption = "Caption";
+        request.buttonTexts = {"Reload", "Save a copy…"};
+        onMessageBox([pressed](QMessageBox& box) {
+            EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "Reload");
+            EXPECT_EQ(box.button(QMessageBox::No)->text(), "Save a copy…");
+            box.button(pressed)->click();
+        });
+        EXPECT_EQ(layer.present(nullptr, request), pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No);
+    }
+}
+
 TEST(QtMessageLayerTest, EnterPressesTheDefaultButton) {
     const struct {
         MessageStyle style;

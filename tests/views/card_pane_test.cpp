@@ -282,17 +282,19 @@ TEST_F(CardPaneTest, FieldZeroBelowNoHeaderIsAFieldInEveryLayout) {
 
 TEST_F(CardPaneTest, RightClickOffersToCopyTheValueAsShown) {
     open(writeFixtureCard());
-    const auto copyAt = [this](QPoint at, const QString& entry) {
+    // A masked value also offers "Copy value", which copies it unseen (see the program's tests).
+    const auto copyAt = [this](QPoint at, const QString& entry, int entries = 1) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
         QApplication::sendEvent(list().viewport(), &event);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 1);
+        ASSERT_EQ(menu->actions().size(), entries);
         EXPECT_EQ(menu->actions()[0]->text(), entry);
+        if (entries == 2) EXPECT_EQ(menu->actions()[1]->text(), "Copy value");
         menu->actions()[0]->trigger();
         menu->close();
     };
-    copyAt(centreOf(5, 0), "Copy \"*****\"");  // the masked password
+    copyAt(centreOf(5, 0), "Copy \"*****\"", 2);  // the masked password
     pane->setRevealed(true);
     copyAt(centreOf(5, 0), "Copy \"s3cret\"");
     copyAt(centreOf(4, 0), "Copy \"alice\"");

@@ -113,6 +113,8 @@ bool commandRule(int command, const AvailabilityInputs& in) {
         case kShowHiddenButton:
         case kToggleHidden:
             return anyCard(in) && in.paneCard && in.viewMode && in.hasHiddenFields;
+        case kCopyHiddenValue:
+            return anyCard(in) && in.paneCard && in.viewMode && in.hasHiddenValue;
         case kCardMenu:
             return in.treeCard;
         case kEditModeButton:

@@ -47,6 +47,7 @@ struct AvailabilityInputs {
     bool viewMode = false;         // the card pane is in view mode (not editing)
     bool hasSound = false;         // the card in the pane has a sound
     bool hasHiddenFields = false;  // the card in the pane has hidden field values
+    bool hasHiddenValue = false;   // ... and one of them holds a value
     bool showingHidden = false;    // the pane currently shows the hidden values
     bool clipboardCard = false;    // the clipboard holds a card in the program's format
     bool notesVisible = false;     // the notes editor is shown

@@ -50,6 +50,7 @@ inline constexpr int kRestoreVersion = 40311;
 inline constexpr int kEditCard = 40400;          // enter edit mode unless already there
 inline constexpr int kToggleEditMode = 40401;    // acts on the edit button's state before it
 inline constexpr int kProperties = 40402;
+inline constexpr int kCopyHiddenValue = 40403;  // the open card's first hidden value, unseen
 
 inline constexpr int kNewCard = 40500;
 inline constexpr int kNewCategory = 40501;

@@ -16,8 +16,8 @@ constexpr std::array kMenuStateCommands = {
     kInsertDate,    kRename,         kToggleEditMode, kEditCard,       kProperties,
     kNotesTextSize0, kNotesTextSize1, kNotesTextSize2, kNotesTextSize3, kNotesTextSize4,
     kWalletOptions, kChangePassword, kFind,           kFindNext,       kPlaySound,
-    kShowHiddenButton, kToggleHidden, kDeviceManager, kUserGuide,      kHomePage,
-    kAbout,         kMergeWallet,   kRestoreVersion, kWebHelp,
+    kShowHiddenButton, kToggleHidden, kCopyHiddenValue, kDeviceManager, kUserGuide,
+    kHomePage,      kAbout,          kMergeWallet,    kRestoreVersion, kWebHelp,
 };
 
 struct StringFor {
@@ -45,6 +45,7 @@ constexpr std::array kStatusHelp = {
     StringFor{kChangePassword, 21028},  StringFor{kFind, 21029},
     StringFor{kFindNext, 21030},        StringFor{kPlaySound, 21031},
     StringFor{kToggleHidden, 21032},    StringFor{kDeviceManager, 21033},
+    StringFor{kCopyHiddenValue, 25361},
     StringFor{kUserGuide, 21026},       StringFor{kHomePage, 21024},
     StringFor{kAbout, 21025},           StringFor{kRecentWallet0, 21035},
     StringFor{kRecentWallet0 + 1, 21035}, StringFor{kRecentWallet0 + 2, 21035},
