@@ -68,7 +68,7 @@ void IdleUpdate::run() {
     std::string path = wallet_.path();
     if (path.empty() && pathBeingOpened_) path = pathBeingOpened_().toStdString();
     const QString title = windowTitleFor(wallet_.isOpen(), path, text_(kProgramNameText));
-    if (frame_.windowTitle().compare(title, Qt::CaseInsensitive) != 0) frame_.setWindowTitle(title);
+    if (frame_.windowTitle() != title) frame_.setWindowTitle(title);
 }
 
 }  // namespace stashfolio::app

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/settings_store.h"
+#include "ui/path_names.h"
 
 namespace stashfolio::app {
 namespace {
@@ -26,10 +27,8 @@ void wipeClearText(RegistryValue& value) {
     }
 }
 
-bool samePath(std::string_view a, std::string_view b) {
-    const QString left = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
-    const QString right = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
-    return left.compare(right, Qt::CaseInsensitive) == 0;
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -101,12 +100,12 @@ void MruList::writeEntry(int number, const RecentWallet& wallet, bool caching) c
 
 void MruList::putInFront(std::string_view path, std::string_view password) {
     if (path.empty()) return;
+    const QString put = comparablePath(fromUtf8(path));
     std::vector<RecentWallet> list;
-    list.push_back({std::string(path),
-                    settings_.passwordCaching() ? SecretBytes(password) : SecretBytes()});
+    list.push_back({put.toStdString(), settings_.passwordCaching() ? SecretBytes(password) : SecretBytes()});
     for (RecentWallet& old : entries_) {
         if (static_cast<int>(list.size()) == kCapacity) break;
-        if (!samePath(old.path, path)) list.push_back(std::move(old));
+        if (comparablePath(fromUtf8(old.path)) != put) list.push_back(std::move(old));
     }
     entries_ = std::move(list);  // the entries left out go, their passwords wiped
 }

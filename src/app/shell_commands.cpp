@@ -22,7 +22,7 @@ namespace stashfolio::app {
 namespace c = commands;
 
 bool ShellCommands::isAvailable(int command) const {
-    c::AvailabilityInputs in = gatherAvailability(s_.frame, s_.wallet, s_.panes, QApplication::focusWidget());
+    c::AvailabilityInputs in = gatherAvailability(s_.frame, s_.wallet, s_.panes, focus_.widget());
     // Looked for only when that command is tested: finding it reads the desktop's files.
     if (command == c::kDeviceManager) in.deviceManagerFound = s_.deviceManagerFound && s_.deviceManagerFound();
     return c::isAvailable(command, in);
@@ -41,7 +41,7 @@ void ShellCommands::route(int command) {
 }
 
 bool ShellCommands::offerToFocusedEditor(int command) {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = focus_.widget();
     if (isLabelEditor(s_.frame, focus)) {
         return applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, false);
     }
@@ -102,7 +102,7 @@ void ShellCommands::showCardMenu() {
 }
 
 void ShellCommands::renameSelection() {
-    switch (focusKindOf(s_.frame, QApplication::focusWidget())) {
+    switch (focusKindOf(s_.frame, focus_.widget())) {
         case c::FocusKind::Tree:
             if (s_.frame.tree()->currentIndex().isValid()) s_.frame.tree()->edit(s_.frame.tree()->currentIndex());
             break;

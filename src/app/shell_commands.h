@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/command_focus.h"
 #include "app/shell_state.h"
 
 class QMenu;
@@ -50,7 +51,8 @@ struct ShellCommandServices {
 
 class ShellCommands {
 public:
-    explicit ShellCommands(ShellCommandServices services) : s_(std::move(services)) {}
+    explicit ShellCommands(ShellCommandServices services)
+        : s_(std::move(services)), focus_(s_.frame), acceleratorsFirst_(s_.frame, s_.actions) {}
 
     void route(int command);
     bool isAvailable(int command) const;
@@ -66,6 +68,8 @@ private:
     void lockWallet();
 
     ShellCommandServices s_;
+    CommandFocus focus_;
+    AcceleratorsFirst acceleratorsFirst_;
     int notesTextLevel_ = 1;
 };
 

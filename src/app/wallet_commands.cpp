@@ -240,8 +240,10 @@ void WalletCommands::showChangeFailed() const {
     s_.messages.show(&s_.frame, kChangeNotWritten, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
 }
 
+// The question names the card as the user sees it: what the pane holds is stored first.
 void WalletCommands::deleteCard(std::uint32_t id, bool withoutQuestion) {
     const FocusKeeper focus;
+    if (!withoutQuestion && !letGoOfCard()) return;
     store::WalletRecords& records = s_.views.records();
     const auto card = records.readCardRecord(id);
     if (!card) return;

@@ -18,6 +18,7 @@
 #include "sync/file_dialog_parts.h"
 #include "sync/name_pattern.h"
 #include "ui/message_layer.h"
+#include "ui/path_names.h"
 #include "ui/resource_library.h"
 #include "ui/save_file_dialog.h"
 
@@ -25,19 +26,6 @@ namespace stashfolio::sync {
 namespace {
 
 constexpr char kSmallIconFile[] = ":/icons/5005/16.png";
-
-// A folder as it is compared: cleaned, and ended by "/" so that "/media/stick" does not take
-// in "/media/sticker".
-QString comparable(const QString& folder) {
-    QString cleaned = QDir::cleanPath(folder);
-    if (!cleaned.endsWith(u'/')) cleaned += u'/';
-    return cleaned;
-}
-
-// Whether the folder on show is folder or lies within it, ignoring case.
-bool liesIn(const QString& shown, const QString& folder) {
-    return !folder.isEmpty() && comparable(shown).startsWith(comparable(folder), Qt::CaseInsensitive);
-}
 
 QString filled(const QString& format, const std::vector<store::MessageArg>& args) {
     return QString::fromStdString(store::fillFormat(format.toStdString(), args));
@@ -180,12 +168,12 @@ void DevicePanel::goTo(const QString& folder, const QString& where) {
 void DevicePanel::folderShown() {
     const QString shown = dialog_.directory().absolutePath();
     for (const DeviceProfile& device : devices_) {
-        if (device.hasSyncedFolder() && liesIn(shown, device.syncedFolder)) {
+        if (device.hasSyncedFolder() && app::liesInFolder(shown, device.syncedFolder)) {
             showWhere(inDeviceText(device));
             return;
         }
     }
-    showWhere(liesIn(shown, syncFolder_) ? library_.windowText(kInSyncFolderText) : QString());
+    showWhere(app::liesInFolder(shown, syncFolder_) ? library_.windowText(kInSyncFolderText) : QString());
 }
 
 void DevicePanel::showWhere(const QString& text) {

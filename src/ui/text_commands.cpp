@@ -30,17 +30,70 @@ bool isInsertCommand(int command) {
            command == c::kInsertUserName;
 }
 
+// Seconds and their fraction.
+bool isSecondsLetter(QChar letter) { return letter == u's' || letter == u'z'; }
+
+// Where a quoted literal that opens at start ends (one past its closing quote); '' inside a
+// literal is a quote of its own.
+qsizetype literalEnd(const QString& format, qsizetype start) {
+    qsizetype at = start + 1;
+    while (at < format.size()) {
+        if (format[at] != u'\'') {
+            ++at;
+        } else if (at + 1 < format.size() && format[at + 1] == u'\'') {
+            at += 2;
+        } else {
+            return at + 1;
+        }
+    }
+    return at;
+}
+
+// Takes the separator before a seconds field back out of what was kept: the punctuation and
+// spaces that follow the last field or literal.
+void dropTrailingSeparator(QString& kept) {
+    qsizetype end = kept.size();
+    while (end > 0 && !kept[end - 1].isLetter() && kept[end - 1] != u'\'') --end;
+    kept.truncate(end);
+}
+
 }  // namespace
 
+QString timeFormatWithoutSeconds(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    QString kept;
+    // Seconds that open the format take the separator after them instead.
+    bool separatorAfterSeconds = false;
+    qsizetype at = 0;
+    while (at < format.size()) {
+        const QChar next = format[at];
+        if (isSecondsLetter(next)) {
+            dropTrailingSeparator(kept);
+            separatorAfterSeconds = kept.isEmpty();
+            while (at < format.size() && isSecondsLetter(format[at])) ++at;
+            continue;
+        }
+        const bool separator = !next.isLetter() && next != u'\'';
+        if (separator && separatorAfterSeconds) {
+            ++at;
+            continue;
+        }
+        separatorAfterSeconds = false;
+        const qsizetype end = next == u'\'' ? literalEnd(format, at) : at + 1;
+        kept += format.mid(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 QString insertedText(int command) {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
+    const QString time = locale.toString(now.time(), timeFormatWithoutSeconds(locale));
     switch (command) {
-        case c::kInsertTime: return locale.toString(now.time(), QLocale::ShortFormat) + ' ';
+        case c::kInsertTime: return time + ' ';
         case c::kInsertDate: return locale.toString(now.date(), QLocale::ShortFormat) + ' ';
-        case c::kInsertDateTime:
-            return locale.toString(now.date(), QLocale::LongFormat) + ' ' +
-                   locale.toString(now.time(), QLocale::ShortFormat);
+        case c::kInsertDateTime: return locale.toString(now.date(), QLocale::LongFormat) + ' ' + time;
         case c::kInsertWebPrefix: return QStringLiteral("www.");
         case c::kInsertUserName: return loginName();
         default: return {};

@@ -67,6 +67,8 @@ protected:
     // What the password prompt answers; the wallet is unlocked with the right password.
     bool passwordGiven = false;
     int passwordPrompts = 0;
+    // The program's own password prompt, for the user to type into, in place of the answer above.
+    bool realPasswordPrompt = false;
     // The start choice and its dialogs: by default the user leaves.
     options::StartChoice startAnswer = options::StartChoice::Leave;
     std::optional<QString> chosenPath;
@@ -129,6 +131,7 @@ protected:
             categoryDialogs.push_back({values, isNew});
             return categoryAnswer;
         };
+        if (realPasswordPrompt) return made;
         made.confirmPassword = [this](store::WalletFile& wallet) {
             ++passwordPrompts;
             return passwordGiven && wallet.checkPassword(kPassword, true);

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/settings_store.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_store.h"
+#include "support/temp_folder.h"
 
 namespace stashfolio::app {
 namespace {
@@ -204,10 +207,14 @@ TEST_F(MruListTest, PutInFrontMovesTheWalletFirstAndKeepsFour) {
          {"/w/c.stw", "/w/a.stw", "/w/b.stw", "/w/d.stw"}},
         {"a fifth pushes the oldest out", {"/w/a.stw", "/w/b.stw", "/w/c.stw", "/w/d.stw"},
          "/w/e.stw", {"/w/e.stw", "/w/a.stw", "/w/b.stw", "/w/c.stw"}},
-        {"another letter case is the same wallet", {"/w/a.stw", "/W/Wallet.STW"},
-         "/w/wallet.stw", {"/w/wallet.stw", "/w/a.stw"}},
+        {"another letter case is another wallet", {"/w/a.stw", "/W/Wallet.STW"},
+         "/w/wallet.stw", {"/w/wallet.stw", "/w/a.stw", "/W/Wallet.STW"}},
         {"letters beyond ASCII too", {"/home/jürgen/Ärger.stw", "/w/a.stw"},
-         "/HOME/JÜRGEN/ärger.stw", {"/HOME/JÜRGEN/ärger.stw", "/w/a.stw"}},
+         "/home/jürgen/ärger.stw", {"/home/jürgen/ärger.stw", "/home/jürgen/Ärger.stw", "/w/a.stw"}},
+        {"the same path written unclean is the same wallet, kept clean", {"/w/a.stw", "/w/b.stw"},
+         "/w//x/.././b.stw", {"/w/b.stw", "/w/a.stw"}},
+        {"a relative name is made whole", {"/w/a.stw"}, "here.stw",
+         {(std::filesystem::current_path() / "here.stw").string(), "/w/a.stw"}},
         {"an empty path changes nothing", {"/w/a.stw", "/w/b.stw"}, "",
          {"/w/a.stw", "/w/b.stw"}},
     };
@@ -220,11 +227,24 @@ TEST_F(MruListTest, PutInFrontMovesTheWalletFirstAndKeepsFour) {
     }
 }
 
+// A link is a name of its own: the list keeps the name the wallet was opened by, as the
+// file dialogs and the title show it.
+TEST_F(MruListTest, ALinkToAWalletIsAnEntryOfItsOwn) {
+    testing::TempFolder folder;
+    const std::string wallet = folder.file("a.stw");
+    const std::string link = folder.file("link.stw");
+    std::ofstream(wallet) << "wallet";
+    std::filesystem::create_symlink(wallet, link);
+    list_.putInFront(wallet, "");
+    list_.putInFront(link, "");
+    EXPECT_EQ(list_.paths(), (Paths{link, wallet}));
+}
+
 TEST_F(MruListTest, PutInFrontTakesTheNewPasswordAndKeepsTheOthersPasswords) {
     setCaching(true);
     list_.putInFront("/w/a.stw", "old a");
     list_.putInFront("/w/b.stw", "pb");
-    list_.putInFront("/W/A.stw", "new a");
+    list_.putInFront("/w/./a.stw", "new a");
     EXPECT_EQ(passwordOf(0), "new a");
     EXPECT_EQ(passwordOf(1), "pb");
 }

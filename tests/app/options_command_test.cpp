@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -117,6 +120,66 @@ TEST_F(OptionsCommandTest, TheLockedWalletAsksForItsPasswordFirst) {
     EXPECT_TRUE(withOptions([](QDialog& sheet) { click(sheet, 2); }));
     EXPECT_EQ(passwordPrompts, 2);
     EXPECT_FALSE(application->wallet().isLocked());
+}
+
+// Through the program's own prompt, after the wallet was unlocked and locked again: the user
+// picks the command, types the password (the prompt ends by itself once it is right) and
+// the sheet comes up over the unlocked wallet.
+class OptionsWithThePromptTest : public OptionsCommandTest {
+protected:
+    void SetUp() override {
+        realPasswordPrompt = true;
+        OptionsCommandTest::SetUp();
+    }
+};
+
+TEST_F(OptionsWithThePromptTest, TheSheetComesUpOnceTheTypedPasswordUnlocksTheWallet) {
+    QMainWindow& frame = *application->frame();
+    frame.show();
+    QMenuBar& bar = *frame.menuBar();
+    QAction* entry = menuBarEntry(bar, c::kWalletOptions);
+    ASSERT_NE(entry, nullptr);
+    QMenu* tools = nullptr;
+    for (QAction* title : bar.actions()) {
+        if (title->menu() && title->menu()->actions().contains(entry)) tools = title->menu();
+    }
+    ASSERT_NE(tools, nullptr);
+    for (const char* round : {"first unlock", "after locking again"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(application->wallet().isLocked());
+        bool prompted = false;
+        bool sheetShown = false;
+        frame.activateWindow();  // the offscreen platform leaves it to the test
+        settle();
+        tree().setFocus();
+        untilIdle();
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(tools->menuAction()).center());
+        ASSERT_EQ(QApplication::activePopupWidget(), tools);
+        ASSERT_TRUE(entry->isEnabled());
+        QTimer::singleShot(0, [&] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            if (!prompt || optionsSheet()) return;
+            prompted = true;
+            QTest::keyClicks(prompt->focusWidget(), kPassword);
+            // The sheet follows once the prompt has gone.
+            QTimer::singleShot(0, [&] {
+                QDialog* sheet = optionsSheet();
+                sheetShown = sheet != nullptr;
+                if (sheet) click(*sheet, 2);
+            });
+        });
+        QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(entry).center());
+        settle();
+        EXPECT_TRUE(prompted);
+        EXPECT_TRUE(sheetShown);
+        EXPECT_FALSE(application->wallet().isLocked());
+        frame.activateWindow();
+        settle();
+        tree().setFocus();
+        untilIdle();
+        QTest::keyClick(&tree(), Qt::Key_L, Qt::ControlModifier);  // lock
+        settle();
+    }
 }
 
 // The automatic lock does not close the sheet, however long it stays open; once it is closed

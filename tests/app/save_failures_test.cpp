@@ -190,6 +190,28 @@ TEST_F(SaveFailuresTest, LeavingACardTheWalletRefusesAsksFirstAndNoKeepsIt) {
     EXPECT_EQ(storedNumber(current), "11-22");  // the edit went, as the user chose
 }
 
+// Delete stores the card in the pane before it asks; when the wallet refuses the edit, the user
+// is asked first whether to go on without it, and No keeps the card and what was typed.
+TEST_F(SaveFailuresTest, DeletingACardWhoseEditTheWalletRefusesAsksAboutTheEditFirst) {
+    typeNumber(current, "77-88");
+    tree().setFocus();
+    failWrites(FileError::NoSpace);
+    messages.answers = {MessageAnswer::No};
+    QTest::keyClick(&tree(), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(onlyBox().textId, kCardNotStoredLeaveText);  // and no delete question
+    EXPECT_TRUE(views().records().readCardRecord(current));
+    EXPECT_EQ(pane().cardId(), current);
+    EXPECT_EQ(pane().rows().rows()[1].second, "77-88");
+
+    faulty.failWrites(false);
+    messages.answers = {MessageAnswer::No};
+    QTest::keyClick(&tree(), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(onlyBox().textId, WalletCommands::kDeleteCardQuestion);
+    EXPECT_EQ(storedNumber(current), "77-88");
+}
+
 TEST_F(SaveFailuresTest, ANewCardOrANewCategoryTheWalletRefusesIsToldAndNothingIsAdded) {
     failWrites(FileError::NoSpace);
     select(plain);

@@ -60,6 +60,30 @@ TEST_F(WalletCommandsTest, DeletingACardAsksFirstAndCuttingDoesNot) {
     EXPECT_FALSE(views().records().readCardRecord(current));
 }
 
+// A name typed into the pane and not yet stored is stored before the question, which names
+// the card as the user sees it; No keeps the card, renamed.
+TEST_F(WalletCommandsTest, TheDeleteQuestionNamesTheCardAsRenamedInThePane) {
+    frame().show();
+    select(current);
+    pane().enterEditMode();
+    settle();
+    QLineEdit& editor = *pane().fieldEditor();
+    ASSERT_EQ(pane().editRow(), 0);  // the name
+    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&editor, "Renamed");
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {},
+                      tree().visualRect(views().treeModel().indexOfId(current)).center());
+    ASSERT_EQ(QApplication::focusWidget(), &tree());
+    messages.shown.clear();
+    messages.answers = {MessageAnswer::No};
+    QTest::keyClick(&tree(), Qt::Key_Delete);
+    EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCardQuestion});
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.front().box.text.toStdString(), "Delete the card \"Renamed\"? This cannot be undone.");
+    ASSERT_TRUE(views().records().readCardRecord(current));
+    EXPECT_EQ(views().records().readCardRecord(current)->name(), u"Renamed");
+}
+
 TEST_F(WalletCommandsTest, DeletingAProtectedCategoryOfALockedWalletNeedsThePasswordBeforeTheQuestion) {
     select(plain);
     tree().setFocus();
@@ -275,6 +299,34 @@ TEST_F(WalletCommandsTest, TheTitleNamesTheNewWalletWhileItsQuestionsAreAsked) {
     settle();
     EXPECT_EQ(titles, std::vector<QString>(2, "fresh - Stashfolio Pro"));
     EXPECT_EQ(frame().windowTitle(), "fresh - Stashfolio Pro");
+}
+
+// Two names that differ only in letter case are two wallets: each keeps its own place in the
+// recent list with its cached password, and the title names the one open.
+TEST_F(WalletCommandsTest, NamesThatDifferInCaseAreTwoWallets) {
+    application->settings()->setPasswordCaching(true);
+    const struct {
+        const char* name;
+        const char* password;
+    } made[] = {{"case.stw", "lower"}, {"Case.stw", "upper"}};
+    for (const auto& wallet : made) {
+        chosenPath = QString::fromStdString(config.file(wallet.name));
+        newPassword = wallet.password;
+        messages.answers = {MessageAnswer::No};  // no default categories
+        application->route(c::kNewWallet);
+        settle();
+        untilIdle();
+        EXPECT_TRUE(frame().windowTitle().startsWith(QString::fromStdString(
+            std::filesystem::path(wallet.name).stem().string() + " - ")))
+            << frame().windowTitle().toStdString();
+    }
+    MruList& recent = application->recentWallets();
+    ASSERT_EQ(recent.count(), 3);
+    EXPECT_EQ(recent.entry(0)->path, config.file("Case.stw"));
+    EXPECT_EQ(recent.entry(0)->password.view(), "upper");
+    EXPECT_EQ(recent.entry(1)->path, config.file("case.stw"));
+    EXPECT_EQ(recent.entry(1)->password.view(), "lower");
+    EXPECT_EQ(recent.entry(2)->path, config.file("home.stw"));
 }
 
 TEST_F(WalletCommandsTest, TheFirstRecentWalletIsTheOpenOne) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/card_forms.h"
+#include "forms/predefined_categories.h"
 #include "support/resource_texts.h"
 
 namespace stashfolio::forms {
@@ -263,6 +264,20 @@ TEST(BuiltInForms, GiveNothingOutsideTheTable) {
     }
     EXPECT_EQ(builtInFormAt(builtInFormCount()), nullptr);
     EXPECT_EQ(builtInFormAt(std::numeric_limits<std::size_t>::max()), nullptr);
+}
+
+// A ready-made category hands its form to every new card made in it: it must be one there is.
+TEST(PredefinedCategories, EachOffersABuiltInFormOrNone) {
+    std::size_t withForm = 0;
+    for (std::size_t i = 0; i < kPredefinedCategoryCount; ++i) {
+        const PredefinedCategory* entry = predefinedCategoryAt(i);
+        ASSERT_NE(entry, nullptr) << "entry " << i;
+        if (entry->defaultForm == 0) continue;
+        ++withForm;
+        EXPECT_NE(findBuiltInForm(entry->defaultForm), nullptr) << "entry " << i << ", form " << entry->defaultForm;
+    }
+    EXPECT_GT(withForm, 0u);  // the table has at least one, which the check above reached
+    EXPECT_EQ(predefinedCategoryAt(kPredefinedCategoryCount), nullptr);
 }
 
 // ---- Their texts in the resource library ----

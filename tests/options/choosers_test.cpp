@@ -297,7 +297,7 @@ TEST_F(ChooserTest, PredefinedChooserGivesNameIconFormAndTheCheckBox) {
     const auto make = [this] {
         return PredefinedCategoryChooser::create(*library, fonts, *smallIcons, nullptr, true);
     };
-    const PredefinedCategoryChoice entry40{library->windowText(11040), 0, 31, true};
+    const PredefinedCategoryChoice entry40{library->windowText(11040), 0, 531, true};
     expectEveryWayOut(make, 40, entry40, std::optional<PredefinedCategoryChoice>());
 }
 

@@ -172,20 +172,23 @@ TEST_F(DevicePanelTest, GoingToAFolderShowsItsWalletsAndSaysWhereTheDialogIs) {
 }
 
 TEST_F(DevicePanelTest, TheFolderOnShowIsNamedByTheFirstDeviceOrTheSyncFolderThatHoldsIt) {
-    devices = {{"Pocket", at("Pocket").toUpper(), DeviceKind::PocketPc},
+    ASSERT_TRUE(QDir().mkpath(at("SYNC")));
+    devices = {{"Capitals", at("Other").toUpper(), DeviceKind::Other},
+               {"Pocket", at("Pocket"), DeviceKind::PocketPc},
                {"Inner", at("Pocket/Wallets"), DeviceKind::Other},
                {"Stick", {}, DeviceKind::Other}};
-    syncFolder = at("Sync") + "/";
+    syncFolder = at("Other") + "/../Sync/";  // compared clean
     auto wallet = show();
     const struct {
         QString folder;
         QString place;
     } visits[] = {
-        {at("Pocket"), inDevice("Pocket")},           // stored in capitals
+        {at("Pocket"), inDevice("Pocket")},
         {at("Pocket/Wallets"), inDevice("Pocket")},   // the first device in the list that holds it
         {at("Pocket copy"), QString()},               // begins as the device's folder does
+        {at("SYNC"), QString()},                      // another folder than "Sync"
         {at("Sync"), inSyncFolder()},
-        {at("Other"), QString()},
+        {at("Other"), QString()},                     // not the device's "OTHER"
     };
     for (const auto& visit : visits) {
         SCOPED_TRACE(visit.folder.toStdString());

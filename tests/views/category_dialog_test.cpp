@@ -495,7 +495,7 @@ TEST_F(CategoryDialogTest, ACancelledIconChooserKeepsTheIcon) {
 // ---- The ready-made categories ----
 
 TEST_F(CategoryDialogTest, AReadyMadeCategoryGivesNameAndIconAndInNewModeItsForm) {
-    const QString miscellaneous = library->windowText(11040);  // entry 40: icon 0, form 31
+    const QString miscellaneous = library->windowText(11040);  // entry 40: icon 0, form 531
     const QString banking = library->windowText(11002);        // entry 2: icon 11, no form
     const struct {
         const char* name;
@@ -505,13 +505,13 @@ TEST_F(CategoryDialogTest, AReadyMadeCategoryGivesNameAndIconAndInNewModeItsForm
         CategoryValues taken;
         int listRow;  // what the form list shows afterwards; -1 none
     } cases[] = {
-        {"new, entry 40", Mode::New, 40, false, {miscellaneous.toStdString(), 0, false, 31}, -1},
+        {"new, entry 40", Mode::New, 40, false, {miscellaneous.toStdString(), 0, false, 531}, 30},
         {"properties, entry 40", Mode::Properties, 40, false,
          {miscellaneous.toStdString(), 0, false, 512}, 11},
         {"new, entry 40, form not wanted", Mode::New, 40, true,
          {miscellaneous.toStdString(), 0, false, 512}, 11},
         {"properties, entry 40, form wanted", Mode::Properties, 40, true,
-         {miscellaneous.toStdString(), 0, false, 31}, -1},
+         {miscellaneous.toStdString(), 0, false, 531}, 30},
         {"new, an entry without a form", Mode::New, 2, false, {banking.toStdString(), 11, false, 512},
          11},
     };
