@@ -178,7 +178,7 @@ void Application::createWalletAccess() {
             recent_->putInFront(path, password);
             refreshRecentMenu();
         },
-        registration()});
+        registration(), [this] { recent_->forgetPasswords(); }, seams_.milliseconds});
     access_ = std::make_unique<WalletAccess>(WalletAccessServices{
         *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, dialogs_.choices,
         [this] { walletOpened(); },

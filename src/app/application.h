@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,6 +90,9 @@ struct ApplicationSeams {
     WalletDialogs dialogs;
     // The clock of every timing rule; by default the system's.
     const store::Clock* clock = nullptr;
+    // Monotonic milliseconds for the short windows of key handling; by default the system's
+    // steady clock.
+    std::function<std::int64_t()> milliseconds = {};
     // The files of the wallets; by default the system's.
     store::FileSystem* files = nullptr;
     // The program that hands web and e-mail addresses to the desktop; by default xdg-open.

@@ -1,10 +1,12 @@
 #include "app/password_prompt.h"
 
-#include <QByteArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "app/focus_keeper.h"
@@ -24,6 +26,10 @@ namespace sec = store::security;
 constexpr int kTypedReadLength = 63;
 constexpr int kOkReadLength = 23;
 
+// Room in the box's buffer for any text it takes, so that typing never outgrows the buffer
+// (an outgrown one is given up with the text typed so far in it).
+constexpr qsizetype kBoxRoom = 128;
+
 constexpr char kCachingOnCode[] = "keep:yes";
 constexpr char kCachingOffCode[] = "hold:none";
 
@@ -32,8 +38,27 @@ std::unique_ptr<QDialog> asDialog(std::unique_ptr<QWidget> widget) {
     return std::unique_ptr<QDialog>(static_cast<QDialog*>(widget.release()));
 }
 
-bool isCode(const QString& text, const char* code) {
+bool isCode(QStringView text, const char* code) {
     return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+}
+
+// The UTF-8 bytes of typed text, made straight into held memory.
+HeldPassword heldUtf8(QStringView text) {
+    std::array<char, 3 * kTypedReadLength + 1> bytes{};
+    QStringEncoder encoder(QStringConverter::Utf8);
+    const char* end = encoder.appendToBuffer(bytes.data(), text.left(kTypedReadLength));
+    HeldPassword held;
+    held.assign({bytes.data(), static_cast<std::size_t>(end - bytes.data())});
+    store::secureWipe(bytes.data(), bytes.size());
+    return held;
+}
+
+// Overwrites the box's text where the box keeps it, to the end of its buffer, and empties the
+// box: emptying alone leaves the text behind a terminator.
+void wipeBox(QLineEdit& box) {
+    const QString shared = box.text();  // the box's own buffer, not a copy
+    store::secureWipe(const_cast<QChar*>(shared.constData()), std::size_t(shared.capacity()) * sizeof(QChar));
+    box.clear();
 }
 
 }  // namespace
@@ -67,6 +92,9 @@ PasswordDialog::PasswordDialog(const PasswordPromptServices& services,
     if (!s_.icon.isNull()) dialog_->setWindowIcon(s_.icon);
     controls_.password->setEchoMode(QLineEdit::Password);
     controls_.password->setMaxLength(kMaxLength);
+    QString room;
+    room.reserve(kBoxRoom);
+    controls_.password->setText(room);
     // The keypad never takes the focus, so the box keeps its caret and selection for it.
     for (QPushButton* button : controls_.digits) button->setFocusPolicy(Qt::NoFocus);
     controls_.backspace->setFocusPolicy(Qt::NoFocus);
@@ -87,6 +115,11 @@ void PasswordDialog::connectControls() {
     QObject* context = &context_;
     QLineEdit* box = controls_.password;
     QObject::connect(box, &QLineEdit::textChanged, context, [this] { passwordChanged(); });
+    // Undo is never offered for a masked box, yet the box records every typed character for
+    // it: the record is dropped after each change.
+    QObject::connect(box, &QLineEdit::textChanged, context, [this] {
+        QTimer::singleShot(0, &context_, [this] { forgetUndo(); });
+    });
     QObject::connect(controls_.ok, &QPushButton::clicked, context, [this] { okPressed(); });
     QObject::connect(controls_.cancel, &QPushButton::clicked, d, &QDialog::reject);
     for (std::size_t digit = 0; digit < controls_.digits.size(); ++digit) {
@@ -122,34 +155,38 @@ void PasswordDialog::showCountdown() {
 }
 
 void PasswordDialog::passwordChanged() {
-    // A right password ends the prompt as soon as it is in the box.
-    if (unlocksWallet(controls_.password->text().left(kTypedReadLength))) acceptPassword();
+    // A right password ends the prompt as soon as it is in the box, leaving the recent
+    // wallets as they are.
+    const QString shared = controls_.password->text();
+    if (!unlocksWallet(QStringView(shared).left(kTypedReadLength))) return;
+    if (closedByTyping_) closedByTyping_();
+    dialog_->accept();
 }
 
 void PasswordDialog::okPressed() {
-    const QString text = controls_.password->text().left(kOkReadLength);
+    const QString shared = controls_.password->text();
+    const QStringView text = QStringView(shared).left(kOkReadLength);
     if (text.isEmpty()) {
         dialog_->reject();
         return;
     }
     if (takeHiddenCode(text)) return;
     if (unlocksWallet(text)) {
-        acceptPassword();
+        acceptConfirmedPassword();
         return;
     }
     wrongPassword();
 }
 
-// However it was given, the password that unlocked the wallet is kept with the recent wallet
-// while caching is on.
-void PasswordDialog::acceptPassword() {
+// A password confirmed with OK is kept with the recent wallet while caching is on.
+void PasswordDialog::acceptConfirmedPassword() {
     if (s_.rememberPassword && s_.settings.passwordCaching()) {
         s_.rememberPassword(wallet_.path(), accepted_.view());
     }
     dialog_->accept();
 }
 
-bool PasswordDialog::takeHiddenCode(const QString& text) {
+bool PasswordDialog::takeHiddenCode(QStringView text) {
     bool caching;
     if (isCode(text, kCachingOnCode)) {
         caching = true;
@@ -159,6 +196,7 @@ bool PasswordDialog::takeHiddenCode(const QString& text) {
         return false;
     }
     s_.settings.setPasswordCaching(caching);
+    if (!caching && s_.forgetPasswords) s_.forgetPasswords();
     s_.messages.show(dialog_.get(), caching ? kCachingOnText : kCachingOffText, kCachingCaption,
                      {MessageButtons::Ok, MessageIcon::Information});
     controls_.password->clear();
@@ -198,21 +236,32 @@ bool PasswordDialog::writeLockout() {
     return true;
 }
 
-bool PasswordDialog::unlocksWallet(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    const bool right = wallet_.checkPassword({bytes.constData(), std::size_t(bytes.size())}, true);
-    if (right) accepted_.assign({bytes.constData(), std::size_t(bytes.size())});
-    store::secureWipe(bytes.data(), std::size_t(bytes.size()));
+bool PasswordDialog::unlocksWallet(QStringView text) {
+    HeldPassword typed = heldUtf8(text);
+    const bool right = wallet_.checkPassword(typed.view(), true);
+    if (right) accepted_ = std::move(typed);
     return right;
+}
+
+// Setting the box's own text again drops its undo record; the caret stays where it was.
+void PasswordDialog::forgetUndo() {
+    QLineEdit* box = controls_.password;
+    const int caret = box->cursorPosition();
+    const QString shared = box->text();
+    const bool blocked = box->blockSignals(true);
+    box->setText(shared);
+    box->blockSignals(blocked);
+    box->setCursorPosition(caret);
 }
 
 void PasswordDialog::finished() {
     timer_.stop();
     // The accepted password is held apart; the box lets go of its text.
-    controls_.password->clear();
+    wipeBox(*controls_.password);
 }
 
-PasswordPrompt::PasswordPrompt(PasswordPromptServices services) : s_(std::move(services)) {}
+PasswordPrompt::PasswordPrompt(PasswordPromptServices services)
+    : s_(std::move(services)), enterGuard_(s_.milliseconds) {}
 
 PromptResult PasswordPrompt::ask(QWidget* owner, store::WalletFile& wallet,
                                  PromptPurpose /*purpose: both ask alike*/, PromptAnswer answer) {
@@ -224,6 +273,7 @@ PromptResult PasswordPrompt::ask(QWidget* owner, store::WalletFile& wallet,
     const FocusKeeper focus;
     if (!refusedByLockout(owner, security)) {
         if (auto dialog = PasswordDialog::create(s_, owner, wallet, security)) {
+            dialog->setClosedByTyping([this] { enterGuard_.arm(); });
             result.confirmed = dialog->exec();
             if (result.confirmed && answer == PromptAnswer::WithPassword) {
                 result.password.assign(dialog->acceptedPassword().view());

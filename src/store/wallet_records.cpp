@@ -133,6 +133,8 @@ std::optional<CardContent> WalletRecords::readCard(std::uint32_t id) {
     RecordWalker walker(*wallet_.file());
     const auto found = findRecord(wallet_, walker, RecordKind::Card, id);
     if (!found) return std::nullopt;
+    // Without the key an enciphered payload would read as noise, and be written back so.
+    if (found->card().enciphered() == 1 && !wallet_.holdsKey()) return std::nullopt;
     CardContent content{found->card(), {}};
     std::vector<std::uint8_t> whole;
     if (!walker.copyWhole(*found, whole)) {
@@ -202,6 +204,7 @@ bool WalletRecords::updateCategory(CategoryRecord& record) {
     if (!old) return false;
     record.setWrittenAt(wallet_.services().clock.localNow());
     const bool reciphered = record.protectedFlag() != old->protectedFlag();
+    if (reciphered && !wallet_.holdsKey()) return false;
     const std::uint32_t target = record.protectedFlag() == 1 ? 1 : 0;
     const WalletKey& key = wallet_.key();
     // The record and, when its protection changes, its cards' enciphering change together.
