@@ -124,7 +124,7 @@ bool Application::start(const QString& commandLine) {
         [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
     viewers_ = std::make_unique<interchange::ExternalViewers>(
         urlOpener(), [this](const QUrl& url) { addressNotTaken(url); });
-    wallet_ = std::make_unique<store::WalletFile>(
+    wallet_ = platform::makeLocked<store::WalletFile>(
         store::WalletServices{files_, clock_, *host_, &companion_});
 
     media_ = std::make_unique<media::MediaSet>();

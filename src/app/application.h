@@ -22,6 +22,7 @@
 #include "forms/card_forms.h"
 #include "interchange/external_viewers.h"
 #include "store/settings_blocks.h"
+#include "platform/locked_memory.h"
 #include "platform/posix_file_system.h"
 #include "platform/secret_seal.h"
 #include "platform/registry_store.h"
@@ -199,7 +200,8 @@ private:
     std::unique_ptr<options::FontSet> fonts_;
     std::unique_ptr<media::MediaSet> media_;
     forms::FormCatalog forms_;
-    std::unique_ptr<store::WalletFile> wallet_;
+    // In locked memory: it holds the wallet key and password text while unlocked.
+    platform::LockedPtr<store::WalletFile> wallet_;
     PaneFacts panes_;
     std::unique_ptr<CommandActions> actions_;
     std::unique_ptr<MainFrame> frame_;
