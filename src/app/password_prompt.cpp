@@ -11,6 +11,7 @@
 
 #include "app/focus_keeper.h"
 #include "ui/message_layer.h"
+#include "ui/password_box.h"
 #include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "store/lockout.h"
@@ -25,10 +26,6 @@ namespace sec = store::security;
 // What the password box gives up: the change handler reads up to 63 characters, OK up to 23.
 constexpr int kTypedReadLength = 63;
 constexpr int kOkReadLength = 23;
-
-// Room in the box's buffer for any text it takes, so that typing never outgrows the buffer
-// (an outgrown one is given up with the text typed so far in it).
-constexpr qsizetype kBoxRoom = 128;
 
 constexpr char kCachingOnCode[] = "keep:yes";
 constexpr char kCachingOffCode[] = "hold:none";
@@ -51,14 +48,6 @@ HeldPassword heldUtf8(QStringView text) {
     held.assign({bytes.data(), static_cast<std::size_t>(end - bytes.data())});
     store::secureWipe(bytes.data(), bytes.size());
     return held;
-}
-
-// Overwrites the box's text where the box keeps it, to the end of its buffer, and empties the
-// box: emptying alone leaves the text behind a terminator.
-void wipeBox(QLineEdit& box) {
-    const QString shared = box.text();  // the box's own buffer, not a copy
-    store::secureWipe(const_cast<QChar*>(shared.constData()), std::size_t(shared.capacity()) * sizeof(QChar));
-    box.clear();
 }
 
 }  // namespace
@@ -92,9 +81,7 @@ PasswordDialog::PasswordDialog(const PasswordPromptServices& services,
     if (!s_.icon.isNull()) dialog_->setWindowIcon(s_.icon);
     controls_.password->setEchoMode(QLineEdit::Password);
     controls_.password->setMaxLength(kMaxLength);
-    QString room;
-    room.reserve(kBoxRoom);
-    controls_.password->setText(room);
+    guardPasswordBox(*controls_.password, context_);
     // The keypad never takes the focus, so the box keeps its caret and selection for it.
     for (QPushButton* button : controls_.digits) button->setFocusPolicy(Qt::NoFocus);
     controls_.backspace->setFocusPolicy(Qt::NoFocus);
@@ -115,11 +102,6 @@ void PasswordDialog::connectControls() {
     QObject* context = &context_;
     QLineEdit* box = controls_.password;
     QObject::connect(box, &QLineEdit::textChanged, context, [this] { passwordChanged(); });
-    // Undo is never offered for a masked box, yet the box records every typed character for
-    // it: the record is dropped after each change.
-    QObject::connect(box, &QLineEdit::textChanged, context, [this] {
-        QTimer::singleShot(0, &context_, [this] { forgetUndo(); });
-    });
     QObject::connect(controls_.ok, &QPushButton::clicked, context, [this] { okPressed(); });
     QObject::connect(controls_.cancel, &QPushButton::clicked, d, &QDialog::reject);
     for (std::size_t digit = 0; digit < controls_.digits.size(); ++digit) {
@@ -243,21 +225,10 @@ bool PasswordDialog::unlocksWallet(QStringView text) {
     return right;
 }
 
-// Setting the box's own text again drops its undo record; the caret stays where it was.
-void PasswordDialog::forgetUndo() {
-    QLineEdit* box = controls_.password;
-    const int caret = box->cursorPosition();
-    const QString shared = box->text();
-    const bool blocked = box->blockSignals(true);
-    box->setText(shared);
-    box->blockSignals(blocked);
-    box->setCursorPosition(caret);
-}
-
 void PasswordDialog::finished() {
     timer_.stop();
     // The accepted password is held apart; the box lets go of its text.
-    wipeBox(*controls_.password);
+    wipePasswordBox(*controls_.password);
 }
 
 PasswordPrompt::PasswordPrompt(PasswordPromptServices services)

@@ -150,7 +150,6 @@ private:
     void wrongPassword();
     bool writeLockout();
     bool unlocksWallet(QStringView text);
-    void forgetUndo();
     void acceptConfirmedPassword();
     void showCountdown();
     void finished();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ui/message_layer.h"
+#include "ui/password_box.h"
 #include "ui/resource_library.h"
 #include "options/dialog_support.h"
 #include "store/wipe.h"
@@ -18,17 +19,15 @@ namespace {
 constexpr char kSmallIcon[] = ":/icons/5007/16.png";
 
 // A password box's text as UTF-8 into out, cut to the password limit without splitting a
-// character. The copies made on the way are wiped.
+// character. It is read in the box's own buffer, so no copy is made on the way.
 void readPassword(const QLineEdit& box, std::string& out) {
-    QString text = box.text();
+    const QString shared = box.text();
+    QStringView text(shared);
     if (text.size() > NewPasswordDialog::kMaxLength) {
         const int limit = NewPasswordDialog::kMaxLength;
-        text.truncate(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+        text = text.left(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
     }
-    QByteArray bytes = text.toUtf8();
-    out.assign(bytes.constData(), std::size_t(bytes.size()));
-    store::secureWipe(bytes.data(), std::size_t(bytes.size()));
-    store::secureWipe(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    app::passwordUtf8(text, out);
 }
 
 }  // namespace
@@ -61,7 +60,7 @@ NewPasswordDialog::NewPasswordDialog(const app::Messages& messages,
     for (QLineEdit* box : {&password_, &confirm_}) {
         box->setEchoMode(QLineEdit::Password);
         box->setMaxLength(kMaxLength);
-        box->clear();
+        app::guardPasswordBox(*box, *dialog_);
     }
     const QIcon icon(QString::fromLatin1(kSmallIcon));
     if (!icon.isNull()) dialog_->setWindowIcon(icon);
@@ -89,10 +88,9 @@ void NewPasswordDialog::okPressed() {
     store::wipeString(second);
 }
 
-// setText rather than clear(): it also drops the boxes' undo history.
 void NewPasswordDialog::clearBoxes() {
-    password_.setText(QString());
-    confirm_.setText(QString());
+    app::wipePasswordBox(password_);
+    app::wipePasswordBox(confirm_);
 }
 
 std::optional<std::string> NewPasswordDialog::exec(const app::DialogOpenHook& onOpen) {

@@ -164,6 +164,42 @@ TEST_F(PromptWindowTest, NoCopyOfTheTypedPasswordOutlivesTheLockOrTheClose) {
     EXPECT_EQ(closed.utf16, 0);
 }
 
+// A password change goes through the prompt (the current password) and the new-password
+// dialog (the new one, twice); once the wallet is locked neither password is left anywhere, be
+// it short enough to live inside a string object or long enough for a buffer of its own.
+TEST_F(PromptWindowTest, NoCopyOfEitherPasswordOutlivesTheLockAfterAChange) {
+    for (const std::size_t length : {12u, 23u}) {
+        SCOPED_TRACE(length);
+        testing::SecretProbe current(length, 3 + unsigned(length));
+        testing::SecretProbe fresh(length, 5 + unsigned(length));
+        start(current.text());
+        milliseconds += 1000;  // well past the Enter guard of any earlier prompt
+        bool changed = false;
+        whenModal({[&](QWidget& prompt) { typeInto(promptBox(prompt), current.text()); },
+                   [&](QWidget& dialog) {
+                       for (const char* box : {"c1036", "c1037"}) {
+                           typeInto(dialog.findChild<QLineEdit*>(QString::fromLatin1(box)), fresh.text());
+                       }
+                       QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("c1")), Qt::LeftButton);
+                       changed = true;
+                   }});
+        command(c::kChangePassword);
+        ASSERT_TRUE(changed);
+        ASSERT_EQ(messages.shown.back().box.text, "The wallet's password has been changed.");
+        EXPECT_LE(fresh.count().utf8, 1) << "the wallet's own text, while it is unlocked";
+        EXPECT_EQ(fresh.count().utf16, 0);
+        EXPECT_EQ(current.count().total(), 0) << "the old password is of no more use";
+
+        command(c::kLockToggle);
+        ASSERT_TRUE(application->wallet().isLocked());
+        EXPECT_EQ(fresh.count().total(), 0);
+        EXPECT_EQ(current.count().total(), 0);
+        application->shutDown();
+        application.reset();
+        std::filesystem::remove(config.file("home.stw"));
+    }
+}
+
 // Change password asks for the current password first; the prompt closes as its last letter is
 // typed, and the Enter the user presses next must not submit the empty new-password dialog.
 // Return and keypad Enter are swallowed until half a second has passed, and only then reach it.
