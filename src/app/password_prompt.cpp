@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QStringEncoder>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -181,7 +180,8 @@ bool PasswordDialog::takeHiddenCode(QStringView text) {
     if (!caching && s_.forgetPasswords) s_.forgetPasswords();
     s_.messages.show(dialog_.get(), caching ? kCachingOnText : kCachingOffText, kCachingCaption,
                      {MessageButtons::Ok, MessageIcon::Information});
-    controls_.password->clear();
+    // The code read is still shared: emptying in place would move the box to a small buffer.
+    emptyPasswordBox(*controls_.password);
     controls_.password->setFocus();
     return true;
 }

@@ -24,10 +24,14 @@ void forgetUndo(QLineEdit& box) {
 
 }  // namespace
 
-void guardPasswordBox(QLineEdit& box, QObject& context) {
+void emptyPasswordBox(QLineEdit& box) {
     QString room;
     room.reserve(kBoxRoom);
     box.setText(room);
+}
+
+void guardPasswordBox(QLineEdit& box, QObject& context) {
+    emptyPasswordBox(box);
     // After the change has been handled everywhere, the box is no longer inside its own edit.
     QObject::connect(&box, &QLineEdit::textChanged, &context, [&box, &context] {
         QTimer::singleShot(0, &context, [&box] { forgetUndo(box); });

@@ -17,6 +17,8 @@ namespace stashfolio::app {
 // Reserves the box's buffer and drops its undo record after each change; the connections end
 // with context.
 void guardPasswordBox(QLineEdit& box, QObject& context);
+// Empties the box into a fresh reserved buffer, as the guard starts it.
+void emptyPasswordBox(QLineEdit& box);
 // Overwrites the box's text in its own buffer and empties the box, undo record and all.
 void wipePasswordBox(QLineEdit& box);
 // Text as UTF-8 into out, which is assumed to be wiped by its owner; no other copy is made.
