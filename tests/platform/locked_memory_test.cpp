@@ -61,7 +61,9 @@ TEST(LockedMemoryTest, SecretsLiveInLockedPagesLeftOutOfCoreDumps) {
     for (const void* held : {static_cast<const void*>(secret.get()), static_cast<const void*>(bytes.view().data())}) {
         const std::string flags = flagsOfMappingAt(held);
         EXPECT_TRUE(hasFlag(flags, "dd")) << flags;
-        if (mayLock()) EXPECT_TRUE(hasFlag(flags, "lo")) << flags;
+        if (mayLock()) {
+            EXPECT_TRUE(hasFlag(flags, "lo")) << flags;
+        }
     }
     EXPECT_EQ(bytes.view(), "kept apart");
 }
