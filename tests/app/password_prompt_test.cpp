@@ -76,7 +76,7 @@ protected:
                 if (!onShown) return;
                 QTimer::singleShot(0, &dialog, [&dialog, act = onShown] { act(dialog); });
             },
-            [this] { ++forgotten; }});
+            [this] { ++forgotten; }, {}});
         createLockedWallet(kPassword);
     }
 
@@ -248,6 +248,23 @@ TEST_F(PasswordPromptTest, OnlyAPasswordConfirmedWithOkIsRememberedWhileCachingI
         const Entries expected = caching && withOk ? Entries{{kPath, kPassword}} : Entries{};
         EXPECT_EQ(remembered, expected);
     }
+}
+
+// A masked box never offers undo, yet it would record every typed character for it: the
+// record is dropped after each change, and the caret stays where the user put it.
+TEST_F(PasswordPromptTest, TheBoxKeepsNoUndoRecordOfWhatWasTyped) {
+    auto d = showDialog();
+    ASSERT_NE(d, nullptr);
+    QLineEdit* edit = box(*d);
+    QTest::keyClicks(edit, "abd");
+    QApplication::processEvents();
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, 'c');
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), "abcd");
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    edit->setEchoMode(QLineEdit::Normal);  // only an unmasked box would offer its record
+    EXPECT_FALSE(edit->isUndoAvailable());
 }
 
 TEST_F(PasswordPromptTest, OkOnAnEmptyBoxCancels) {
