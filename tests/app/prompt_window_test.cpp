@@ -35,6 +35,7 @@ namespace c = commands;
 // The scan finds a secret where it is, also one whose first character was overwritten (as an
 // emptied string leaves it), and stops finding it once it is wiped.
 TEST(SecretProbeTest, FindsEachFormOfTheSecretUntilItIsWiped) {
+    if (!testing::SecretProbe::kScannable) GTEST_SKIP() << "no memory scan under AddressSanitizer";
     testing::SecretProbe probe(24, 7);
     ASSERT_EQ(probe.text().size(), 24u);
     EXPECT_EQ(probe.count().total(), 0);
@@ -140,6 +141,7 @@ protected:
 };
 
 TEST_F(PromptWindowTest, NoCopyOfTheTypedPasswordOutlivesTheLockOrTheClose) {
+    if (!testing::SecretProbe::kScannable) GTEST_SKIP() << "no memory scan under AddressSanitizer";
     testing::SecretProbe password(20, 26);
     start(password.text());
     EXPECT_EQ(password.count().total(), 0) << "made and shut down by another instance";
@@ -168,6 +170,7 @@ TEST_F(PromptWindowTest, NoCopyOfTheTypedPasswordOutlivesTheLockOrTheClose) {
 // dialog (the new one, twice); once the wallet is locked neither password is left anywhere, be
 // it short enough to live inside a string object or long enough for a buffer of its own.
 TEST_F(PromptWindowTest, NoCopyOfEitherPasswordOutlivesTheLockAfterAChange) {
+    if (!testing::SecretProbe::kScannable) GTEST_SKIP() << "no memory scan under AddressSanitizer";
     for (const std::size_t length : {12u, 23u}) {
         SCOPED_TRACE(length);
         testing::SecretProbe current(length, 3 + unsigned(length));

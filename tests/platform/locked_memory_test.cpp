@@ -36,8 +36,11 @@ std::string flagsOfMappingAt(const void* address) {
     return {};
 }
 
-// Whether this process may lock a page at all.
+// Whether this process may lock a page at all (AddressSanitizer makes locking do nothing).
 bool mayLock() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#endif
     rlimit limit{};
     return geteuid() == 0 || (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur >= 4 * 4096);
 }

@@ -23,6 +23,13 @@ struct SecretCopies {
 class SecretProbe {
 public:
     static constexpr std::size_t kMaxLength = 63;
+    // Under AddressSanitizer freed blocks wait unwiped in a quarantine and the shadow memory
+    // spans terabytes: a scan there would neither end soon nor tell the program's copies.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kScannable = false;
+#else
+    static constexpr bool kScannable = true;
+#endif
 
     // A secret of `length` lower-case letters (3 to kMaxLength) picked by seed.
     SecretProbe(std::size_t length, unsigned seed);
