@@ -140,7 +140,7 @@ bool Application::start(const QString& commandLine) {
     media_->artwork().loadStatusIcons();
     loadSettings();
     createKeeper();
-    wallet_ = std::make_unique<store::WalletFile>(
+    wallet_ = platform::makeLocked<store::WalletFile>(
         store::WalletServices{files_, clock_, *host_, &companion_, keeper_.get()});
     showGuideOnFirstRun();
     if (!createMainFrame()) return false;
@@ -191,7 +191,7 @@ void Application::createWalletAccess() {
             recent_->putInFront(path, password);
             refreshRecentMenu();
         },
-        registration()});
+        registration(), [this] { recent_->forgetPasswords(); }, seams_.milliseconds});
     access_ = std::make_unique<WalletAccess>(WalletAccessServices{
         *frame_, *wallet_, *messages_, [this] { return confirmPassword(); }, dialogs_.choices,
         [this] { walletOpened(); },
@@ -625,7 +625,8 @@ bool Application::unlockWallet(store::WalletFile& wallet) {
     if (&wallet == wallet_.get()) return confirmPassword();
     if (seams_.confirmPassword) return seams_.confirmPassword(wallet);
     PasswordPrompt prompt(PasswordPromptServices{*library_, *messages_, *settings_, clock_,
-                                                 media_->artwork().icon(media::kPasswordPromptIcon), {}, registration()});
+                                                 media_->artwork().icon(media::kPasswordPromptIcon), {}, registration(),
+                                                 nullptr, seams_.milliseconds});
     return prompt.ask(frame_.get(), wallet, PromptPurpose::Access).confirmed;
 }
 

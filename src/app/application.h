@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "forms/card_forms.h"
 #include "interchange/external_viewers.h"
 #include "store/settings_blocks.h"
+#include "platform/locked_memory.h"
 #include "platform/posix_file_system.h"
 #include "platform/secret_seal.h"
 #include "platform/registry_store.h"
@@ -98,6 +100,9 @@ struct ApplicationSeams {
     WalletDialogs dialogs;
     // The clock of every timing rule; by default the system's.
     const store::Clock* clock = nullptr;
+    // Monotonic milliseconds for the short windows of key handling; by default the system's
+    // steady clock.
+    std::function<std::int64_t()> milliseconds = {};
     // The files of the wallets; by default the system's.
     store::FileSystem* files = nullptr;
     // The program that hands web and e-mail addresses to the desktop; by default xdg-open.
@@ -219,7 +224,8 @@ private:
     std::unique_ptr<media::MediaSet> media_;
     forms::FormCatalog forms_;
     std::unique_ptr<platform::FileKeeper> keeper_;
-    std::unique_ptr<store::WalletFile> wallet_;
+    // In locked memory: it holds the wallet key and password text while unlocked.
+    platform::LockedPtr<store::WalletFile> wallet_;
     PaneFacts panes_;
     std::unique_ptr<CommandActions> actions_;
     std::unique_ptr<MainFrame> frame_;

@@ -3,24 +3,18 @@
 #include <algorithm>
 
 #include "store/text.h"
-#include "store/wipe.h"
 
 namespace stashfolio::app {
 
 void HeldPassword::assign(std::string_view password) {
     const std::string_view kept = store::cutUtf8(password, store::kMaxPasswordBytes);
-    // Copy first: the text may lie in this very block.
-    std::array<char, store::kMaxPasswordBytes + 1> fresh{};
-    std::copy(kept.begin(), kept.end(), fresh.begin());
-    clear();
-    bytes_ = fresh;
-    size_ = kept.size();
-    store::secureWipe(fresh.data(), fresh.size());
+    // A fresh block first: the text may lie in the one held now, which goes wiped.
+    platform::LockedPtr<Block> fresh = platform::makeLocked<Block>();
+    std::copy(kept.begin(), kept.end(), fresh->bytes.begin());
+    fresh->size = kept.size();
+    block_ = std::move(fresh);
 }
 
-void HeldPassword::clear() {
-    store::secureWipe(bytes_.data(), bytes_.size());
-    size_ = 0;
-}
+void HeldPassword::clear() { block_.reset(); }
 
 }  // namespace stashfolio::app

@@ -1,11 +1,13 @@
 #pragma once
-// A password while the program holds it: one fixed block, never copied by growing, wiped when
-// the holder goes or takes another password. Moving it moves the bytes and wipes the source.
+// A password while the program holds it: one fixed block of locked memory (never swapped out,
+// never in a core dump), never copied by growing, wiped when the holder goes or takes another
+// password. Moving it hands the block over; the source is left empty.
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
+#include "platform/locked_memory.h"
 #include "store/wallet_key.h"
 
 namespace stashfolio::app {
@@ -13,31 +15,27 @@ namespace stashfolio::app {
 class HeldPassword {
 public:
     HeldPassword() = default;
-    ~HeldPassword() { clear(); }
     HeldPassword(const HeldPassword&) = delete;
     HeldPassword& operator=(const HeldPassword&) = delete;
-    HeldPassword(HeldPassword&& other) noexcept {
-        assign(other.view());
-        other.clear();
-    }
-    HeldPassword& operator=(HeldPassword&& other) noexcept {
-        if (this != &other) {
-            assign(other.view());
-            other.clear();
-        }
-        return *this;
-    }
+    HeldPassword(HeldPassword&& other) noexcept = default;
+    HeldPassword& operator=(HeldPassword&& other) noexcept = default;
 
     // Keeps at most the 63 bytes a wallet uses, cut at a character boundary.
     void assign(std::string_view password);
     void clear();
 
-    std::string_view view() const { return {bytes_.data(), size_}; }
-    bool empty() const { return size_ == 0; }
+    std::string_view view() const {
+        return block_ ? std::string_view(block_->bytes.data(), block_->size) : std::string_view();
+    }
+    bool empty() const { return view().empty(); }
 
 private:
-    std::array<char, store::kMaxPasswordBytes + 1> bytes_{};
-    std::size_t size_ = 0;
+    struct Block {
+        std::array<char, store::kMaxPasswordBytes + 1> bytes{};
+        std::size_t size = 0;
+    };
+    // Made on the first password; freeing it wipes it.
+    platform::LockedPtr<Block> block_;
 };
 
 }  // namespace stashfolio::app

@@ -110,6 +110,21 @@ void MruList::putInFront(std::string_view path, std::string_view password) {
     entries_ = std::move(list);  // the entries left out go, their passwords wiped
 }
 
+void MruList::replacePassword(std::string_view path, std::string_view password) {
+    const auto same = std::find_if(entries_.begin(), entries_.end(),
+                                   [wanted = fromUtf8(path)](const RecentWallet& wallet) {
+                                       return samePath(fromUtf8(wallet.path), wanted);
+                                   });
+    if (same == entries_.end()) return;
+    same->password = settings_.passwordCaching() ? SecretBytes(password) : SecretBytes();
+    save();
+}
+
+void MruList::forgetPasswords() {
+    for (RecentWallet& wallet : entries_) wallet.password.clear();
+    save();
+}
+
 std::optional<RecentWallet> MruList::entry(int index) const {
     if (index < 0 || index >= count() || entries_[index].path.empty()) return std::nullopt;
     RecentWallet wallet{entries_[index].path, {}};

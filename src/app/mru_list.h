@@ -46,6 +46,13 @@ public:
     // empty path changes nothing.
     void putInFront(std::string_view path, std::string_view password);
 
+    // The wallet's entry (of any letter case) takes password, where it stays in the list;
+    // kept only while caching is on. Stored at once, so the replaced one is gone from the
+    // settings too. No entry of path changes nothing.
+    void replacePassword(std::string_view path, std::string_view password);
+    // Wipes every kept password and stores the list without them at once.
+    void forgetPasswords();
+
     // The entry, its password only while caching is on; none outside 0 to count() - 1.
     std::optional<RecentWallet> entry(int index) const;
     int count() const { return static_cast<int>(entries_.size()); }

@@ -1,15 +1,17 @@
 #include "app/password_prompt.h"
 
-#include <QByteArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 
+#include <array>
 #include <utility>
 
 #include "app/focus_keeper.h"
 #include "ui/message_layer.h"
 #include "ui/password_limit.h"
+#include "ui/password_box.h"
 #include "ui/resource_library.h"
 #include "app/settings_store.h"
 #include "store/lockout.h"
@@ -29,8 +31,20 @@ std::unique_ptr<QDialog> asDialog(std::unique_ptr<QWidget> widget) {
     return std::unique_ptr<QDialog>(static_cast<QDialog*>(widget.release()));
 }
 
-bool isCode(const QString& text, const char* code) {
+bool isCode(QStringView text, const char* code) {
     return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+}
+
+// The UTF-8 bytes of typed text, made straight into held memory.
+HeldPassword heldUtf8(QStringView text) {
+    // The box keeps a password within the bytes a wallet hashes, so never more units than those.
+    std::array<char, 3 * store::kMaxPasswordBytes + 1> bytes{};
+    QStringEncoder encoder(QStringConverter::Utf8);
+    const char* end = encoder.appendToBuffer(bytes.data(), text.left(qsizetype(store::kMaxPasswordBytes)));
+    HeldPassword held;
+    held.assign({bytes.data(), static_cast<std::size_t>(end - bytes.data())});
+    store::secureWipe(bytes.data(), bytes.size());
+    return held;
 }
 
 }  // namespace
@@ -65,6 +79,7 @@ PasswordDialog::PasswordDialog(const PasswordPromptServices& services,
     controls_.password->setEchoMode(QLineEdit::Password);
     // The box takes every password a wallet can have, whichever program set it.
     limitPasswordBox(*controls_.password, static_cast<int>(store::kMaxPasswordBytes));
+    guardPasswordBox(*controls_.password, context_);
     // The keypad never takes the focus, so the box keeps its caret and selection for it.
     for (QPushButton* button : controls_.digits) button->setFocusPolicy(Qt::NoFocus);
     controls_.backspace->setFocusPolicy(Qt::NoFocus);
@@ -120,34 +135,38 @@ void PasswordDialog::showCountdown() {
 }
 
 void PasswordDialog::passwordChanged() {
-    // A right password ends the prompt as soon as it is in the box.
-    if (unlocksWallet(controls_.password->text())) acceptPassword();
+    // A right password ends the prompt as soon as it is in the box, leaving the recent
+    // wallets as they are.
+    const QString shared = controls_.password->text();
+    if (!unlocksWallet(QStringView(shared))) return;
+    if (closedByTyping_) closedByTyping_();
+    dialog_->accept();
 }
 
 void PasswordDialog::okPressed() {
-    const QString text = controls_.password->text();
+    const QString shared = controls_.password->text();
+    const QStringView text = QStringView(shared);
     if (text.isEmpty()) {
         dialog_->reject();
         return;
     }
     if (takeHiddenCode(text)) return;
     if (unlocksWallet(text)) {
-        acceptPassword();
+        acceptConfirmedPassword();
         return;
     }
     wrongPassword();
 }
 
-// However it was given, the password that unlocked the wallet is kept with the recent wallet
-// while caching is on.
-void PasswordDialog::acceptPassword() {
+// A password confirmed with OK is kept with the recent wallet while caching is on.
+void PasswordDialog::acceptConfirmedPassword() {
     if (s_.rememberPassword && s_.settings.passwordCaching()) {
         s_.rememberPassword(wallet_.path(), accepted_.view());
     }
     dialog_->accept();
 }
 
-bool PasswordDialog::takeHiddenCode(const QString& text) {
+bool PasswordDialog::takeHiddenCode(QStringView text) {
     bool caching;
     if (isCode(text, kCachingOnCode)) {
         caching = true;
@@ -157,9 +176,11 @@ bool PasswordDialog::takeHiddenCode(const QString& text) {
         return false;
     }
     s_.settings.setPasswordCaching(caching);
+    if (!caching && s_.forgetPasswords) s_.forgetPasswords();
     s_.messages.show(dialog_.get(), caching ? kCachingOnText : kCachingOffText, kCachingCaption,
                      {MessageButtons::Ok, MessageIcon::Information});
-    controls_.password->clear();
+    // The code read is still shared: emptying in place would move the box to a small buffer.
+    emptyPasswordBox(*controls_.password);
     controls_.password->setFocus();
     return true;
 }
@@ -196,21 +217,21 @@ bool PasswordDialog::writeLockout() {
     return true;
 }
 
-bool PasswordDialog::unlocksWallet(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    const bool right = wallet_.checkPassword({bytes.constData(), std::size_t(bytes.size())}, true);
-    if (right) accepted_.assign({bytes.constData(), std::size_t(bytes.size())});
-    store::secureWipe(bytes.data(), std::size_t(bytes.size()));
+bool PasswordDialog::unlocksWallet(QStringView text) {
+    HeldPassword typed = heldUtf8(text);
+    const bool right = wallet_.checkPassword(typed.view(), true);
+    if (right) accepted_ = std::move(typed);
     return right;
 }
 
 void PasswordDialog::finished() {
     timer_.stop();
     // The accepted password is held apart; the box lets go of its text.
-    controls_.password->clear();
+    wipePasswordBox(*controls_.password);
 }
 
-PasswordPrompt::PasswordPrompt(PasswordPromptServices services) : s_(std::move(services)) {}
+PasswordPrompt::PasswordPrompt(PasswordPromptServices services)
+    : s_(std::move(services)), enterGuard_(s_.milliseconds) {}
 
 PromptResult PasswordPrompt::ask(QWidget* owner, store::WalletFile& wallet,
                                  PromptPurpose /*purpose: both ask alike*/, PromptAnswer answer) {
@@ -222,6 +243,7 @@ PromptResult PasswordPrompt::ask(QWidget* owner, store::WalletFile& wallet,
     const FocusKeeper focus;
     if (!refusedByLockout(owner, security)) {
         if (auto dialog = PasswordDialog::create(s_, owner, wallet, security)) {
+            dialog->setClosedByTyping([this] { enterGuard_.arm(); });
             result.confirmed = dialog->exec();
             if (result.confirmed && answer == PromptAnswer::WithPassword) {
                 result.password.assign(dialog->acceptedPassword().view());

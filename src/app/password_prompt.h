@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/enter_guard.h"
 #include "app/held_password.h"
 #include "store/settings_blocks.h"
 
@@ -69,6 +70,12 @@ struct PasswordPromptServices {
     // Called with the dialog as it opens, before it is shown: it registers itself with the
     // inactivity lock here. May be empty.
     std::function<void(QDialog&)> onOpen;
+    // Caching was just turned off: the passwords already kept are forgotten at once, also
+    // where they are stored. May be empty.
+    std::function<void()> forgetPasswords;
+    // The monotonic milliseconds by which an Enter after a prompt that closed itself is timed;
+    // the system's steady clock when empty.
+    EnterGuard::Clock milliseconds;
 };
 
 // Dialog 517 at work, for one prompt: built and opened by PasswordPrompt, or by a test that
@@ -111,6 +118,9 @@ public:
     bool exec();
     QDialog& dialog() const { return *dialog_; }
 
+    // Called when a typed right password has just ended the prompt by itself.
+    void setClosedByTyping(std::function<void()> closed) { closedByTyping_ = std::move(closed); }
+
     // One step of the countdown timer: at 0:00 the prompt cancels itself.
     void tick();
     int secondsLeft() const { return countdown_; }
@@ -136,11 +146,11 @@ private:
     void typeDigit(int digit);
     void passwordChanged();
     void okPressed();
-    bool takeHiddenCode(const QString& text);
+    bool takeHiddenCode(QStringView text);
     void wrongPassword();
     bool writeLockout();
-    bool unlocksWallet(const QString& text);
-    void acceptPassword();
+    bool unlocksWallet(QStringView text);
+    void acceptConfirmedPassword();
     void showCountdown();
     void finished();
 
@@ -150,6 +160,7 @@ private:
     store::WalletFile& wallet_;
     store::SecuritySettings security_;
     HeldPassword accepted_;
+    std::function<void()> closedByTyping_;
     QTimer timer_;
     int countdown_ = kCountdownStart;
     int wrongPasswords_ = 0;
@@ -159,7 +170,8 @@ private:
 };
 
 // The prompt as callers use it: refuses at once during a lock-out, else shows dialog 517
-// modally and gives the keyboard focus back to where it was.
+// modally and gives the keyboard focus back to where it was. An Enter that arrives within
+// half a second of the prompt closing itself on a typed password goes nowhere.
 class PasswordPrompt {
 public:
     static constexpr std::uint32_t kLockedOutText = 515;
@@ -179,6 +191,8 @@ private:
     bool refusedByLockout(QWidget* owner, const store::SecuritySettings& security);
 
     PasswordPromptServices s_;
+    // Swallows the Enter that a user presses out of habit after a prompt closed itself.
+    EnterGuard enterGuard_;
 };
 
 }  // namespace stashfolio::app

@@ -141,6 +141,7 @@ void WalletCommands::changePassword() {
         s_.views.storePendingCard();
         const bool changed = s_.wallet.setPassword(*fresh, *current);
         if (changed) {
+            s_.recent.replacePassword(s_.wallet.path(), *fresh);
             s_.messages.show(&s_.frame, kPasswordChanged, kProgramTitle, {MessageButtons::Ok, MessageIcon::Information});
         } else if (s_.wallet.lastError() != store::FileError::Replaced) {
             s_.messages.show(&s_.frame, kPasswordNotChanged, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});

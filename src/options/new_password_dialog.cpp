@@ -9,6 +9,7 @@
 
 #include "ui/message_layer.h"
 #include "ui/password_limit.h"
+#include "ui/password_box.h"
 #include "ui/resource_library.h"
 #include "options/dialog_support.h"
 #include "store/wipe.h"
@@ -19,13 +20,10 @@ namespace {
 constexpr char kSmallIcon[] = ":/icons/5007/16.png";
 
 // A password box's text as UTF-8 into out; the box's rule keeps it within what a wallet uses.
-// The copies made on the way are wiped.
+// It is read in the box's own buffer, so no copy is made on the way.
 void readPassword(const QLineEdit& box, std::string& out) {
-    QString text = box.text();
-    QByteArray bytes = text.toUtf8();
-    out.assign(bytes.constData(), std::size_t(bytes.size()));
-    store::secureWipe(bytes.data(), std::size_t(bytes.size()));
-    store::secureWipe(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    const QString shared = box.text();
+    app::passwordUtf8(QStringView(shared), out);
 }
 
 }  // namespace
@@ -58,7 +56,7 @@ NewPasswordDialog::NewPasswordDialog(const app::Messages& messages,
     for (QLineEdit* box : {&password_, &confirm_}) {
         box->setEchoMode(QLineEdit::Password);
         app::limitPasswordBox(*box, kMaxLength);
-        box->clear();
+        app::guardPasswordBox(*box, *dialog_);
     }
     const QIcon icon(QString::fromLatin1(kSmallIcon));
     if (!icon.isNull()) dialog_->setWindowIcon(icon);
@@ -86,10 +84,9 @@ void NewPasswordDialog::okPressed() {
     store::wipeString(second);
 }
 
-// setText rather than clear(): it also drops the boxes' undo history.
 void NewPasswordDialog::clearBoxes() {
-    password_.setText(QString());
-    confirm_.setText(QString());
+    app::wipePasswordBox(password_);
+    app::wipePasswordBox(confirm_);
 }
 
 std::optional<std::string> NewPasswordDialog::exec(const app::DialogOpenHook& onOpen) {

@@ -2,7 +2,11 @@
 
 #include <sodium.h>
 
+#include <cstring>
+#include <new>
 #include <utility>
+
+#include "platform/locked_memory.h"
 
 namespace stashfolio::platform {
 
@@ -15,31 +19,40 @@ void wipeSecret(void* data, std::size_t size) { sodium_memzero(data, size); }
 // ---------------------------------------------------------------------------------------------
 // SecretBytes
 
-// A short string lives inside the object and a move copies it: the source is wiped as well.
-SecretBytes::SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {
-    other.wipe();
+SecretBytes::SecretBytes(std::size_t size) {
+    if (size == 0) return;
+    data_ = static_cast<char*>(allocateLocked(size));
+    if (data_ == nullptr) throw std::bad_alloc();
+    std::memset(data_, 0, size);
+    size_ = size;
 }
 
+SecretBytes::SecretBytes(std::string_view bytes) : SecretBytes(bytes.size()) {
+    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+}
+
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
 SecretBytes& SecretBytes::operator=(const SecretBytes& other) {
-    if (this != &other) {
-        wipe();  // before the assignment may give up this buffer
-        bytes_ = other.bytes_;
-    }
+    if (this != &other) *this = SecretBytes(other.view());
     return *this;
 }
 
 SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
     if (this != &other) {
         wipe();
-        bytes_ = std::move(other.bytes_);
-        other.wipe();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
     }
     return *this;
 }
 
+// Freeing locked memory wipes it.
 void SecretBytes::wipe() {
-    wipeSecret(bytes_.data(), bytes_.capacity());
-    bytes_.clear();
+    freeLocked(data_);
+    data_ = nullptr;
+    size_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +114,9 @@ std::optional<SecretBytes> SecretSeal::unprotect(std::span<const std::uint8_t> b
     if (sealKey == nullptr) return std::nullopt;
     const std::span<const std::uint8_t> sealed = blob.subspan(1 + kNonceSize);
     SecretBytes plain(sealed.size() - kTagSize);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), sealed.data(),
+    unsigned char nothing = 0;  // where an empty secret opens to
+    unsigned char* out = plain.empty() ? &nothing : reinterpret_cast<unsigned char*>(plain.data());
+    if (crypto_secretbox_open_easy(out, sealed.data(),
                                    sealed.size(), blob.data() + 1, sealKey->bytes().data()) != 0) {
         return std::nullopt;  // plain goes, wiped, with whatever the failed open left in it
     }

@@ -23,24 +23,24 @@ namespace stashfolio::platform {
 // Overwrites memory that held a secret; the compiler cannot drop it as a dead store.
 void wipeSecret(void* data, std::size_t size);
 
-// Secret bytes (a password's UTF-8 bytes, say) that are wiped when replaced, moved from or
-// dropped. Copies are secrets of their own and wipe themselves too.
+// Secret bytes (a password's UTF-8 bytes, say) in locked memory (locked_memory.h), wiped when
+// replaced, moved from or dropped. Copies are secrets of their own and wipe themselves too.
 class SecretBytes {
 public:
     SecretBytes() = default;
-    explicit SecretBytes(std::string_view bytes) : bytes_(bytes) {}
+    explicit SecretBytes(std::string_view bytes);
     // `size` zero bytes, to be filled through data().
-    explicit SecretBytes(std::size_t size) : bytes_(size, '\0') {}
+    explicit SecretBytes(std::size_t size);
     ~SecretBytes() { wipe(); }
-    SecretBytes(const SecretBytes& other) : bytes_(other.bytes_) {}
+    SecretBytes(const SecretBytes& other) : SecretBytes(other.view()) {}
     SecretBytes(SecretBytes&& other) noexcept;
     SecretBytes& operator=(const SecretBytes& other);
     SecretBytes& operator=(SecretBytes&& other) noexcept;
 
-    std::string_view view() const { return bytes_; }
-    char* data() { return bytes_.data(); }
-    std::size_t size() const { return bytes_.size(); }
-    bool empty() const { return bytes_.empty(); }
+    std::string_view view() const { return {data_, size_}; }
+    char* data() { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     // Wipes and empties.
     void clear() { wipe(); }
 
@@ -49,7 +49,8 @@ public:
 private:
     void wipe();
 
-    std::string bytes_;
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // The user's sealing key, wiped when it goes.

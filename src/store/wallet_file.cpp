@@ -45,9 +45,14 @@ void WalletFile::forget() {
     readOnly_ = false;
     changedThisSession_ = false;
     secureWipe(header_.data(), header_.kSize);
+    forgetSecrets();
+    locked_ = true;
+}
+
+void WalletFile::forgetSecrets() {
     secureWipe(key_.data(), key_.size());
     secureWipe(passwordText_.data(), passwordText_.size());
-    locked_ = true;
+    keyHeld_ = false;
 }
 
 void WalletFile::setOwner(std::function<void(bool locked)> lockChanged) {
@@ -190,7 +195,10 @@ void WalletFile::close() {
     reset();
 }
 
-void WalletFile::lock() { setLocked(true); }
+void WalletFile::lock() {
+    forgetSecrets();
+    setLocked(true);
+}
 
 std::uint64_t WalletFile::fileSize() const {
     if (!file_) return 0;

@@ -87,6 +87,8 @@ public:
     OpenResult open(const std::string& path, std::string_view password,
                     SecuritySettings* securityOut = nullptr, OpenMode mode = OpenMode::ReadWrite);
     void close();
+    // Locks the wallet and wipes its key and password text: a protected card needs the
+    // password again before anything reads or writes it.
     void lock();
     std::uint64_t fileSize() const;
     // Writes the copy beside the target and puts it in place once it is on disk: a failure
@@ -121,11 +123,12 @@ public:
     // Enciphers (target 1) or deciphers (target 0) the cards of one category, or of every
     // category when categoryId is 0, whose flag differs from the target.
     bool setCardsEncryption(std::uint32_t categoryId, std::uint32_t target);
-    // The password text last accepted by a stored check; empty when none.
+    // The password text last accepted by a stored check; empty when none, and after locking.
     std::string_view passwordText() const;
-    // Whether a password has verified since the wallet was opened, so that the wallet key is
-    // known. Without it nothing may be enciphered or deciphered: the bytes would be lost.
-    bool holdsKey() const { return passwordText_[0] != '\0'; }
+    // Whether the wallet key is known: a password has verified, or was set, since the wallet
+    // was opened or last locked. Without it nothing may be enciphered or deciphered: the bytes
+    // would be lost.
+    bool holdsKey() const { return keyHeld_; }
 
     // For the record operations of the store.
     File* file() { return file_.get(); }
@@ -178,8 +181,10 @@ private:
     bool isLockedOut() const;
     void addDefaultCategories(bool protect);
     void forget();
+    void forgetSecrets();
     void setLocked(bool locked);
     void acceptPassword(const WalletKey& key, std::string_view password);
+    void keepPasswordText(std::string_view password);
     bool writeHeaderBytes(const WalletHeader& header);
     std::optional<std::uint64_t> appendOffset();
     void markRolledBack();
@@ -199,6 +204,7 @@ private:
     WalletServices services_;
     std::array<char, kMaxPasswordBytes + 1> passwordText_{};
     WalletKey key_{};
+    bool keyHeld_ = false;
     std::function<void(bool)> lockChanged_;
     std::function<void()> replacedNotice_;
     bool locked_ = true;

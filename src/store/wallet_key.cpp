@@ -28,7 +28,11 @@ std::vector<std::uint8_t> passwordBytes(std::string_view password) {
     std::u16string wide = utf8ToUtf16(password);
     std::string narrow = utf16ToUtf8(wide);
     const std::string_view kept = cutUtf8(narrow, kMaxPasswordBytes);
-    std::vector<std::uint8_t> bytes(kept.begin(), kept.end());
+    // Room for the terminator from the start: a growing vector would leave the password
+    // behind in the block it gives up.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(kept.size() + 1);
+    bytes.assign(kept.begin(), kept.end());
     bytes.push_back(0);
     secureWipe(wide.data(), wide.size() * sizeof(char16_t));
     secureWipe(narrow.data(), narrow.size());
@@ -36,8 +40,10 @@ std::vector<std::uint8_t> passwordBytes(std::string_view password) {
 }
 
 DerivedKey deriveKey(const Salt& salt, std::string_view password) {
-    std::vector<std::uint8_t> input(salt.begin(), salt.end());
     std::vector<std::uint8_t> secret = passwordBytes(password);
+    std::vector<std::uint8_t> input;
+    input.reserve(salt.size() + secret.size());
+    input.assign(salt.begin(), salt.end());
     input.insert(input.end(), secret.begin(), secret.end());
 
     DerivedKey derived;

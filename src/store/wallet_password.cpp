@@ -43,10 +43,15 @@ bool WalletFile::checkPassword(std::string_view password, bool store) {
 
 void WalletFile::acceptPassword(const WalletKey& key, std::string_view password) {
     key_ = key;
+    keyHeld_ = true;
+    keepPasswordText(password);
+    setLocked(false);
+}
+
+void WalletFile::keepPasswordText(std::string_view password) {
     secureWipe(passwordText_.data(), passwordText_.size());
     const std::string_view kept = cutUtf8(password, kMaxPasswordBytes);
     std::copy(kept.begin(), kept.end(), passwordText_.begin());
-    setLocked(false);
 }
 
 bool WalletFile::setPassword(std::string_view newPassword, std::string_view oldPassword) {
@@ -72,8 +77,11 @@ bool WalletFile::setPassword(std::string_view newPassword, std::string_view oldP
     }
     // A new file whose folder could not be synced is in place, under the new key all the same.
     if (!written && lastError_ != FileError::FolderNotSynced) return false;
-    setLocked(false);
     key_ = derived.key;
+    keyHeld_ = true;
+    // The old password is no longer of use: the text kept is the one now in force.
+    keepPasswordText(newPassword);
+    setLocked(false);
     return written;
 }
 

@@ -133,6 +133,8 @@ std::optional<CardContent> WalletRecords::readCard(std::uint32_t id) {
     RecordWalker walker(*wallet_.file());
     const auto found = findRecord(wallet_, walker, RecordKind::Card, id);
     if (!found) return std::nullopt;
+    // Without the key an enciphered payload would read as noise, and be written back so.
+    if (found->card().enciphered() == 1 && !wallet_.holdsKey()) return std::nullopt;
     CardContent content{found->card(), {}};
     std::vector<std::uint8_t> whole;
     if (!walker.copyWhole(*found, whole)) {

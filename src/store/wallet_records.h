@@ -72,7 +72,8 @@ public:
     std::vector<std::uint32_t> listCardIds(std::uint32_t categoryId);
     std::vector<CardRecord> listCardRecords(std::uint32_t categoryId);
     WalletListing listAll();
-    // The card and its payload; none when there is no such card or it cannot be read.
+    // The card and its payload; none when there is no such card, it cannot be read, or it is
+    // enciphered while the wallet holds no key.
     std::optional<CardContent> readCard(std::uint32_t id);
 
     // One walk that finds cards by what their records say and reads the payloads of those
@@ -90,7 +91,8 @@ public:
     std::uint32_t addCategory(std::string_view name, std::uint32_t defaultForm,
                               std::uint32_t protectedFlag, std::uint32_t icon);
     // Rewrites the category named by the record's id (its written-at is set to now, in the
-    // caller's record too); a change of protection enciphers or deciphers its cards with it.
+    // caller's record too); a change of protection enciphers or deciphers its cards with it,
+    // and is refused while the wallet holds no key.
     bool updateCategory(CategoryRecord& record);
     bool renameCategory(std::uint32_t id, std::string_view name);
     bool renameCard(std::uint32_t id, std::string_view name);

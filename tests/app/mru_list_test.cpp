@@ -249,6 +249,46 @@ TEST_F(MruListTest, PutInFrontTakesTheNewPasswordAndKeepsTheOthersPasswords) {
     EXPECT_EQ(passwordOf(1), "pb");
 }
 
+// Caching turned off during a run: what was kept goes at once, from memory and from the
+// settings, so turning it on again brings none of it back.
+TEST_F(MruListTest, ForgettingPasswordsWipesThemAndStoresTheListWithoutThem) {
+    setCaching(true);
+    list_.putInFront("/w/b.stw", "pb");
+    list_.putInFront("/w/a.stw", "pa");
+    list_.save();
+    ASSERT_TRUE(storedPassword(1).has_value());
+    setCaching(false);
+    list_.forgetPasswords();
+    for (int number = 1; number <= 2; ++number) EXPECT_FALSE(storedPassword(number).has_value()) << number;
+    EXPECT_EQ(*stored(recentPathValueName(2))->asText(), "/w/b.stw");
+    setCaching(true);
+    EXPECT_EQ(passwordOf(0), "");
+    EXPECT_EQ(passwordOf(1), "");
+    EXPECT_EQ(reloaded().paths(), (Paths{"/w/a.stw", "/w/b.stw"}));
+}
+
+// A changed password replaces the kept one where the wallet stands, in memory and stored;
+// a wallet not in the list, or caching off, keeps nothing new.
+TEST_F(MruListTest, ReplacingAPasswordKeepsTheOrderAndStoresItAtOnce) {
+    setCaching(true);
+    list_.putInFront("/w/b.stw", "pb");
+    list_.putInFront("/w/a.stw", "pa");
+    list_.replacePassword("/w/b.stw", "new b");
+    list_.replacePassword("/W/B.stw", "another file");  // another letter case names another file
+    list_.replacePassword("/w/elsewhere.stw", "other");
+    EXPECT_EQ(list_.paths(), (Paths{"/w/a.stw", "/w/b.stw"}));
+    EXPECT_EQ(passwordOf(0), "pa");
+    EXPECT_EQ(passwordOf(1), "new b");
+    MruList next = reloaded();
+    ASSERT_TRUE(next.entry(1));
+    EXPECT_EQ(next.entry(1)->password.view(), "new b");
+
+    setCaching(false);
+    list_.replacePassword("/w/a.stw", "unkept");
+    setCaching(true);
+    EXPECT_EQ(passwordOf(0), "");
+}
+
 TEST_F(MruListTest, GetEntryOnlyWithinTheList) {
     setCaching(true);
     list_.putInFront("/w/b.stw", "pb");

@@ -55,6 +55,7 @@ protected:
     RecordingMessageLayer boxes;
     std::unique_ptr<Messages> messages;
     std::vector<std::pair<std::string, std::string>> remembered;
+    int forgotten = 0;
     std::vector<QDialog*> opened;
     // What the test does with a prompt once its modal loop runs.
     std::function<void(QDialog&)> onShown;
@@ -74,7 +75,8 @@ protected:
                 opened.push_back(&dialog);
                 if (!onShown) return;
                 QTimer::singleShot(0, &dialog, [&dialog, act = onShown] { act(dialog); });
-            }});
+            },
+            [this] { ++forgotten; }, {}});
         createLockedWallet(kPassword);
     }
 
@@ -223,9 +225,9 @@ TEST_F(PasswordPromptTest, ARightPasswordTypedEndsThePromptAtOnce) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-// Typed (the prompt ends by itself) or confirmed with OK, the password that unlocked the wallet
-// goes into the recent list while caching is on.
-TEST_F(PasswordPromptTest, ARightPasswordIsRememberedOnlyWhileCachingIsOn) {
+// A password confirmed with OK goes into the recent list while caching is on; one that ends
+// the prompt by being typed leaves the list as it is.
+TEST_F(PasswordPromptTest, OnlyAPasswordConfirmedWithOkIsRememberedWhileCachingIsOn) {
     for (const auto& [caching, withOk] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
         SCOPED_TRACE(::testing::Message() << "caching " << caching << ", OK " << withOk);
         remembered.clear();
@@ -243,9 +245,26 @@ TEST_F(PasswordPromptTest, ARightPasswordIsRememberedOnlyWhileCachingIsOn) {
         EXPECT_EQ(finished.front().front().toInt(), QDialog::Accepted);
         EXPECT_FALSE(wallet.isLocked());
         using Entries = std::vector<std::pair<std::string, std::string>>;
-        const Entries expected = caching ? Entries{{kPath, kPassword}} : Entries{};
+        const Entries expected = caching && withOk ? Entries{{kPath, kPassword}} : Entries{};
         EXPECT_EQ(remembered, expected);
     }
+}
+
+// A masked box never offers undo, yet it would record every typed character for it: the
+// record is dropped after each change, and the caret stays where the user put it.
+TEST_F(PasswordPromptTest, TheBoxKeepsNoUndoRecordOfWhatWasTyped) {
+    auto d = showDialog();
+    ASSERT_NE(d, nullptr);
+    QLineEdit* edit = box(*d);
+    QTest::keyClicks(edit, "abd");
+    QApplication::processEvents();
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, 'c');
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), "abcd");
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    edit->setEchoMode(QLineEdit::Normal);  // only an unmasked box would offer its record
+    EXPECT_FALSE(edit->isUndoAvailable());
 }
 
 TEST_F(PasswordPromptTest, OkOnAnEmptyBoxCancels) {
@@ -276,10 +295,12 @@ TEST_F(PasswordPromptTest, HiddenCodesSwitchCachingAndKeepThePromptOpen) {
         SCOPED_TRACE(c.typed);
         settings.setPasswordCaching(!c.cachingAfter);
         boxes.shown.clear();
+        forgotten = 0;
         auto d = showDialog();
         ASSERT_NE(d, nullptr);
         pressOk(*d, c.typed);
         EXPECT_EQ(settings.passwordCaching(), c.cachingAfter);
+        EXPECT_EQ(forgotten, c.cachingAfter ? 0 : 1) << "kept passwords go as caching goes";
         EXPECT_TRUE(d->dialog().isVisible());
         EXPECT_TRUE(box(*d)->text().isEmpty());
         EXPECT_EQ(d->wrongPasswords(), 0);

@@ -92,7 +92,7 @@ protected:
         const store::OpenResult opened = wallet.open(path, {});
         EXPECT_TRUE(opened == store::OpenResult::Opened || opened == store::OpenResult::PasswordNeeded);
         EXPECT_TRUE(wallet.isLocked());
-        PasswordPromptServices services{*library, *messages, settings, clock, QIcon(), nullptr, nullptr};
+        PasswordPromptServices services{*library, *messages, settings, clock, QIcon(), nullptr, nullptr, nullptr, nullptr};
         store::SecuritySettings security{};
         EXPECT_TRUE(wallet.getSettings(&security, nullptr, nullptr));
         auto dialog = PasswordDialog::create(services, nullptr, wallet, security);
@@ -152,7 +152,7 @@ TEST_F(PasswordRuleTest, ThePromptsBoxStopsAtSixtyThreeBytes) {
     host.answers = {false};
     ASSERT_EQ(wallet.open(path, "pw"), store::OpenResult::Created);
     wallet.lock();
-    PasswordPromptServices services{*library, *messages, settings, clock, QIcon(), nullptr, nullptr};
+    PasswordPromptServices services{*library, *messages, settings, clock, QIcon(), nullptr, nullptr, nullptr, nullptr};
     store::SecuritySettings security{};
     ASSERT_TRUE(wallet.getSettings(&security, nullptr, nullptr));
     auto dialog = PasswordDialog::create(services, nullptr, wallet, security);

@@ -199,6 +199,29 @@ TEST_F(WalletCommandsTest, AChangedPasswordOpensTheWalletAndItsProtectedCards) {
     EXPECT_EQ(storedNumber(secret), "99-99");  // re-enciphered under the new key
 }
 
+// With caching on, the recent wallet keeps the password it has now: the next start opens it
+// with the new password, without asking.
+TEST_F(WalletCommandsTest, AChangedPasswordReplacesTheCachedOne) {
+    const std::string path = config.file("home.stw");
+    application->settings()->setPasswordCaching(true);
+    application->recentWallets().putInFront(path, kPassword);
+    passwordGiven = true;
+    newPassword = "new secret";
+    application->route(c::kChangePassword);
+    ASSERT_EQ(messages.shown.back().box.textId, WalletCommands::kPasswordChanged);
+    ASSERT_TRUE(application->recentWallets().entry(0));
+    EXPECT_EQ(application->recentWallets().entry(0)->password.view(), "new secret");
+    application.reset();
+
+    passwordPrompts = 0;
+    application = std::make_unique<Application>(seams());
+    ASSERT_TRUE(application->start({}));
+    settle();
+    EXPECT_EQ(passwordPrompts, 0);
+    EXPECT_EQ(application->wallet().path(), path);
+    EXPECT_FALSE(application->wallet().isLocked());
+}
+
 TEST_F(WalletCommandsTest, ACopyOrANewWalletNeverReplacesTheOpenWallet) {
     const auto size = std::filesystem::file_size(config.file("home.stw"));
     for (const int command : {c::kSaveCopy, c::kNewWallet}) {

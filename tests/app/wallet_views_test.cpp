@@ -104,6 +104,9 @@ TEST_F(WalletViewsTest, LockingStoresTheEditedCardAndReturnsToTheRoot) {
     EXPECT_FALSE(pane().holdsCard());
     EXPECT_EQ(tree().currentIndex(), views().treeModel().rootIndex());
     EXPECT_EQ(frame().rightSide(), RightSide::Contents);
+    // Stored under the key before the lock wiped it: the password reads it again.
+    EXPECT_FALSE(views().records().readCard(secret));
+    ASSERT_TRUE(application->wallet().checkPassword(kPassword, true));
     EXPECT_EQ(storedNumber(secret), "00-00");
 }
 

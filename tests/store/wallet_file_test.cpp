@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "forms/card_forms.h"
 #include "store/md5.h"
+#include "store/wallet_records.h"
 #include "store/wallet_key.h"
 #include "support/faulty_file_system.h"
 #include "support/forwarding_file_system.h"
@@ -354,12 +356,43 @@ TEST_F(WalletTest, LockStateChangesAreReportedInOrder) {
     EXPECT_EQ(lockEvents.back(), true);
 }
 
-TEST_F(WalletTest, LockKeepsTheKeyAndCloseWipesIt) {
+// Locking wipes the key and the password text: until the password is given again, nothing
+// that needs the key (reading a protected card, adding one, changing a category's protection)
+// is done with a wiped key, and the password brings the same key back.
+TEST_F(WalletTest, LockWipesTheKeyUntilThePasswordAndCloseWipesIt) {
     createWallet();
+    forms::FormCatalog forms;
+    store::WalletRecords records(*wallet, forms);
+    const std::uint32_t vault = records.addCategory("Vault", 500, 1, 0);
+    const std::uint32_t plain = records.addCategory("Plain", 500, 0, 0);
+    store::CardRecord card;
+    card.setCategory(vault);
+    card.setForm(500);
+    const std::uint32_t id = records.writeCard(card, {1, 2, 3});
+    ASSERT_NE(id, 0u);
     const store::WalletKey key = wallet->key();
+
     wallet->lock();
+    EXPECT_TRUE(wallet->isLocked());
+    EXPECT_FALSE(wallet->holdsKey());
+    EXPECT_EQ(wallet->key(), store::WalletKey{});
+    EXPECT_EQ(wallet->passwordText(), "");
+    EXPECT_FALSE(records.readCard(id));
+    store::CardRecord another;
+    another.setCategory(vault);
+    another.setForm(500);
+    EXPECT_EQ(records.writeCard(another, {4, 5}), 0u);
+    auto category = records.readCategory(plain);
+    ASSERT_TRUE(category);
+    category->setProtected(1);
+    EXPECT_FALSE(records.updateCategory(*category));
+    EXPECT_EQ(records.readCategory(plain)->protectedFlag(), 0u);
+
+    ASSERT_TRUE(wallet->checkPassword(kPassword, true));
     EXPECT_EQ(wallet->key(), key);
-    EXPECT_EQ(wallet->passwordText(), kPassword);
+    ASSERT_TRUE(records.readCard(id));
+    EXPECT_EQ(records.readCard(id)->payload, (std::vector<std::uint8_t>{1, 2, 3}));
+
     wallet->close();
     EXPECT_EQ(wallet->key(), store::WalletKey{});
     EXPECT_EQ(wallet->passwordText(), "");
@@ -523,6 +556,7 @@ protected:
 
 TEST_F(PasswordChangeTest, EveryProtectedCardMovesToTheNewKey) {
     ASSERT_TRUE(wallet->setPassword("new one", kPassword));
+    EXPECT_EQ(wallet->passwordText(), "new one");  // the old one is no longer kept
     wallet->close();
     EXPECT_EQ(wallet->open(kPath, kPassword), OpenResult::Opened);
     EXPECT_TRUE(wallet->isLocked());
