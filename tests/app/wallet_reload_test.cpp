@@ -379,7 +379,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Dropped{"LockedDroppedCardMergedBack", true, false, MessageAnswer::Yes},
                       Dropped{"UnlockedDroppedCardMergedBack", true, true, MessageAnswer::Yes},
                       Dropped{"DroppedCardLeftOut", true, false, MessageAnswer::No},
-                      Dropped{"NothingDroppedNothingAsked", false, true, MessageAnswer::Yes}),
+                      Dropped{"LockedNothingDroppedNothingAsked", false, false, MessageAnswer::Yes},
+                      Dropped{"UnlockedNothingDroppedNothingAsked", false, true, MessageAnswer::Yes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
