@@ -374,6 +374,32 @@ TEST_P(HeldContentTest, TheHeldVersionIsKeptAndWhatTheNewFileLacksIsOfferedBack)
     EXPECT_TRUE(views().treeModel().indexOfId(arrived).isValid());
 }
 
+// A replacement under a password changed on the other machine, whose prompt is cancelled here:
+// the window shows the new file locked, and what it held unlocked was kept before.
+TEST_F(HeldContentTest, AReplacementUnderAnotherPasswordStillKeepsWhatTheWindowHeld) {
+    makeTheirCopy(false);
+    {
+        platform::PosixFileSystem files;
+        platform::SystemClock clock;
+        testing::RecordingHost host;
+        store::WalletFile other(store::WalletServices{files, clock, host});
+        ASSERT_EQ(other.open(theirs, kPassword), store::OpenResult::Opened);
+        ASSERT_TRUE(other.setPassword("changed elsewhere", kPassword));
+    }
+    passwordGiven = true;
+    application->route(c::kUnlock);
+    ASSERT_FALSE(application->wallet().isLocked());
+    const std::string held = contentsOf(home);
+    passwordGiven = false;  // the prompt for the new password is cancelled
+    const int promptsBefore = passwordPrompts;
+    syncToolReplaces();
+    ASSERT_TRUE(waitUntil([&] { return views().treeModel().indexOfId(arrived).isValid(); }));
+    EXPECT_EQ(passwordPrompts, promptsBefore + 1);
+    EXPECT_TRUE(application->wallet().isLocked());
+    const auto versions = versionsKept();
+    EXPECT_TRUE(std::any_of(versions.begin(), versions.end(), [&](const auto& v) { return contentsOf(v.path) == held; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WalletReload, HeldContentTest,
     ::testing::Values(Dropped{"LockedDroppedCardMergedBack", true, false, MessageAnswer::Yes},
