@@ -18,6 +18,7 @@
 #include "app/focus_keeper.h"
 #include "app/idle_update.h"
 #include "app/inactivity_lock.h"
+#include "app/held_content_rescue.h"
 #include "app/merge_commands.h"
 #include "app/mru_list.h"
 #include "app/recent_menu.h"
@@ -450,7 +451,11 @@ void Application::createWalletReload() {
     reload_ = std::make_unique<WalletReload>(WalletReloadServices{
         *frame_, *wallet_, files_, *messages_, *views_, dialogs_.copyPath, [this] { return confirmPassword(); },
         [this] { walletOpened(); }, [this](const QString& shown) { frame_->statusPanel()->setPartText(0, shown); },
-        [this](int command) { route(command); }, {}});
+        [this](int command) { route(command); }, [this] { rescue_->beforeReload(); },
+        [this] { rescue_->reloaded(); }});
+    rescue_ = std::make_unique<HeldContentRescue>(HeldContentRescueServices{
+        *frame_, *wallet_, files_, keeper_->backups(), *messages_,
+        [this](const std::string& path) { return merge_->mergeFrom(path); }});
     watch_ = std::make_unique<WalletFileWatch>([this] { reload_->fileMayHaveChanged(); });
     wallet_->setReplacedNotice([this] { reload_->writeRefused(); });
 }
@@ -735,6 +740,7 @@ void Application::shutDown() {
     storeAndSave();
     watch_.reset();
     reload_.reset();
+    rescue_.reset();
     walletCommands_.reset();
     merge_.reset();
     find_.reset();

@@ -65,6 +65,7 @@ namespace stashfolio::app {
 
 class CommandActions;
 class EarlierVersions;
+class HeldContentRescue;
 class IdleUpdate;
 class MainFrame;
 class MergeCommands;
@@ -248,6 +249,7 @@ private:
     std::unique_ptr<interchange::CardClipboard> clipboard_;
     std::unique_ptr<WalletCommands> walletCommands_;
     std::unique_ptr<WalletReload> reload_;
+    std::unique_ptr<HeldContentRescue> rescue_;
     std::unique_ptr<WalletFileWatch> watch_;
     std::unique_ptr<MergeCommands> merge_;
     std::unique_ptr<FindCommands> find_;

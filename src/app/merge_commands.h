@@ -75,10 +75,11 @@ public:
     // After a wallet was opened: when conflict copies of it lie beside it, asks whether to
     // merge them, and merges each.
     void offerConflictCopies();
+    // Merges the wallet at path into the open one and shows what it did; true when it was
+    // merged.
+    bool mergeFrom(const std::string& path);
 
 private:
-    // Merges the wallet at path into the open one; true when it was merged.
-    bool mergeFrom(const std::string& path);
     bool openOther(store::WalletFile& other, const std::string& path);
     void showSummary(const std::string& path, const store::MergeSummary& summary);
     void offerRemoval(const std::string& path);

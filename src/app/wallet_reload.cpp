@@ -170,7 +170,10 @@ bool WalletReload::reload() {
         return false;
     }
     if (s_.beforeReload) s_.beforeReload();
-    if (reopen(path)) return true;
+    if (reopen(path)) {
+        if (s_.reloaded) s_.reloaded();
+        return true;
+    }
     s_.messages.show(&s_.owner, kCannotReload, kTitle, kNoticeStyle, {path});
     return false;
 }

@@ -47,6 +47,8 @@ struct WalletReloadServices {
     // Runs before the file on disk is opened in place of the one held, while that one is
     // still open.
     std::function<void()> beforeReload;
+    // Runs once the file on disk was opened in place of the one held, the window showing it.
+    std::function<void()> reloaded;
 };
 
 class WalletReload : public QObject {

@@ -152,12 +152,39 @@ std::optional<std::string> BackupShelf::newName(const std::string& walletFolder)
     return std::nullopt;
 }
 
+// The name for a new version of the wallet, its folder made; none, and backups turned off,
+// when the folder cannot take one.
+std::optional<std::string> BackupShelf::newTarget(const std::string& walletPath) {
+    const std::string walletFolder = folderOf(walletPath);
+    std::optional<std::string> target;
+    if (files::ensureFolder(walletFolder) && ::access(walletFolder.c_str(), W_OK | X_OK) == 0) {
+        target = newName(walletFolder);
+    }
+    if (!target) turnOff();
+    return target;
+}
+
+// A new private file at target that fill writes; none is left behind when it fails.
+bool BackupShelf::writeVersion(const std::string& target, const std::function<bool(int out)>& fill) {
+    files::UniqueFd out = files::openRetrying(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, files::kFileMode);
+    if (!out.valid()) return false;
+    if (!fill(out.get()) || !files::syncRetrying(out.get()) || !out.close()) {
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+void BackupShelf::settle(const std::string& walletPath) const {
+    const std::string walletFolder = folderOf(walletPath);
+    syncFolder(walletFolder);
+    prune(walletFolder);
+}
+
 BackupShelf::Kept BackupShelf::keep(const std::string& walletPath, store::File& current, bool mayLink, bool mayCopy) {
     if (isOff()) return Kept::Skipped;
-    const std::string walletFolder = folderOf(walletPath);
-    if (!files::ensureFolder(walletFolder) || ::access(walletFolder.c_str(), W_OK | X_OK) != 0) return turnOff();
-    const auto target = newName(walletFolder);
-    if (!target) return turnOff();
+    const auto target = newTarget(walletPath);
+    if (!target) return Kept::Failed;
 
     Kept kept = Kept::Skipped;
     struct stat wallet {};
@@ -170,23 +197,33 @@ BackupShelf::Kept BackupShelf::keep(const std::string& walletPath, store::File& 
         }
     }
     if (kept == Kept::Skipped && mayCopy) {
-        files::UniqueFd out = files::openRetrying(*target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, files::kFileMode);
-        if (!out.valid()) return turnOff();
         const files::UniqueFd in = files::openRetrying(walletPath, O_RDONLY | O_NOFOLLOW);
-        const bool cloned = in.valid() && ::ioctl(out.get(), FICLONE, in.get()) == 0;
+        bool cloned = false;
         // A copy by the kernel that fails part way is started again through the open file.
-        const bool copied = cloned || (in.valid() && copyInKernel(in.get(), out.get())) ||
-                            (::ftruncate(out.get(), 0) == 0 && copyContent(current, out.get()));
-        if (!copied || !files::syncRetrying(out.get()) || !out.close()) {
-            ::unlink(target->c_str());
-            return turnOff();
-        }
+        const bool copied = writeVersion(*target, [&](int out) {
+            cloned = in.valid() && ::ioctl(out, FICLONE, in.get()) == 0;
+            return cloned || (in.valid() && copyInKernel(in.get(), out)) ||
+                   (::ftruncate(out, 0) == 0 && copyContent(current, out));
+        });
+        if (!copied) return turnOff();
         kept = cloned ? Kept::Cloned : Kept::Copied;
     }
     if (kept == Kept::Skipped) return kept;
-    syncFolder(walletFolder);
-    prune(walletFolder);
+    settle(walletPath);
     return kept;
+}
+
+// Only through the held file: the path may name another file by now.
+std::optional<std::string> BackupShelf::keepHeld(const std::string& walletPath, store::File& held) {
+    if (isOff()) return std::nullopt;
+    const auto target = newTarget(walletPath);
+    if (!target) return std::nullopt;
+    if (!writeVersion(*target, [&](int out) { return copyContent(held, out); })) {
+        turnOff();
+        return std::nullopt;
+    }
+    settle(walletPath);
+    return target;
 }
 
 void BackupShelf::prune(const std::string& walletFolder) const {

@@ -46,6 +46,9 @@ public:
     // rename, so a hard link to it keeps it; else a clone (where the file system offers one)
     // or a copy of what `current` holds, when mayCopy.
     Kept keep(const std::string& walletPath, store::File& current, bool mayLink, bool mayCopy);
+    // Puts aside what the held file holds, read through it alone, for a wallet whose path now
+    // names another file; the version's path, none when it could not be kept.
+    std::optional<std::string> keepHeld(const std::string& walletPath, store::File& held);
 
     // The wallet's earlier versions, newest first: this program's and the sync tool's.
     std::vector<EarlierVersion> list(const std::string& walletPath, store::FileSystem& files) const;
@@ -54,6 +57,9 @@ public:
 private:
     std::optional<std::string> newName(const std::string& walletFolder) const;
     Kept turnOff();
+    std::optional<std::string> newTarget(const std::string& walletPath);
+    static bool writeVersion(const std::string& target, const std::function<bool(int out)>& fill);
+    void settle(const std::string& walletPath) const;
     void prune(const std::string& walletFolder) const;
 
     std::string folder_;

@@ -16,10 +16,12 @@
 #include <optional>
 #include <sstream>
 
+#include "app/held_content_rescue.h"
 #include "app/status_bar.h"
 #include "app/wallet_file_watch.h"
 #include "app/wallet_reload.h"
 #include "app/wallet_views_fixture.h"
+#include "platform/backup_shelf.h"
 #include "platform/posix_file_system.h"
 #include "platform/system_clock.h"
 #include "support/recording_host.h"
@@ -64,8 +66,8 @@ protected:
     }
 
     // The other machine's copy: the wallet with a category more and, when asked, the card
-    // "Current" renamed there.
-    void makeTheirCopy(bool renameCurrent) {
+    // "Current" renamed there or the card "Savings" gone.
+    void makeTheirCopy(bool renameCurrent, bool dropSavings = false) {
         fs::copy_file(home, theirs, fs::copy_options::overwrite_existing);
         platform::PosixFileSystem files;
         platform::SystemClock clock;
@@ -78,6 +80,9 @@ protected:
         ASSERT_NE(arrived, 0u);
         if (renameCurrent) {
             ASSERT_TRUE(records.renameCard(current, "Current (other machine)"));
+        }
+        if (dropSavings) {
+            ASSERT_TRUE(records.deleteCard(savings));
         }
     }
 
@@ -291,6 +296,121 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Untakeable{"Removed", "rm \"$WALLET\"", WalletReload::kGone, "Wallet file gone from the disk"},
                       Untakeable{"NoWalletRenamedOverIt", "echo half a download >\"$THEIRS\" && mv \"$THEIRS\" \"$WALLET\"",
                                  WalletReload::kCannotReload, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the window held of a replaced file is kept before the new one is read, and the cards
+// the new file lacks are offered back. Another process renames a copy over the wallet: one
+// that dropped the card "Savings", or one that holds everything and a category more.
+struct Dropped {
+    const char* name;
+    bool dropSavings;
+    bool unlocked;         // before the replacement, else the merge asks for the password
+    MessageAnswer answer;  // to the question about the dropped cards  // to the question about the dropped cards
+};
+
+class HeldContentTest : public WalletReloadTest, public ::testing::WithParamInterface<Dropped> {
+protected:
+    std::vector<platform::EarlierVersion> versionsKept() {
+        platform::PosixFileSystem files;
+        platform::SystemClock clock;
+        const platform::BackupShelf shelf(config.file(".local/share/stashfolio/backups"), 10, clock);
+        std::vector<platform::EarlierVersion> ours;
+        for (auto& version : shelf.list(home, files)) {
+            if (version.source == platform::EarlierVersion::Source::Program) ours.push_back(std::move(version));
+        }
+        return ours;
+    }
+
+    static std::optional<std::size_t> indexOf(const std::vector<RecordingMessageLayer::Shown>& shown, std::uint32_t textId) {
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i].box.textId == textId) return i;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_P(HeldContentTest, TheHeldVersionIsKeptAndWhatTheNewFileLacksIsOfferedBack) {
+    makeTheirCopy(false, GetParam().dropSavings);
+    const std::string held = contentsOf(home);
+    const std::string replacement = contentsOf(theirs);
+    const std::size_t keptBefore = versionsKept().size();
+    passwordGiven = true;
+    if (GetParam().unlocked) application->route(c::kUnlock);
+    ASSERT_EQ(application->wallet().isLocked(), !GetParam().unlocked);
+    const int promptsBefore = passwordPrompts;
+    select(current);
+    messages.shown.clear();
+    // The journal of this computer misses Savings too and asks first; this question comes after.
+    messages.answers = {MessageAnswer::No, GetParam().answer};
+    syncToolReplaces();
+
+    const auto reloaded = waitUntil([&] { return views().treeModel().indexOfId(arrived).isValid(); });
+    ASSERT_TRUE(reloaded);
+    EXPECT_LT(*reloaded, kSoon);
+    settle();
+
+    const auto versions = versionsKept();
+    ASSERT_GT(versions.size(), keptBefore);
+    EXPECT_TRUE(std::any_of(versions.begin(), versions.end(), [&](const auto& v) { return contentsOf(v.path) == held; }))
+        << "the content the window held is an earlier version";
+
+    const auto asked = indexOf(messages.shown, HeldContentRescue::kCardsMissing);
+    if (!GetParam().dropSavings) {
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(versions.size(), keptBefore + 1);
+        EXPECT_EQ(contentsOf(home), replacement);
+        return;
+    }
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(messages.shown[*asked].box.text.startsWith(
+        "Cards of the version this program had open are not in the wallet now on disk (1 in all); a sync tool "
+        "probably dropped them."));
+    if (GetParam().answer == MessageAnswer::No) {
+        EXPECT_EQ(contentsOf(home), replacement);
+        EXPECT_FALSE(views().treeModel().indexOfId(savings).isValid());
+        return;
+    }
+    EXPECT_EQ(passwordPrompts - promptsBefore, GetParam().unlocked ? 0 : 1);
+    EXPECT_EQ(views().records().cardCount(), 3u);
+    ASSERT_TRUE(views().records().readCardRecord(savings));
+    EXPECT_EQ(storedNumber(savings), "33-44");
+    EXPECT_TRUE(views().treeModel().indexOfId(savings).isValid());
+    EXPECT_TRUE(views().treeModel().indexOfId(arrived).isValid());
+}
+
+// A replacement under a password changed on the other machine, whose prompt is cancelled here:
+// the window shows the new file locked, and what it held unlocked was kept before.
+TEST_F(HeldContentTest, AReplacementUnderAnotherPasswordStillKeepsWhatTheWindowHeld) {
+    makeTheirCopy(false);
+    {
+        platform::PosixFileSystem files;
+        platform::SystemClock clock;
+        testing::RecordingHost host;
+        store::WalletFile other(store::WalletServices{files, clock, host});
+        ASSERT_EQ(other.open(theirs, kPassword), store::OpenResult::Opened);
+        ASSERT_TRUE(other.setPassword("changed elsewhere", kPassword));
+    }
+    passwordGiven = true;
+    application->route(c::kUnlock);
+    ASSERT_FALSE(application->wallet().isLocked());
+    const std::string held = contentsOf(home);
+    passwordGiven = false;  // the prompt for the new password is cancelled
+    const int promptsBefore = passwordPrompts;
+    syncToolReplaces();
+    ASSERT_TRUE(waitUntil([&] { return views().treeModel().indexOfId(arrived).isValid(); }));
+    EXPECT_EQ(passwordPrompts, promptsBefore + 1);
+    EXPECT_TRUE(application->wallet().isLocked());
+    const auto versions = versionsKept();
+    EXPECT_TRUE(std::any_of(versions.begin(), versions.end(), [&](const auto& v) { return contentsOf(v.path) == held; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WalletReload, HeldContentTest,
+    ::testing::Values(Dropped{"LockedDroppedCardMergedBack", true, false, MessageAnswer::Yes},
+                      Dropped{"UnlockedDroppedCardMergedBack", true, true, MessageAnswer::Yes},
+                      Dropped{"DroppedCardLeftOut", true, false, MessageAnswer::No},
+                      Dropped{"LockedNothingDroppedNothingAsked", false, false, MessageAnswer::Yes},
+                      Dropped{"UnlockedNothingDroppedNothingAsked", false, true, MessageAnswer::Yes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
