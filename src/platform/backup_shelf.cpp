@@ -252,32 +252,43 @@ void examineVersion(EarlierVersion& version, store::FileSystem& files) {
     version.damaged = !tail || *tail == store::Tail::Damaged;
 }
 
-RestoreResult restoreEarlierVersion(store::WalletFile& wallet, const std::string& versionPath, store::FileSystem& files) {
+namespace {
+
+// A version opened for reading once it is known to be whole; without a file, why not.
+struct Restorable {
+    RestoreResult refusal;
+    std::unique_ptr<store::File> source;
+};
+
+Restorable openRestorable(const std::string& versionPath, store::FileSystem& files) {
     EarlierVersion version;
     version.path = versionPath;
     examineVersion(version, files);
-    if (version.damaged) return RestoreResult::Damaged;
-    const auto source = files.openShared(versionPath);
-    if (!source) return RestoreResult::Failed;
-    return wallet.restoreFrom(*source) ? RestoreResult::Restored : RestoreResult::Failed;
+    if (version.damaged) return {RestoreResult::Damaged, nullptr};
+    return {RestoreResult::Failed, files.openShared(versionPath)};
+}
+
+}  // namespace
+
+RestoreResult restoreEarlierVersion(store::WalletFile& wallet, const std::string& versionPath, store::FileSystem& files) {
+    const Restorable restorable = openRestorable(versionPath, files);
+    if (!restorable.source) return restorable.refusal;
+    return wallet.restoreFrom(*restorable.source) ? RestoreResult::Restored : RestoreResult::Failed;
 }
 
 RestoreResult restoreInPlaceOf(const std::string& walletPath, const std::string& versionPath, store::FileSystem& files,
                                BackupShelf& shelf) {
-    EarlierVersion version;
-    version.path = versionPath;
-    examineVersion(version, files);
-    if (version.damaged) return RestoreResult::Damaged;
-    const auto source = files.openShared(versionPath);
-    if (!source) return RestoreResult::Failed;
+    const Restorable restorable = openRestorable(versionPath, files);
+    if (!restorable.source) return restorable.refusal;
+    store::File& source = *restorable.source;
     const std::string place = files.resolvedPath(walletPath);
     const auto held = files.openExclusive(place);
     if (!held && files.lastError() != store::FileError::NotFound) return RestoreResult::Failed;
     if (held) shelf.keep(place, *held, true, true);
     const auto written = store::writePrivateFile(files, place, [&](store::File& out) {
         store::BlockWriter writer(out);
-        const auto size = source->size();
-        return size && store::copyFileRange(*source, 0, *size, writer) && writer.flush();
+        const auto size = source.size();
+        return size && store::copyFileRange(source, 0, *size, writer) && writer.flush();
     });
     return written == store::PrivateFileResult::Written ? RestoreResult::Restored : RestoreResult::Failed;
 }
