@@ -103,7 +103,7 @@ RecentWallet MruList::kept(std::string path, std::string_view password) const {
     return wallet;
 }
 
-// A fresh seal each time: a blob read from the settings may be of the older clear form.
+// Sealed anew rather than keeping a blob read: a password of the older clear form has none.
 void MruList::seal(RecentWallet& wallet) const {
     wallet.sealed.clear();
     if (wallet.password.empty()) return;
