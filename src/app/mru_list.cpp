@@ -48,9 +48,10 @@ void MruList::load() {
         const auto value = settings_.registry().readValue(kProgramKey, recentPathValueName(number));
         const std::string* text = value ? value->asText() : nullptr;
         if (text == nullptr || upToTerminator(*text).empty()) continue;
-        RecentWallet wallet{std::string(upToTerminator(*text)), {}};
+        RecentWallet wallet{std::string(upToTerminator(*text)), {}, {}};
         if (caching) {
             if (auto password = readPassword(number)) wallet.password = std::move(*password);
+            seal(wallet);
         }
         entries_.push_back(std::move(wallet));
     }
@@ -90,19 +91,30 @@ void MruList::save() const {
 void MruList::writeEntry(int number, const RecentWallet& wallet, bool caching) const {
     platform::Registry& registry = settings_.registry();
     registry.writeValue(kProgramKey, recentPathValueName(number), RegistryValue::ofText(wallet.path));
-    if (!caching || wallet.password.empty()) return;
-    // A password that cannot be sealed is not stored at all.
-    if (auto blob = seal_.protect(wallet.password.view())) {
-        registry.writeValue(kProgramKey, recentPasswordValueName(number),
-                            RegistryValue::ofBinary(std::move(*blob)));
-    }
+    // A password that could not be sealed is not stored at all.
+    if (!caching || wallet.password.empty() || wallet.sealed.empty()) return;
+    registry.writeValue(kProgramKey, recentPasswordValueName(number), RegistryValue::ofBinary(wallet.sealed));
+}
+
+RecentWallet MruList::kept(std::string path, std::string_view password) const {
+    RecentWallet wallet{std::move(path), {}, {}};
+    if (settings_.passwordCaching()) wallet.password = SecretBytes(password);
+    seal(wallet);
+    return wallet;
+}
+
+// Sealed anew rather than keeping a blob read: a password of the older clear form has none.
+void MruList::seal(RecentWallet& wallet) const {
+    wallet.sealed.clear();
+    if (wallet.password.empty()) return;
+    if (auto blob = seal_.protect(wallet.password.view())) wallet.sealed = std::move(*blob);
 }
 
 void MruList::putInFront(std::string_view path, std::string_view password) {
     if (path.empty()) return;
     const QString put = comparablePath(fromUtf8(path));
     std::vector<RecentWallet> list;
-    list.push_back({put.toStdString(), settings_.passwordCaching() ? SecretBytes(password) : SecretBytes()});
+    list.push_back(kept(put.toStdString(), password));
     for (RecentWallet& old : entries_) {
         if (static_cast<int>(list.size()) == kCapacity) break;
         if (comparablePath(fromUtf8(old.path)) != put) list.push_back(std::move(old));
@@ -116,18 +128,21 @@ void MruList::replacePassword(std::string_view path, std::string_view password) 
                                        return samePath(fromUtf8(wallet.path), wanted);
                                    });
     if (same == entries_.end()) return;
-    same->password = settings_.passwordCaching() ? SecretBytes(password) : SecretBytes();
+    *same = kept(std::move(same->path), password);
     save();
 }
 
 void MruList::forgetPasswords() {
-    for (RecentWallet& wallet : entries_) wallet.password.clear();
+    for (RecentWallet& wallet : entries_) {
+        wallet.password.clear();
+        wallet.sealed.clear();
+    }
     save();
 }
 
 std::optional<RecentWallet> MruList::entry(int index) const {
     if (index < 0 || index >= count() || entries_[index].path.empty()) return std::nullopt;
-    RecentWallet wallet{entries_[index].path, {}};
+    RecentWallet wallet{entries_[index].path, {}, {}};
     if (settings_.passwordCaching()) wallet.password = entries_[index].password;
     return wallet;
 }

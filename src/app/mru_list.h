@@ -7,9 +7,11 @@
 // that name is the older clear form: it is still read and is replaced by the protected form
 // at the next save. With caching off no password is read, kept, handed out or stored.
 //
-// Passwords are held as SecretBytes, so one that is replaced or dropped is wiped.
+// Passwords are held as SecretBytes, so one that is replaced or dropped is wiped. Each is
+// sealed the moment it is kept (or read), so saving the list never waits for the user's key.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ class SettingsStore;
 struct RecentWallet {
     std::string path;  // UTF-8, never empty in the list
     platform::SecretBytes password;  // empty when none is cached
+    // The password's protected form as it is stored; empty when there is none or it could not
+    // be sealed. Only the list's own entries carry it.
+    std::vector<std::uint8_t> sealed;
 };
 
 class MruList {
@@ -38,7 +43,8 @@ public:
     void load();
     // Shutdown: removes every stored entry and writes the list anew, numbered from 1 without
     // gaps. Does nothing when the program's key does not exist. A password is written only
-    // while caching is on, and only when it can be sealed: never in the clear.
+    // while caching is on, and only in the form sealed when it was kept: never in the clear,
+    // and the key store is not asked here.
     void save() const;
 
     // Makes path entry 0 with password (kept only while caching is on); an entry of the same
@@ -63,6 +69,9 @@ public:
 private:
     std::optional<platform::SecretBytes> readPassword(int number) const;
     void writeEntry(int number, const RecentWallet& wallet, bool caching) const;
+    // An entry of path keeping password, sealed, while caching is on; without one otherwise.
+    RecentWallet kept(std::string path, std::string_view password) const;
+    void seal(RecentWallet& wallet) const;
 
     SettingsStore& settings_;
     platform::SecretSeal& seal_;

@@ -89,6 +89,8 @@ protected:
     testing::MemoryDeviceService devices;
     // One second of the clipboard's countdown.
     std::chrono::milliseconds clipboardTick = std::chrono::seconds(1);
+    // The monotonic milliseconds of key handling (the Enter guard); the system's when empty.
+    std::function<std::int64_t()> keyMilliseconds;
 
     ApplicationSeams seams() {
         platform::XdgEnvironment environment;
@@ -109,6 +111,7 @@ protected:
         made.files = files;
         made.devices = &devices;
         made.clipboardTick = clipboardTick;
+        made.milliseconds = keyMilliseconds;
         made.addressOpener = addressOpener;
         // Addresses are recorded, unless a test hands them to a desktop opener of its own.
         if (addressOpener.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,49 @@ TEST_F(MruListTest, SaveStoresNoPasswordThatCannotBeSealed) {
     list_.save();
     EXPECT_EQ(*stored("MRU1")->asText(), "/w/a.stw");
     EXPECT_FALSE(storedPassword(1).has_value()) << "never the clear form instead";
+}
+
+// A password is sealed when it is kept, so saving the list as the program quits asks the key
+// store nothing: what is stored opens to the password even when the store no longer answers.
+TEST_F(MruListTest, SavingAsksTheKeyStoreNothingAndStoresEachKeptPasswordSealed) {
+    setCaching(true);
+    struct Way {
+        const char* name;
+        std::function<void(MruList&)> keep;
+    };
+    const Way ways[] = {
+        {"put in front", [](MruList& list) { list.putInFront("/w/a.stw", "kept one"); }},
+        {"replaced",
+         [](MruList& list) {
+             list.putInFront("/w/a.stw", "old one");
+             list.replacePassword("/w/a.stw", "kept one");
+         }},
+        {"read in the clear form",
+         [this](MruList& list) {
+             storePath(1, "/w/a.stw");
+             store(recentPasswordValueName(1), RegistryValue::ofText("kept one"));
+             list.load();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        MemoryKeyStore keys;
+        SecretSeal seal(keys);
+        MruList list(settings_, seal);
+        way.keep(list);
+        const int loads = keys.loads;
+        const int saves = keys.saves;
+        keys.unavailable = true;  // the keyring stopped answering before the program quits
+        list.save();
+        EXPECT_EQ(keys.loads, loads);
+        EXPECT_EQ(keys.saves, saves);
+        const auto value = storedPassword(1);
+        ASSERT_TRUE(value && value->asBinary());
+        keys.unavailable = false;
+        const auto opened = seal.unprotect(*value->asBinary());
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(opened->view(), "kept one");
+    }
 }
 
 TEST_F(MruListTest, SaveWithoutTheKeyWritesNothing) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/enter_guard.h"
 #include "app/inactivity_lock.h"
 #include "app/wallet_views_fixture.h"
 #include "forms/custom_forms_file.h"
@@ -123,63 +124,114 @@ TEST_F(OptionsCommandTest, TheLockedWalletAsksForItsPasswordFirst) {
 }
 
 // Through the program's own prompt, after the wallet was unlocked and locked again: the user
-// picks the command, types the password (the prompt ends by itself once it is right) and
-// the sheet comes up over the unlocked wallet.
+// picks the command from the Tools menu, types the password (the prompt ends by itself once it
+// is right) and the sheet comes up over the unlocked wallet.
 class OptionsWithThePromptTest : public OptionsCommandTest {
 protected:
+    // The monotonic milliseconds the program reads for its key handling.
+    std::int64_t now = 7'000'000;
+
     void SetUp() override {
         realPasswordPrompt = true;
+        keyMilliseconds = [this] { return now; };
         OptionsCommandTest::SetUp();
+        application->frame()->show();
     }
-};
 
-TEST_F(OptionsWithThePromptTest, TheSheetComesUpOnceTheTypedPasswordUnlocksTheWallet) {
-    QMainWindow& frame = *application->frame();
-    frame.show();
-    QMenuBar& bar = *frame.menuBar();
-    QAction* entry = menuBarEntry(bar, c::kWalletOptions);
-    ASSERT_NE(entry, nullptr);
-    QMenu* tools = nullptr;
-    for (QAction* title : bar.actions()) {
-        if (title->menu() && title->menu()->actions().contains(entry)) tools = title->menu();
-    }
-    ASSERT_NE(tools, nullptr);
-    for (const char* round : {"first unlock", "after locking again"}) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(application->wallet().isLocked());
-        bool prompted = false;
-        bool sheetShown = false;
-        frame.activateWindow();  // the offscreen platform leaves it to the test
+    // Back in the main window with the tree focused, as after any dialog.
+    void backInTheWindow() {
+        application->frame()->activateWindow();  // the offscreen platform leaves it to the test
         settle();
         tree().setFocus();
         untilIdle();
+    }
+
+    // Tools > Wallet options with the mouse; inPrompt acts in the password prompt, inSheet
+    // (posted once the prompt has gone) in the sheet, which it must close. False when no
+    // prompt came up.
+    bool pickWalletOptions(std::function<void(QWidget&)> inPrompt, std::function<void(QDialog*)> inSheet) {
+        QMenuBar& bar = *application->frame()->menuBar();
+        QAction* entry = menuBarEntry(bar, c::kWalletOptions);
+        QMenu* tools = nullptr;
+        for (QAction* title : bar.actions()) {
+            if (entry && title->menu() && title->menu()->actions().contains(entry)) tools = title->menu();
+        }
+        EXPECT_NE(tools, nullptr);
+        if (tools == nullptr) return false;
+        backInTheWindow();
         QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(tools->menuAction()).center());
-        ASSERT_EQ(QApplication::activePopupWidget(), tools);
-        ASSERT_TRUE(entry->isEnabled());
+        EXPECT_EQ(QApplication::activePopupWidget(), tools);
+        EXPECT_TRUE(entry->isEnabled());
+        bool prompted = false;
         QTimer::singleShot(0, [&] {
             QWidget* prompt = QApplication::activeModalWidget();
             if (!prompt || optionsSheet()) return;
             prompted = true;
-            QTest::keyClicks(prompt->focusWidget(), kPassword);
-            // The sheet follows once the prompt has gone.
-            QTimer::singleShot(0, [&] {
-                QDialog* sheet = optionsSheet();
-                sheetShown = sheet != nullptr;
-                if (sheet) click(*sheet, 2);
-            });
+            inPrompt(*prompt);
+            QTimer::singleShot(0, [&] { inSheet(optionsSheet()); });
         });
         QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(entry).center());
         settle();
-        EXPECT_TRUE(prompted);
+        return prompted;
+    }
+
+    void lockWithTheKeys() {
+        backInTheWindow();
+        QTest::keyClick(&tree(), Qt::Key_L, Qt::ControlModifier);
+        settle();
+        ASSERT_TRUE(application->wallet().isLocked());
+    }
+
+    static void typePassword(QWidget& prompt) { QTest::keyClicks(prompt.focusWidget(), kPassword); }
+    // Press and release, to what has the focus in the sheet.
+    static void pressEnter(QDialog& sheet) {
+        QTest::keyClick(sheet.focusWidget() ? sheet.focusWidget() : &sheet, Qt::Key_Return);
+    }
+};
+
+TEST_F(OptionsWithThePromptTest, TheSheetComesUpOnceTheTypedPasswordUnlocksTheWallet) {
+    for (const char* round : {"first unlock", "after locking again"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(application->wallet().isLocked());
+        bool sheetShown = false;
+        EXPECT_TRUE(pickWalletOptions(typePassword, [&](QDialog* sheet) {
+            sheetShown = sheet != nullptr;
+            if (sheet) click(*sheet, 2);
+        }));
         EXPECT_TRUE(sheetShown);
         EXPECT_FALSE(application->wallet().isLocked());
-        frame.activateWindow();
-        settle();
-        tree().setFocus();
-        untilIdle();
-        QTest::keyClick(&tree(), Qt::Key_L, Qt::ControlModifier);  // lock
-        settle();
+        lockWithTheKeys();
     }
+}
+
+// The prompt closes as the password's last letter is typed, so the Enter the user was about to
+// press comes to the sheet: within half a second it is swallowed and the sheet stays open; an
+// Enter after that is the sheet's own and accepts it.
+TEST_F(OptionsWithThePromptTest, AnEnterRightAfterThePromptClosedItselfLeavesTheSheetOpen) {
+    ASSERT_TRUE(pickWalletOptions(typePassword, [](QDialog* sheet) {
+        if (sheet) click(*sheet, 2);
+    }));
+    lockWithTheKeys();
+
+    const std::int64_t closed = now;
+    bool shown = false;
+    bool openAfterEarlyEnter = false;
+    int result = -1;
+    EXPECT_TRUE(pickWalletOptions(typePassword, [&](QDialog* sheet) {
+        if (!sheet) return;
+        shown = true;
+        QObject::connect(sheet, &QDialog::finished, sheet, [&](int how) { result = how; });
+        now = closed + EnterGuard::kWindowMilliseconds - 1;
+        pressEnter(*sheet);
+        openAfterEarlyEnter = sheet->isVisible() && result == -1;
+        now = closed + EnterGuard::kWindowMilliseconds;
+        pressEnter(*sheet);
+        if (sheet->isVisible()) click(*sheet, 2);
+    }));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(openAfterEarlyEnter);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FALSE(application->wallet().isLocked());
 }
 
 // The automatic lock does not close the sheet, however long it stays open; once it is closed

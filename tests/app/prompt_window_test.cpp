@@ -134,6 +134,15 @@ protected:
         ASSERT_FALSE(application->wallet().isLocked());
     }
 
+    // A run before, with caching on, left path first in the recent wallets with password.
+    void keepInRecentWallets(const std::string& path, std::string_view password) {
+        Application first(seams());
+        ASSERT_TRUE(first.start({}));
+        first.settings()->setPasswordCaching(true);
+        first.recentWallets().putInFront(path, password);
+        first.shutDown();
+    }
+
     std::string storedSettings() const {
         std::ifstream file(config.file("stashfolio/registry.reg"), std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -241,17 +250,49 @@ TEST_F(PromptWindowTest, AnEnterRightAfterThePromptClosedItselfGoesNowhere) {
     EXPECT_EQ(messages.shown.back().box.text, "Please type a password.");
 }
 
+// A password kept in the older clear form is sealed as the list is read; quitting with Ctrl+Q
+// leaves it on disk in sealed form only, and the next start opens the wallet with it.
+TEST_F(PromptWindowTest, QuittingWithCachingOnLeavesTheKeptPasswordSealedOnDisk) {
+    const std::string path = makeWallet("kept secret");
+    keepInRecentWallets(path, "");
+    std::string settings = storedSettings();
+    const std::size_t entry = settings.find("\"MRU1\"=");
+    ASSERT_NE(entry, std::string::npos);
+    settings.insert(settings.find('\n', entry) + 1, "\"MRU1Pass\"=sz:\"kept secret\"\n");
+    std::ofstream(config.file("stashfolio/registry.reg"), std::ios::binary | std::ios::trunc) << settings;
+
+    application = std::make_unique<Application>(ownPrompt());
+    ASSERT_TRUE(application->start({}));
+    settle();
+    ASSERT_FALSE(application->wallet().isLocked());
+    command(c::kLockToggle);  // locked and unlocked again: the list keeps the password
+    ASSERT_TRUE(application->wallet().isLocked());
+    milliseconds += 1000;
+    unlockByTyping("kept secret");
+    application->frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(application->frame()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(application->frame()->isVisible());
+    application->shutDown();
+    application.reset();
+
+    const std::string stored = storedSettings();
+    EXPECT_NE(stored.find("\"MRU1Pass\"=hex:"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("kept secret"), std::string::npos) << "never in the clear";
+    application = std::make_unique<Application>(ownPrompt());
+    ASSERT_TRUE(application->start({}));
+    settle();
+    EXPECT_FALSE(application->wallet().isLocked());
+    EXPECT_EQ(application->wallet().path(), path);
+}
+
 // hold:none confirmed in the prompt forgets the passwords kept for recent wallets at once: in
 // the running program and in the settings file, before the prompt has even closed.
 TEST_F(PromptWindowTest, CachingTurnedOffInThePromptForgetsTheKeptPasswordsAtOnce) {
     const std::string path = makeWallet("secret");
-    {
-        Application first(seams());
-        ASSERT_TRUE(first.start({}));
-        first.settings()->setPasswordCaching(true);
-        first.recentWallets().putInFront(path, "secret");
-        first.shutDown();
-    }
+    keepInRecentWallets(path, "secret");
     ASSERT_NE(storedSettings().find("MRU1Pass"), std::string::npos);
     application = std::make_unique<Application>(ownPrompt());
     ASSERT_TRUE(application->start({}));  // the recent wallet, opened with its kept password
