@@ -307,6 +307,19 @@ def is_unconnected(address):
     return port == "*" and host in ("0.0.0.0", "*", "[::]")
 
 
+def environment_in(home):
+    """An environment whose home and XDG folders all lie in HOME, which it makes."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
+           "HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"),
+           "XDG_DATA_HOME": str(home / ".local/share"), "XDG_CACHE_HOME": str(home / ".cache"),
+           "XDG_STATE_HOME": str(home / ".local/state"), "XDG_RUNTIME_DIR": str(home / "run")}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):   # a sanitizer build's
+        if name in os.environ:
+            env[name] = os.environ[name]
+    (home / "run").mkdir(parents=True, mode=0o700)
+    return env
+
+
 class Side:
     """One machine: its Syncthing and the command-line tool run in a home of its own."""
 
@@ -314,15 +327,7 @@ class Side:
         self.syncthing = syncthing
         self.name = syncthing.name
         self.cli_path = cli
-        home = root / f"home-{self.name}"
-        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                    "HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"),
-                    "XDG_DATA_HOME": str(home / ".local/share"), "XDG_CACHE_HOME": str(home / ".cache"),
-                    "XDG_STATE_HOME": str(home / ".local/state"), "XDG_RUNTIME_DIR": str(home / "run")}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):   # a sanitizer build's
-            if name in os.environ:
-                self.env[name] = os.environ[name]
-        (home / "run").mkdir(parents=True, mode=0o700)
+        self.env = environment_in(root / f"home-{self.name}")
 
     @property
     def wallet(self):
@@ -400,20 +405,10 @@ class DesktopProgram:
         self.path = path
         self.wallet = wallet
         self.home = root / "home-desktop-A"
-        config = self.home / ".config"
-        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                    "HOME": str(self.home), "XDG_CONFIG_HOME": str(config),
-                    "XDG_DATA_HOME": str(self.home / ".local/share"),
-                    "XDG_CACHE_HOME": str(self.home / ".cache"),
-                    "XDG_STATE_HOME": str(self.home / ".local/state"),
-                    "XDG_RUNTIME_DIR": str(self.home / "run"), "QT_QPA_PLATFORM": "offscreen"}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                self.env[name] = os.environ[name]
-        (self.home / "run").mkdir(parents=True, mode=0o700)
+        self.env = environment_in(self.home) | {"QT_QPA_PLATFORM": "offscreen"}
         self.console = root / "desktop-A.console"
         self.process = None
-        self._write_settings_of_a_returning_user(config / "stashfolio" / "registry.reg")
+        self._write_settings_of_a_returning_user(self.home / ".config/stashfolio/registry.reg")
 
     @property
     def backups(self):
@@ -635,6 +630,7 @@ def under_the_open_window(h, desktop_path, root, rounds=3):
     cards = []
     try:
         desktop.start()
+        # It opens the wallet only after the first-run guide, a modal dialog, would have closed.
         took = h.clock.wait_for("the desktop program holding A's wallet open",
                                 lambda: desktop.holds(opened), SYNC_DEADLINE_S)
         h.clock.say(f"desktop program (pid {desktop.process.pid}) holds A's wallet {took:.1f} s after its start")
