@@ -4,6 +4,8 @@
 Two Syncthing instances with homes of their own share one folder over loopback; each side runs
 stashfolio-cli in a home of its own. The scenarios: a wallet made on one side arrives on the
 other; cards added on both sides one after the other are in both wallets at the end; cards added
+on B while A's wallet is open in the desktop program reach that open window, which reopens the
+replaced file by itself and keeps what it held as an earlier version; cards added
 on both sides at the same moment are counted (in both wallets, in one, only in a conflict copy,
 in no file at all); and, once the tool has `merge` and `recover`, every acknowledged card is in
 the wallet after merging the conflict copies and recovering.
@@ -11,7 +13,8 @@ the wallet after merging the conflict copies and recovering.
 Syncthing is confined to 127.0.0.1 before its first start (no discovery, relays, STUN, NAT,
 upgrades or reports) and `ss` checks that its sockets stay there.
 
-Usage: two_syncthing_instances.py [--cli PATH]     (else $STASHFOLIO_CLI)
+Usage: two_syncthing_instances.py [--cli PATH] [--desktop PATH]
+       (else $STASHFOLIO_CLI and $STASHFOLIO_DESKTOP; without a desktop program its scenario is skipped)
 Exit codes: 0 passed, 1 failed, 77 skipped (syncthing or ss not installed).
 """
 import argparse
@@ -304,6 +307,19 @@ def is_unconnected(address):
     return port == "*" and host in ("0.0.0.0", "*", "[::]")
 
 
+def environment_in(home):
+    """An environment whose home and XDG folders all lie in HOME, which it makes."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
+           "HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"),
+           "XDG_DATA_HOME": str(home / ".local/share"), "XDG_CACHE_HOME": str(home / ".cache"),
+           "XDG_STATE_HOME": str(home / ".local/state"), "XDG_RUNTIME_DIR": str(home / "run")}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):   # a sanitizer build's
+        if name in os.environ:
+            env[name] = os.environ[name]
+    (home / "run").mkdir(parents=True, mode=0o700)
+    return env
+
+
 class Side:
     """One machine: its Syncthing and the command-line tool run in a home of its own."""
 
@@ -311,15 +327,7 @@ class Side:
         self.syncthing = syncthing
         self.name = syncthing.name
         self.cli_path = cli
-        home = root / f"home-{self.name}"
-        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                    "HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"),
-                    "XDG_DATA_HOME": str(home / ".local/share"), "XDG_CACHE_HOME": str(home / ".cache"),
-                    "XDG_STATE_HOME": str(home / ".local/state"), "XDG_RUNTIME_DIR": str(home / "run")}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):   # a sanitizer build's
-            if name in os.environ:
-                self.env[name] = os.environ[name]
-        (home / "run").mkdir(parents=True, mode=0o700)
+        self.env = environment_in(root / f"home-{self.name}")
 
     @property
     def wallet(self):
@@ -388,6 +396,76 @@ def read_bytes(path):
 def visible_files(folder):
     """Name -> bytes of what Syncthing shares (not its own marker and temporary files)."""
     return {p.name: read_bytes(p) for p in folder.iterdir() if not p.name.startswith(".")}
+
+
+class DesktopProgram:
+    """The real desktop program holding side A's wallet open, with a home of its own and no screen."""
+
+    def __init__(self, path, root, wallet):
+        self.path = path
+        self.wallet = wallet
+        self.home = root / "home-desktop-A"
+        self.env = environment_in(self.home) | {"QT_QPA_PLATFORM": "offscreen"}
+        self.console = root / "desktop-A.console"
+        self.process = None
+        self._write_settings_of_a_returning_user(self.home / ".config/stashfolio/registry.reg")
+
+    @property
+    def backups(self):
+        return self.home / ".local/share/stashfolio/backups"
+
+    @staticmethod
+    def _write_settings_of_a_returning_user(registry):
+        # The first-run guide is a modal dialog shown while the settings were never saved; a
+        # first-use record ("Version", 44 bytes) whose save count (the last four, little-endian)
+        # is not zero says they were.
+        record = bytes(40) + (1).to_bytes(4, "little")
+        registry.parent.mkdir(parents=True)
+        registry.write_text("[SOFTWARE\\Quoll Systems, Inc.\\Stashfolio Pro]\n"
+                            f"\"Version\"=hex:{','.join(f'{b:02x}' for b in record)}\n")
+
+    def start(self):
+        with open(self.console, "wb") as console:
+            self.process = subprocess.Popen([str(self.path), str(self.wallet)], stdin=subprocess.DEVNULL,
+                                            stdout=console, stderr=subprocess.STDOUT, env=self.env,
+                                            cwd=self.home, preexec_fn=die_with_parent)
+
+    def open_files(self):
+        """(device, inode) of every file the program holds open."""
+        if self.process.poll() is not None:
+            raise Failure(f"the desktop program ended with {self.process.returncode}: "
+                          f"{read_text(self.console)[-2000:]}")
+        held = set()
+        for fd in Path(f"/proc/{self.process.pid}/fd").iterdir():
+            try:
+                info = os.stat(fd)
+            except OSError:
+                continue   # closed meanwhile
+            held.add((info.st_dev, info.st_ino))
+        return held
+
+    def holds(self, identity):
+        return identity in self.open_files()
+
+    def stop(self):
+        """SIGTERM, as a session's end sends it; returns its exit status."""
+        if self.process is None or self.process.poll() is not None:
+            return None if self.process is None else self.process.returncode
+        self.process.terminate()
+        try:
+            return self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(timeout=10)
+            raise Failure("the desktop program did not end within 20 s of SIGTERM")
+
+
+def identity_of(path):
+    try:
+        info = os.stat(path)
+    except OSError:
+        return None
+    return (info.st_dev, info.st_ino)
 
 
 class Harness:
@@ -539,6 +617,68 @@ def one_after_another(h, rounds=3):
     return cards
 
 
+def under_the_open_window(h, desktop_path, root, rounds=3):
+    """A's wallet is open in the real desktop program while B adds cards with the CLI: each time
+    Syncthing renames B's version over the file the window holds, the program lets go of the old
+    file and opens the new one (its watcher, no user action), after keeping what it held as an
+    earlier version. It writes nothing of its own, so Syncthing makes no conflict copy, and ending
+    it changes no byte. A's own CLI is refused while the window holds the wallet, so A's wallet
+    is read once the program has ended."""
+    desktop = DesktopProgram(desktop_path, root, h.a.wallet)
+    opened = identity_of(h.a.wallet)
+    replaced = []   # the content of each version the window held when Syncthing replaced it
+    cards = []
+    try:
+        desktop.start()
+        # It opens the wallet only after the first-run guide, a modal dialog, would have closed.
+        took = h.clock.wait_for("the desktop program holding A's wallet open",
+                                lambda: desktop.holds(opened), SYNC_DEADLINE_S)
+        h.clock.say(f"desktop program (pid {desktop.process.pid}) holds A's wallet {took:.1f} s after its start")
+        for r in range(1, rounds + 1):
+            held = identity_of(h.a.wallet)
+            replaced.append(read_bytes(h.a.wallet))
+            card = f"B under A's window {r}"
+            h.b.add_card(card)
+            cards.append(card)
+            h.wait_same_wallet(f"B added '{card}' under A's window")
+
+            def reloaded():
+                now = identity_of(h.a.wallet)
+                files = desktop.open_files()
+                return now is not None and now != held and held not in files and now in files
+            took = h.clock.wait_for(f"the desktop program reopening A's wallet after '{card}' arrived",
+                                    reloaded, SYNC_DEADLINE_S)
+            h.clock.say(f"desktop program let go of the replaced file and holds the new one {took:.1f} s"
+                        f" after it arrived")
+            h.clock.timings.setdefault("the window reopening a replaced wallet", []).append(took)
+        before_stop = read_bytes(h.a.wallet)
+        status = desktop.stop()
+        h.clock.say(f"desktop program stopped with SIGTERM (exit status {status})")
+    finally:
+        desktop.stop()
+    after_stop = read_bytes(h.a.wallet)
+    if after_stop != before_stop:
+        raise Failure("ending the desktop program changed A's wallet")
+    if after_stop != read_bytes(h.b.wallet):
+        raise Failure("A's wallet differs from B's after the window reopened it")
+    names = h.a.card_names(h.a.wallet)
+    lacking = [card for card in cards if not holds(names, card)]
+    if lacking:
+        raise Failure(f"A's wallet lacks cards B added under the open window: {lacking}")
+    copies = [p.name for side in h.sides() for p in side.conflict_copies()]
+    if copies:
+        raise Failure(f"Syncthing made conflict copies while the window held the wallet: {copies}")
+    kept = sorted(p for p in desktop.backups.rglob("*") if p.is_file())
+    kept_bytes = [read_bytes(p) for p in kept]
+    not_kept = [r for r, content in enumerate(replaced, start=1) if content not in kept_bytes]
+    if not_kept:
+        raise Failure(f"the desktop program kept no earlier version of what it held before round(s)"
+                      f" {not_kept}; its backups: {[p.name for p in kept]}")
+    h.clock.say(f"under the open window: all {len(cards)} cards from B are in A's wallet, no conflict"
+                f" copy, {len(kept)} earlier versions kept by the desktop program")
+    return cards
+
+
 def at_the_same_moment(h, offsets):
     """Both sides add a card at once or nearly, a round per offset; returns the acknowledged cards
     and where each one ended up."""
@@ -643,13 +783,17 @@ def tool_commands(cli):
 
 # The run --------------------------------------------------------------------------------------
 
-def run_scenarios(clock, root, cli, offsets):
+def run_scenarios(clock, root, cli, desktop, offsets):
     a, b = start_pair(clock, root)
     h = Harness(clock, Side(a, root, cli), Side(b, root, cli))
     try:
         h.check_loopback_only("connected")
         made_on_one_side_arrives(h)
         in_turn = one_after_another(h)
+        if desktop:
+            in_turn += under_the_open_window(h, desktop, root)
+        else:
+            clock.say("SKIPPED the open window: no --desktop PATH given")
         acknowledged, found = at_the_same_moment(h, offsets)
         report_same_moment(h, acknowledged, found)
         still_in_both_wallets(h, in_turn)
@@ -676,6 +820,8 @@ def run_scenarios(clock, root, cli, offsets):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--cli", default=os.environ.get("STASHFOLIO_CLI"), help="the stashfolio-cli to run")
+    parser.add_argument("--desktop", default=os.environ.get("STASHFOLIO_DESKTOP"),
+                        help="the stashfolio desktop program to run on side A")
     parser.add_argument("--offsets", default=SAME_MOMENT_OFFSETS_S,
                         help="seconds B waits after A in each round of adding at the same moment")
     args = parser.parse_args()
@@ -701,7 +847,8 @@ def main():
     root = Path(tempfile.mkdtemp(prefix="stashfolio-syncthing-"))
     keep = os.environ.get("STASHFOLIO_KEEP_SYNC_FOLDER") == "1"
     try:
-        run_scenarios(clock, root, Path(args.cli).resolve(), offsets)
+        run_scenarios(clock, root, Path(args.cli).resolve(),
+                      Path(args.desktop).resolve() if args.desktop else None, offsets)
         clock.say("passed")
         return 0
     except Failure as failure:
