@@ -13,17 +13,9 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
-# A clean environment: only what a desktop session would give.
-user_env=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-  XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}"
-  # A sanitizer build's settings, which no desktop session gives but its binaries need.
-  ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS}
-  ${LSAN_OPTIONS:+LSAN_OPTIONS=$LSAN_OPTIONS})
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
+source "$(dirname "$0")/desktop_session.sh"
+program_file=$prefix/bin/stashfolio
 cd /
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 version=$("${user_env[@]}" DISPLAY= "$prefix/bin/stashfolio" --version) || fail "stashfolio --version failed"
 [ "$version" = "Stashfolio Pro $STASHFOLIO_VERSION" ] || fail "stashfolio --version printed: $version"
@@ -35,43 +27,6 @@ listing=$(printf 'pw\n' | "${user_env[@]}" "$prefix/bin/stashfolio-cli" --passwo
 for category in Banking "Credit cards" Internet Personal; do
   grep -q "^$category " <<<"$listing" || fail "stashfolio-cli ls lacks $category: $listing"
 done
-
-# Waits for a window with exactly that title and gives it the keys; the window stays in $window.
-answer() {
-  local title=$1 tries=0
-  shift
-  window=""
-  while [ -z "$window" ]; do
-    kill -0 "$program" 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended before \"$title\""; }
-    [ $((tries += 1)) -le 300 ] || { kill "$program"; fail "no window \"$title\" appeared"; }
-    sleep 0.1
-    # Only a mapped window takes the focus.
-    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) || true
-  done
-  xdotool windowfocus --sync "$window" "$@"
-}
-
-# Waits until the program has ended; with exit code 0, when it is our own child.
-ended() {
-  local code=0
-  timeout 30 tail --pid="$program" -f /dev/null || fail "the program did not end after Ctrl+Q"
-  if [ "${1:-}" != "not-a-child" ]; then
-    wait "$program" || code=$?
-    [ "$code" -eq 0 ] || fail "the program ended with $code"
-  fi
-}
-
-# The program started from this installation by the desktop: the one whose file is ours.
-started_by_desktop() {
-  local tries=0 pid
-  while [ $((tries += 1)) -le 100 ]; do
-    for pid in $(pgrep -x stashfolio); do
-      [ "$(readlink "/proc/$pid/exe")" = "$prefix/bin/stashfolio" ] && { program=$pid; return; }
-    done
-    sleep 0.1
-  done
-  fail "the desktop started no stashfolio from $prefix"
-}
 
 # Started by path: its titles come from the resource library, so shown, the library was found.
 "${user_env[@]}" "$prefix/bin/stashfolio" "$wallet" >"$work/program.log" 2>&1 &
