@@ -134,7 +134,8 @@ public:
         // Only a privileged user may give a file away; a member of the group may still give
         // it the group. The mode is set last, as a change of owner clears set-id bits.
         if (::fchown(fd_, wanted.user, wanted.group) != 0) {
-            ::fchown(fd_, static_cast<uid_t>(-1), wanted.group);
+            // The group alone is best effort: a file that keeps its group is still the user's.
+            [[maybe_unused]] const int groupOnly = ::fchown(fd_, static_cast<uid_t>(-1), wanted.group);
         }
         return retried([&] { return ::fchmod(fd_, static_cast<mode_t>(wanted.mode & 07777)); });
     }
