@@ -122,16 +122,5 @@ void registerAll(KeeperContext& context) {
 }  // namespace stashfolio::bench
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    stashfolio::bench::KeeperContext context;
-    if (!context.folder.ok()) {
-        std::fprintf(stderr, "cannot make a scratch folder under /tmp\n");
-        return 1;
-    }
-    stashfolio::bench::registerAll(context);
-    stashfolio::bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return stashfolio::bench::runWithSummary(argc, argv, &stashfolio::bench::registerAll);
 }

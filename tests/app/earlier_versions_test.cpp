@@ -39,6 +39,14 @@ protected:
     std::string walletPath = config.file("home.stw");
     std::string dataFolder = config.file(".local/share/stashfolio");
 
+    // The start makes a new, empty wallet at walletPath.
+    void answerForANewWallet() {
+        startAnswer = options::StartChoice::CreateWallet;
+        chosenPath = QString::fromStdString(walletPath);
+        newPassword = kPassword;
+        messages.answers = {MessageAnswer::No};  // no default categories
+    }
+
     bool shown(std::uint32_t textId) const {
         return std::any_of(messages.shown.begin(), messages.shown.end(),
                            [&](const auto& box) { return box.box.textId == textId; });
@@ -46,10 +54,7 @@ protected:
 };
 
 TEST_F(EarlierVersionsTest, TheFileMenuListsTheVersionsAndRestoresTheChosenOne) {
-    startAnswer = options::StartChoice::CreateWallet;
-    chosenPath = QString::fromStdString(walletPath);
-    newPassword = kPassword;
-    messages.answers = {MessageAnswer::No};  // no default categories
+    answerForANewWallet();
     Application application(seams());
     ASSERT_TRUE(application.start({}));
     settle();
@@ -136,10 +141,7 @@ TEST_F(EarlierVersionsTest, OpeningAWalletOffersBackTheCardsASyncToolOverwrote) 
 TEST_F(EarlierVersionsTest, ABackupsFolderThatCannotBeWrittenIsSaidOnceAndEveryChangeIsSaved) {
     fs::create_directories(dataFolder);
     std::ofstream(dataFolder + "/backups") << "a file where the folder goes";
-    startAnswer = options::StartChoice::CreateWallet;
-    chosenPath = QString::fromStdString(walletPath);
-    newPassword = kPassword;
-    messages.answers = {MessageAnswer::No};  // no default categories
+    answerForANewWallet();
     Application application(seams());
     ASSERT_TRUE(application.start({}));
     settle();
