@@ -1,0 +1,242 @@
+#include "forms/card_codec.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "store/bytes.h"
+#include "store/payload_buffer.h"
+#include "store/text.h"
+#include "store/wipe.h"
+
+namespace stashfolio::forms {
+namespace {
+
+namespace item = store::item_id;
+
+constexpr std::size_t kItemHeaderSize = 8;  // id, then length
+
+void wipeBytes(std::vector<std::uint8_t>& bytes) {
+    store::secureWipe(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The items of a picture or a sound, gathered while the walk goes on: the file's bytes make
+// it one, and without them its name and format code are kept as they came.
+struct MediaItems {
+    std::optional<PayloadItem> bytes, name, format;
+};
+
+class Decoder {
+public:
+    Decoder(const CardForm& form, MediaFlags media, DecodedCard& card) : card_(card), media_(media) {
+        card_.form = &form;
+        const std::size_t count = std::min(form.fields.size(), kMaxFields);
+        card_.fields.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) card_.fields.push_back({&form.fields[i], {}});
+        filled_.assign(count, false);
+    }
+
+    void take(const PayloadItem& payloadItem) {
+        if (!payloadItem.data.empty() && claimed(payloadItem)) return;
+        card_.keptItems.push_back({payloadItem.id, copyOf(payloadItem.data)});
+    }
+
+    void finish() {
+        if (picture_.bytes) {
+            card_.picture = PictureData{copyOf(picture_.bytes->data), formatCodeOf(picture_.format),
+                                        textOf(picture_.name)};
+        } else {
+            keep(picture_.name);
+            keep(picture_.format);
+        }
+        if (sound_.bytes) {
+            card_.sound = SoundData{copyOf(sound_.bytes->data), textOf(sound_.name)};
+        } else {
+            keep(sound_.name);
+        }
+    }
+
+private:
+    // Whether the item has its place in the card: the first field with its id that has no
+    // value yet (a form may give two fields one id), else the notes, picture or sound.
+    bool claimed(const PayloadItem& payloadItem) {
+        for (std::size_t i = 0; i < card_.fields.size(); ++i) {
+            if (filled_[i] || card_.fields[i].field->id != payloadItem.id) continue;
+            filled_[i] = true;
+            card_.fields[i].value = store::itemText(payloadItem.data);
+            return true;
+        }
+        switch (payloadItem.id) {
+            case item::kNotes:
+                if (notesTaken_) return false;
+                notesTaken_ = true;
+                card_.notes = store::itemText(payloadItem.data);
+                return true;
+            case item::kPictureBytes: return media_.picture && claim(picture_.bytes, payloadItem);
+            case item::kPictureFormat: return media_.picture && claim(picture_.format, payloadItem);
+            case item::kPictureName: return media_.picture && claim(picture_.name, payloadItem);
+            case item::kSoundBytes: return media_.sound && claim(sound_.bytes, payloadItem);
+            case item::kSoundName: return media_.sound && claim(sound_.name, payloadItem);
+            default: return false;
+        }
+    }
+
+    static bool claim(std::optional<PayloadItem>& slot, const PayloadItem& payloadItem) {
+        if (slot) return false;
+        slot = payloadItem;
+        return true;
+    }
+
+    static std::string textOf(const std::optional<PayloadItem>& payloadItem) {
+        return payloadItem ? store::itemText(payloadItem->data) : std::string();
+    }
+
+    static std::uint16_t formatCodeOf(const std::optional<PayloadItem>& payloadItem) {
+        if (!payloadItem || payloadItem->data.size() < 4) return 0;
+        return static_cast<std::uint16_t>(store::getU32(payloadItem->data.data()) & 0xFFFFu);
+    }
+
+    void keep(const std::optional<PayloadItem>& payloadItem) {
+        if (payloadItem) card_.keptItems.push_back({payloadItem->id, copyOf(payloadItem->data)});
+    }
+
+    DecodedCard& card_;
+    MediaFlags media_;
+    std::vector<bool> filled_;
+    bool notesTaken_ = false;
+    MediaItems picture_;
+    MediaItems sound_;
+};
+
+std::size_t unitsOf(std::string_view text) {
+    std::u16string units = store::utf8ToUtf16(text);
+    const std::size_t count = units.size();
+    store::secureWipe(units.data(), units.size() * sizeof(char16_t));
+    return count;
+}
+
+bool hasPicture(const DecodedCard& card) { return card.picture && !card.picture->bytes.empty(); }
+bool hasSound(const DecodedCard& card) { return card.sound && !card.sound->bytes.empty(); }
+
+EncodeResult refused(EncodeProblem problem, std::size_t fieldIndex = 0) {
+    EncodeResult result;
+    result.problem = problem;
+    result.fieldIndex = fieldIndex;
+    return result;
+}
+
+// The first limit the card breaks; None when it keeps them all.
+EncodeResult checkLimits(const DecodedCard& card) {
+    if (card.fields.size() > kMaxFields) return refused(EncodeProblem::TooManyFields);
+    for (std::size_t i = 0; i < card.fields.size(); ++i) {
+        if (card.fields[i].field == nullptr) return refused(EncodeProblem::NoFormField, i);
+        if (card.fields[i].value.size() > kMaxValueBytes) return refused(EncodeProblem::ValueTooLong, i);
+    }
+    const bool longName = (hasPicture(card) && unitsOf(card.picture->fileName) > kMaxFileNameUnits) ||
+                          (hasSound(card) && unitsOf(card.sound->fileName) > kMaxFileNameUnits);
+    if (longName) return refused(EncodeProblem::FileNameTooLong);
+    return {};
+}
+
+// The card's items in the order a card keeps them; false when one could not be added.
+bool addItems(const DecodedCard& card, store::PayloadBuffer& buffer) {
+    bool added = true;
+    for (const DecodedField& field : card.fields) added = added && buffer.addText(field.field->id, field.value);
+    added = added && buffer.addLongText(item::kNotes, card.notes);
+    if (hasPicture(card)) {
+        added = added && buffer.addText(item::kPictureName, card.picture->fileName) &&
+                buffer.addNumber(item::kPictureFormat, card.picture->formatCode) &&
+                buffer.addBytes(item::kPictureBytes, card.picture->bytes);
+    }
+    if (hasSound(card)) {
+        added = added && buffer.addText(item::kSoundName, card.sound->fileName) &&
+                buffer.addBytes(item::kSoundBytes, card.sound->bytes);
+    }
+    for (const KeptItem& kept : card.keptItems) added = added && buffer.addBytes(kept.id, kept.data);
+    return added;
+}
+
+}  // namespace
+
+namespace codec_detail {
+
+ItemStep itemAt(std::span<const std::uint8_t> payload, std::size_t offset) {
+    if (payload.size() - offset < kItemHeaderSize) return {std::nullopt, offset, PayloadDamage::ShortItem};
+    const std::uint32_t id = store::getU32(payload.data() + offset);
+    const std::size_t length = store::getU32(payload.data() + offset + 4);
+    const std::size_t start = offset + kItemHeaderSize;
+    if (length > payload.size() - start) return {std::nullopt, offset, PayloadDamage::LengthPastEnd};
+    return {PayloadItem{id, payload.subspan(start, length)}, start + length, PayloadDamage::None};
+}
+
+}  // namespace codec_detail
+
+DecodedCard::~DecodedCard() {
+    for (DecodedField& field : fields) store::wipeString(field.value);
+    store::wipeString(notes);
+    if (picture) wipeBytes(picture->bytes);
+    if (sound) wipeBytes(sound->bytes);
+    for (KeptItem& kept : keptItems) wipeBytes(kept.data);
+    wipeBytes(unreadTail);
+}
+
+const DecodedField* DecodedCard::fieldWithId(std::uint32_t id) const {
+    const auto it = std::find_if(fields.begin(), fields.end(),
+                                 [id](const DecodedField& f) { return f.field != nullptr && f.field->id == id; });
+    return it != fields.end() ? &*it : nullptr;
+}
+
+EncodeResult::~EncodeResult() { wipeBytes(payload); }
+
+DecodedCard decodeCard(const CardForm& form, std::span<const std::uint8_t> payload, MediaFlags media) {
+    DecodedCard card;
+    Decoder decoder(form, media, card);
+    std::size_t offset = 0;
+    while (offset < payload.size()) {
+        const codec_detail::ItemStep step = codec_detail::itemAt(payload, offset);
+        if (!step.item) {
+            card.damage = step.damage;
+            card.unreadTail = copyOf(payload.subspan(offset));
+            break;
+        }
+        decoder.take(*step.item);
+        offset = step.next;
+    }
+    decoder.finish();
+    return card;
+}
+
+EncodeResult encodeCard(const DecodedCard& card) {
+    EncodeResult result = checkLimits(card);
+    if (!result.ok()) return result;
+    store::PayloadBuffer buffer;
+    const bool fits = addItems(card, buffer) &&
+                      buffer.length() + std::uint64_t{card.unreadTail.size()} <= kMaxPayloadBytes;
+    if (!fits) return refused(EncodeProblem::PayloadTooLarge);
+    const std::span<const std::uint8_t> items = buffer.data();
+    try {
+        result.payload.reserve(items.size() + card.unreadTail.size());
+    } catch (const std::exception&) {
+        return refused(EncodeProblem::PayloadTooLarge);
+    }
+    result.payload.assign(items.begin(), items.end());
+    result.payload.insert(result.payload.end(), card.unreadTail.begin(), card.unreadTail.end());
+    return result;
+}
+
+std::string payloadText(std::span<const std::uint8_t> payload, std::uint32_t id) {
+    std::string text;
+    bool found = false;
+    walkPayloadItems(payload, [&](const PayloadItem& payloadItem) {
+        if (found || payloadItem.id != id) return;
+        found = true;
+        text = store::itemText(payloadItem.data);
+    });
+    return text;
+}
+
+std::string cutValue(std::string_view value) { return std::string(store::cutUtf8(value, kMaxValueBytes)); }
+
+}  // namespace stashfolio::forms
