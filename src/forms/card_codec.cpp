@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "store/bytes.h"
+#include "store/format.h"
 #include "store/payload_buffer.h"
 #include "store/text.h"
 #include "store/wipe.h"
@@ -60,27 +62,38 @@ public:
 
 private:
     // Whether the item has its place in the card: the first field with its id that has no
-    // value yet (a form may give two fields one id), else the notes, picture or sound.
+    // value yet (a form may give two fields one id), else the notes, picture or sound. A text
+    // item with no text is kept as an item: the card would not write it, and a second item
+    // with its id would take its place the next time the card is read.
     bool claimed(const PayloadItem& payloadItem) {
         for (std::size_t i = 0; i < card_.fields.size(); ++i) {
             if (filled_[i] || card_.fields[i].field->id != payloadItem.id) continue;
+            std::string value = store::itemText(payloadItem.data);
+            if (value.empty()) return false;
             filled_[i] = true;
-            card_.fields[i].value = store::itemText(payloadItem.data);
+            card_.fields[i].value = std::move(value);
             return true;
         }
         switch (payloadItem.id) {
-            case item::kNotes:
-                if (notesTaken_) return false;
-                notesTaken_ = true;
-                card_.notes = store::itemText(payloadItem.data);
-                return true;
+            case item::kNotes: return !notesTaken_ && takeNotes(payloadItem);
             case item::kPictureBytes: return media_.picture && claim(picture_.bytes, payloadItem);
             case item::kPictureFormat: return media_.picture && claim(picture_.format, payloadItem);
-            case item::kPictureName: return media_.picture && claim(picture_.name, payloadItem);
+            case item::kPictureName: return media_.picture && hasText(payloadItem) && claim(picture_.name, payloadItem);
             case item::kSoundBytes: return media_.sound && claim(sound_.bytes, payloadItem);
-            case item::kSoundName: return media_.sound && claim(sound_.name, payloadItem);
+            case item::kSoundName: return media_.sound && hasText(payloadItem) && claim(sound_.name, payloadItem);
             default: return false;
         }
+    }
+
+    bool takeNotes(const PayloadItem& payloadItem) {
+        card_.notes = store::itemText(payloadItem.data);
+        notesTaken_ = !card_.notes.empty();
+        return notesTaken_;
+    }
+
+    // A text starts with a unit that is not 0.
+    static bool hasText(const PayloadItem& payloadItem) {
+        return payloadItem.data.size() >= 2 && (payloadItem.data[0] != 0 || payloadItem.data[1] != 0);
     }
 
     static bool claim(std::optional<PayloadItem>& slot, const PayloadItem& payloadItem) {
@@ -154,8 +167,26 @@ bool addItems(const DecodedCard& card, store::PayloadBuffer& buffer) {
         added = added && buffer.addText(item::kSoundName, card.sound->fileName) &&
                 buffer.addBytes(item::kSoundBytes, card.sound->bytes);
     }
-    for (const KeptItem& kept : card.keptItems) added = added && buffer.addBytes(kept.id, kept.data);
     return added;
+}
+
+// Kept items go back as they came, unpadded and empty ones too: padding could turn the odd
+// byte of an item into text that a field would take the next time the card is read.
+std::uint64_t keptSize(const DecodedCard& card) {
+    std::uint64_t size = card.unreadTail.size();
+    for (const KeptItem& kept : card.keptItems) size += kItemHeaderSize + kept.data.size();
+    return size;
+}
+
+void appendKept(const DecodedCard& card, std::vector<std::uint8_t>& payload) {
+    for (const KeptItem& kept : card.keptItems) {
+        std::uint8_t header[kItemHeaderSize];
+        store::putU32(header, kept.id);
+        store::putU32(header + 4, static_cast<std::uint32_t>(kept.data.size()));
+        payload.insert(payload.end(), std::begin(header), std::end(header));
+        payload.insert(payload.end(), kept.data.begin(), kept.data.end());
+    }
+    payload.insert(payload.end(), card.unreadTail.begin(), card.unreadTail.end());
 }
 
 }  // namespace
@@ -172,6 +203,12 @@ ItemStep itemAt(std::span<const std::uint8_t> payload, std::size_t offset) {
 }
 
 }  // namespace codec_detail
+
+MediaFlags mediaFlagsOf(const store::CardRecord& record) {
+    constexpr std::uint8_t kHasSound = 0x01;
+    return {record.u16(store::format::card::kPicturePlacement) != 0,
+            (record.data()[store::format::card::kSoundFlags] & kHasSound) != 0};
+}
 
 DecodedCard::~DecodedCard() {
     for (DecodedField& field : fields) store::wipeString(field.value);
@@ -212,17 +249,17 @@ EncodeResult encodeCard(const DecodedCard& card) {
     EncodeResult result = checkLimits(card);
     if (!result.ok()) return result;
     store::PayloadBuffer buffer;
-    const bool fits = addItems(card, buffer) &&
-                      buffer.length() + std::uint64_t{card.unreadTail.size()} <= kMaxPayloadBytes;
+    const std::uint64_t rest = keptSize(card);
+    const bool fits = addItems(card, buffer) && buffer.length() + rest <= kMaxPayloadBytes;
     if (!fits) return refused(EncodeProblem::PayloadTooLarge);
     const std::span<const std::uint8_t> items = buffer.data();
     try {
-        result.payload.reserve(items.size() + card.unreadTail.size());
+        result.payload.reserve(items.size() + static_cast<std::size_t>(rest));
     } catch (const std::exception&) {
         return refused(EncodeProblem::PayloadTooLarge);
     }
     result.payload.assign(items.begin(), items.end());
-    result.payload.insert(result.payload.end(), card.unreadTail.begin(), card.unreadTail.end());
+    appendKept(card, result.payload);
     return result;
 }
 

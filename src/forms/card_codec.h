@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "forms/card_forms.h"
+#include "store/records.h"
 
 namespace stashfolio::forms {
 
@@ -90,6 +91,7 @@ struct MediaFlags {
     bool picture = true;
     bool sound = true;
 };
+MediaFlags mediaFlagsOf(const store::CardRecord& record);
 
 // Reads a plain payload for a card of the form. Never reads outside the payload; whatever it
 // holds, the result is a card (missing items are empty values) and says whether it was damaged.

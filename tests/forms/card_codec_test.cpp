@@ -302,17 +302,33 @@ TEST(CardCodec, HostileLengthsNeverReadOutsideThePayload) {
     }
 }
 
-TEST(CardCodec, EmptyItemsAndUnpaddedDataAreKept) {
+TEST(CardCodec, EmptyAndUnpaddedItemsAreKeptAsTheyCame) {
     const CardForm form = customForm();
-    // An item of no data names nothing; an unpadded one is padded on the way back.
-    const Bytes stored = joined({itemOf(2001, {}), itemOf(7000, {1, 2, 3})});
+    // Padded, the odd byte of the second would become a text that field 2002 takes.
+    const Bytes stored = joined({itemOf(2001, {}), itemOf(2002, {'b'}), itemOf(7000, {1, 2, 3})});
     const DecodedCard card = decodeCard(form, stored);
     EXPECT_EQ(card.fields[0].value, "");
-    ASSERT_EQ(card.keptItems.size(), 2u);
-    EXPECT_EQ(card.keptItems[1].data, (Bytes{1, 2, 3}));
-    const DecodedCard again = decodeCard(form, encoded(card));
-    ASSERT_EQ(again.keptItems.size(), 1u);
-    EXPECT_EQ(again.keptItems[0].data, (Bytes{1, 2, 3, 0}));
+    EXPECT_EQ(card.fields[1].value, "");
+    ASSERT_EQ(card.keptItems.size(), 3u);
+    EXPECT_EQ(card.keptItems[2].data, (Bytes{1, 2, 3}));
+    EXPECT_EQ(encoded(card), stored);
+}
+
+TEST(CardCodec, ATextItemWithNoTextTakesNoPlace) {
+    const CardForm form = customForm();
+    const Bytes blank = {0, 0, 'x', 0};  // a terminator first: no text, whatever follows
+    const Bytes stored = joined({itemOf(2001, blank), itemOf(2001, {'b', 0, 0, 0}), itemOf(ids::kNotes, blank),
+                                 itemOf(ids::kNotes, {'n', 0, 0, 0})});
+    const DecodedCard card = decodeCard(form, stored);
+    EXPECT_EQ(card.fields[0].value, "b");
+    EXPECT_EQ(card.notes, "n");
+    EXPECT_EQ(card.keptItems.size(), 2u);
+    // Read again, the card is the same: the blank items stay behind the ones that count.
+    const Bytes written = encoded(card);
+    const DecodedCard again = decodeCard(form, written);
+    EXPECT_EQ(again.fields[0].value, "b");
+    EXPECT_EQ(again.notes, "n");
+    EXPECT_EQ(encoded(again), written);
 }
 
 TEST(CardCodec, PayloadTextFindsTheFirstItemWithItsId) {
