@@ -1,6 +1,7 @@
 #include "forms/card_codec.h"
 
 #include <algorithm>
+#include <functional>
 #include <exception>
 #include <iterator>
 
@@ -24,10 +25,11 @@ void wipeBytes(std::vector<std::uint8_t>& bytes) {
 
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
-// The items of a picture or a sound, gathered while the walk goes on: the file's bytes make
-// it one, and without them its name and format code are kept as they came.
+// Where the items of a picture or a sound lie among the kept items while the walk goes on:
+// the file's bytes make it one, and without them its name and format code stay kept items,
+// in their place.
 struct MediaItems {
-    std::optional<PayloadItem> bytes, name, format;
+    std::optional<std::size_t> bytes, name, format;
 };
 
 class Decoder {
@@ -41,31 +43,31 @@ public:
     }
 
     void take(const PayloadItem& payloadItem) {
-        if (!payloadItem.data.empty() && claimed(payloadItem)) return;
+        if (!payloadItem.data.empty() && takenAsText(payloadItem)) return;
+        noteMedia(payloadItem, card_.keptItems.size());
         card_.keptItems.push_back({payloadItem.id, copyOf(payloadItem.data)});
     }
 
     void finish() {
+        std::vector<std::optional<std::size_t>> taken;
         if (picture_.bytes) {
-            card_.picture = PictureData{copyOf(picture_.bytes->data), formatCodeOf(picture_.format),
-                                        textOf(picture_.name)};
-        } else {
-            keep(picture_.name);
-            keep(picture_.format);
+            card_.picture = PictureData{std::move(kept(picture_.bytes)), formatCodeOf(kept(picture_.format)),
+                                        store::itemText(kept(picture_.name))};
+            taken.insert(taken.end(), {picture_.bytes, picture_.name, picture_.format});
         }
         if (sound_.bytes) {
-            card_.sound = SoundData{copyOf(sound_.bytes->data), textOf(sound_.name)};
-        } else {
-            keep(sound_.name);
+            card_.sound = SoundData{std::move(kept(sound_.bytes)), store::itemText(kept(sound_.name))};
+            taken.insert(taken.end(), {sound_.bytes, sound_.name});
         }
+        dropKept(std::move(taken));
     }
 
 private:
-    // Whether the item has its place in the card: the first field with its id that has no
-    // value yet (a form may give two fields one id), else the notes, picture or sound. A text
-    // item with no text is kept as an item: the card would not write it, and a second item
-    // with its id would take its place the next time the card is read.
-    bool claimed(const PayloadItem& payloadItem) {
+    // Whether the item is the text of the first field with its id that has no value yet (a
+    // form may give two fields one id), or the notes. A text item with no text is kept as an
+    // item: the card would not write it, and a second item with its id would take its place
+    // the next time the card is read.
+    bool takenAsText(const PayloadItem& payloadItem) {
         for (std::size_t i = 0; i < card_.fields.size(); ++i) {
             if (filled_[i] || card_.fields[i].field->id != payloadItem.id) continue;
             std::string value = store::itemText(payloadItem.data);
@@ -74,21 +76,27 @@ private:
             card_.fields[i].value = std::move(value);
             return true;
         }
-        switch (payloadItem.id) {
-            case item::kNotes: return !notesTaken_ && takeNotes(payloadItem);
-            case item::kPictureBytes: return media_.picture && claim(picture_.bytes, payloadItem);
-            case item::kPictureFormat: return media_.picture && claim(picture_.format, payloadItem);
-            case item::kPictureName: return media_.picture && hasText(payloadItem) && claim(picture_.name, payloadItem);
-            case item::kSoundBytes: return media_.sound && claim(sound_.bytes, payloadItem);
-            case item::kSoundName: return media_.sound && hasText(payloadItem) && claim(sound_.name, payloadItem);
-            default: return false;
-        }
-    }
-
-    bool takeNotes(const PayloadItem& payloadItem) {
+        if (payloadItem.id != item::kNotes || notesTaken_) return false;
         card_.notes = store::itemText(payloadItem.data);
         notesTaken_ = !card_.notes.empty();
         return notesTaken_;
+    }
+
+    // Remembers the first item of each part of a picture or sound the record flags.
+    void noteMedia(const PayloadItem& payloadItem, std::size_t index) {
+        const bool named = hasText(payloadItem);
+        switch (payloadItem.id) {
+            case item::kPictureBytes: return note(media_.picture && !payloadItem.data.empty(), picture_.bytes, index);
+            case item::kPictureFormat: return note(media_.picture, picture_.format, index);
+            case item::kPictureName: return note(media_.picture && named, picture_.name, index);
+            case item::kSoundBytes: return note(media_.sound && !payloadItem.data.empty(), sound_.bytes, index);
+            case item::kSoundName: return note(media_.sound && named, sound_.name, index);
+            default: return;
+        }
+    }
+
+    static void note(bool wanted, std::optional<std::size_t>& slot, std::size_t index) {
+        if (wanted && !slot) slot = index;
     }
 
     // A text starts with a unit that is not 0.
@@ -96,23 +104,23 @@ private:
         return payloadItem.data.size() >= 2 && (payloadItem.data[0] != 0 || payloadItem.data[1] != 0);
     }
 
-    static bool claim(std::optional<PayloadItem>& slot, const PayloadItem& payloadItem) {
-        if (slot) return false;
-        slot = payloadItem;
-        return true;
+    std::vector<std::uint8_t>& kept(const std::optional<std::size_t>& index) {
+        return index ? card_.keptItems[*index].data : emptyData_;
     }
 
-    static std::string textOf(const std::optional<PayloadItem>& payloadItem) {
-        return payloadItem ? store::itemText(payloadItem->data) : std::string();
+    static std::uint16_t formatCodeOf(const std::vector<std::uint8_t>& data) {
+        if (data.size() < 4) return 0;
+        return static_cast<std::uint16_t>(store::getU32(data.data()) & 0xFFFFu);
     }
 
-    static std::uint16_t formatCodeOf(const std::optional<PayloadItem>& payloadItem) {
-        if (!payloadItem || payloadItem->data.size() < 4) return 0;
-        return static_cast<std::uint16_t>(store::getU32(payloadItem->data.data()) & 0xFFFFu);
-    }
-
-    void keep(const std::optional<PayloadItem>& payloadItem) {
-        if (payloadItem) card_.keptItems.push_back({payloadItem->id, copyOf(payloadItem->data)});
+    // Takes the items that became the picture and sound out of the kept ones, last first.
+    void dropKept(std::vector<std::optional<std::size_t>> indices) {
+        std::erase(indices, std::nullopt);
+        std::sort(indices.begin(), indices.end(), std::greater<>());
+        for (const auto& index : indices) {
+            wipeBytes(card_.keptItems[*index].data);
+            card_.keptItems.erase(card_.keptItems.begin() + static_cast<std::ptrdiff_t>(*index));
+        }
     }
 
     DecodedCard& card_;
@@ -121,6 +129,7 @@ private:
     bool notesTaken_ = false;
     MediaItems picture_;
     MediaItems sound_;
+    std::vector<std::uint8_t> emptyData_;
 };
 
 std::size_t unitsOf(std::string_view text) {

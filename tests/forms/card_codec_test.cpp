@@ -128,13 +128,16 @@ TEST(CardCodec, ItemsTheFormDoesNotNameSurvive) {
     const Bytes notesAgain = itemOf(ids::kNotes, {'x', 0, 0, 0});
     const Bytes unknown = itemOf(7777, {1, 2, 3, 4, 5, 6, 7, 8});
     const Bytes pictureNameAlone = itemOf(ids::kPictureName, {'p', 0, 0, 0});
+    // Two names of a sound without its bytes stay where they were.
+    const Bytes soundNames = joined({itemOf(ids::kSoundName, {'a', 0, 0, 0}), itemOf(ids::kSoundName, {'b', 0, 0, 0})});
     const Bytes stored = joined({itemOf(2001, {'a', 0, 0, 0}), itemOf(ids::kNotes, {'n', 0, 0, 0}), notesAgain,
-                                 unknown, pictureNameAlone});
+                                 unknown, pictureNameAlone, soundNames});
     const DecodedCard card = decodeCard(form, stored);
     EXPECT_EQ(card.fields[0].value, "a");
     EXPECT_EQ(card.notes, "n");
     EXPECT_FALSE(card.picture);  // a name without the picture's bytes is no picture
-    ASSERT_EQ(card.keptItems.size(), 3u);
+    EXPECT_FALSE(card.sound);
+    ASSERT_EQ(card.keptItems.size(), 5u);
     EXPECT_EQ(card.keptItems[0].id, ids::kNotes);
     EXPECT_EQ(card.keptItems[1].id, 7777u);
     EXPECT_EQ(card.keptItems[2].id, ids::kPictureName);
