@@ -694,7 +694,15 @@ TEST_F(InterruptedChangeTest, OneCallFailingAloneIsToldAndLeavesEveryRecordOldOr
         files.setBytes(kPath, original);
         ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
     };
-    for (const Change& change : everyChange()) {
+    std::vector<Change> changes = everyChange();
+    changes.push_back({"settings", [this] {
+                           store::SecuritySettings security{};
+                           if (!wallet->getSettings(&security, nullptr, nullptr)) return false;
+                           security[store::security::kAutoLockOn] ^= 1;
+                           return wallet->setSettings(&security, nullptr, nullptr);
+                       },
+                       {kPassword}});
+    for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         storedAsCategoriesSay = std::string_view(change.name) != "decipher all";
         reopen();
