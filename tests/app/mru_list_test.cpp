@@ -312,8 +312,8 @@ TEST_F(MruListTest, ForgettingPasswordsWipesThemAndStoresTheListWithoutThem) {
 }
 
 // Caching switched off behind the list's back, with passwords kept and stored (another run of
-// the program turned it off): none is handed out, the next save stores none, and the next run
-// reads none back.
+// the program turned it off): none is handed out, the next wallet put in front lets go of the
+// others' too, the next save stores none, and the next run reads none back.
 TEST_F(MruListTest, CachingTurnedOffWithPasswordsKeptHandsNoneOutAndStoresNone) {
     setCaching(true);
     list_.putInFront("/w/b.stw", "pb");
@@ -326,6 +326,9 @@ TEST_F(MruListTest, CachingTurnedOffWithPasswordsKeptHandsNoneOutAndStoresNone) 
     EXPECT_EQ(passwordOf(1), "");
     list_.putInFront("/w/b.stw", "typed");
     EXPECT_EQ(passwordOf(0), "");
+    setCaching(true);
+    EXPECT_EQ(passwordOf(1), "") << "forgotten, not only held back";
+    setCaching(false);
     list_.save();
     for (int number = 1; number <= 4; ++number) EXPECT_FALSE(storedPassword(number).has_value()) << number;
     setCaching(true);
