@@ -11,7 +11,6 @@
 
 #include <string>
 
-#include "ui/message_layer.h"
 #include "platform/resource_strings.h"
 
 namespace stashfolio::ui {
@@ -110,15 +109,6 @@ QString missingResourceLibraryText() {
 
 QString missingResourceLibraryCaption() {
     return QString::fromStdString(platform::missingResourceLibraryCaption());
-}
-
-int reportMissingResourceLibrary(MessageLayer& messages) {
-    MessageBoxRequest box;
-    box.style = {MessageButtons::Ok, MessageIcon::Error};
-    box.text = missingResourceLibraryText();
-    box.caption = missingResourceLibraryCaption();
-    messages.present(nullptr, box);
-    return 0;
 }
 
 }  // namespace stashfolio::ui

@@ -26,8 +26,6 @@ class QLibrary;
 
 namespace stashfolio::ui {
 
-class MessageLayer;
-
 using platform::kResourceLibraryFileName;
 
 class ResourceLibrary {
@@ -85,9 +83,5 @@ W* control(QWidget* dialog, int id) {
 // library, so they are fixed here.
 QString missingResourceLibraryText();
 QString missingResourceLibraryCaption();
-
-// Start-up's report of a missing or broken resource library: the error box with no owner.
-// Returns the exit code the program then ends with (0).
-int reportMissingResourceLibrary(MessageLayer& messages);
 
 }  // namespace stashfolio::ui
