@@ -507,7 +507,9 @@ TEST(CardTextLimits, ValuesAreCutAtCharacterBoundaries) {
     };
     const Case cases[] = {
         {std::string(300, 'a'), 255},
+        {std::string(256, 'a'), 255},
         {std::string(255, 'a'), 255},
+        {std::string(254, 'a'), 254},
         {repeat(e, 300), 254},
         {"a" + repeat(euro, 299), 253},
         {repeat(euro, 300), 255},
@@ -530,7 +532,9 @@ TEST(CardTextLimits, NamesAreCutAt63Units) {
     };
     const Case cases[] = {
         {std::string(70, 'n'), 63},
+        {std::string(64, 'n'), 63},
         {std::string(63, 'n'), 63},
+        {std::string(62, 'n'), 62},
         {std::string(62, 'n') + clef, 62},  // the pair would end at unit 64
         {std::string(61, 'n') + clef + "x", 63},
     };
