@@ -15,7 +15,7 @@
 #include "store/records.h"
 #include "store/settings_blocks.h"
 #include "store/wallet_records.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
 
 namespace stashfolio::cli {
 
