@@ -84,6 +84,28 @@ TEST_F(CardSearchTest, FindsTextInNamesAndPayloadsWithoutRegardToCase) {
     }
 }
 
+TEST_F(CardSearchTest, TheRestOfADamagedPayloadIsSearchedToo) {
+    const auto writeRaw = [&](const std::string& name, const std::vector<std::uint8_t>& payload) {
+        store::CardRecord record;
+        record.setCategory(plainCategory);
+        record.setForm(500);
+        record.setName(store::utf8ToUtf16(name));
+        store::WalletRecords records(*wallet, catalog);
+        return records.writeCard(record, payload);
+    };
+    // Behind a whole item, an item whose length runs past the end, its text in the clear.
+    store::PayloadBuffer damaged;
+    damaged.addText(5001, "1234");
+    std::vector<std::uint8_t> bytes(damaged.data().begin(), damaged.data().end());
+    const std::vector<std::uint8_t> tail = {0x90, 0x01, 0, 0, 0xFF, 0, 0, 0, 'Z', 0, 'e', 0, 'B', 0, 'r', 0, 'A', 0};
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    writeRaw("Damaged", bytes);
+
+    EXPECT_EQ(search.search("1234", *wallet), 1u);
+    EXPECT_EQ(search.search("zebra", *wallet), 1u);
+    EXPECT_EQ(names(), std::vector<std::string>{"Damaged"});
+}
+
 // Capitals of Greek, Cyrillic and Latin Extended-A before a match move it off the start of the
 // text by every count up to past the pattern's length, in a name and in a field value: every
 // match is found, by the capitals or the small letters, and a near miss is not.
