@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/card_forms.h"
+#include "store/form_icons.h"
 #include "store/records.h"
 #include "store/settings_blocks.h"
 #include "store/wallet_file.h"
@@ -57,7 +57,8 @@ public:
     static constexpr std::uint32_t kNewCardNameString = 102;
     static constexpr std::uint32_t kUnknownFormText = 517;
 
-    WalletRecords(WalletFile& wallet, const forms::FormCatalog& forms) : wallet_(wallet), forms_(forms) {}
+    // forms gives a new card its form's icon; it must outlive the records.
+    WalletRecords(WalletFile& wallet, const FormIcons& forms) : wallet_(wallet), forms_(forms) {}
 
     // Reading; none of these changes the file.
     RecordCounts countRecords();
@@ -111,7 +112,7 @@ public:
 
 private:
     WalletFile& wallet_;
-    const forms::FormCatalog& forms_;
+    const FormIcons& forms_;
 };
 
 }  // namespace stashfolio::store

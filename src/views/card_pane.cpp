@@ -384,6 +384,11 @@ void CardPane::applyProperties(const OpenCard& accepted) {
     notify();
 }
 
+PropertiesPane CardPane::propertiesPane() {
+    return {[this](std::uint32_t id) { return holdsCard() && cardId() == id; },
+            [this](const OpenCard& accepted) { applyProperties(accepted); }};
+}
+
 void CardPane::setName(const QString& name) {
     OpenCard* card = session_.card();
     if (!card || model_.rowCount() == 0) return;

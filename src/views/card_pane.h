@@ -17,6 +17,7 @@
 #include <set>
 
 #include "views/card_painter.h"
+#include "views/card_properties.h"
 #include "views/card_rows.h"
 #include "views/card_rows_model.h"
 #include "views/card_session.h"
@@ -119,6 +120,8 @@ public:
     // The card properties sheet was accepted for the open card: the card takes the sheet's
     // appearance, picture and sound, keeps its values and notes, is stored and shown again.
     void applyProperties(const OpenCard& accepted);
+    // Whether the pane holds a card of an id, and applyProperties, for the card properties command.
+    PropertiesPane propertiesPane();
     // Row 0's name, after the card was renamed elsewhere.
     void setName(const QString& name);
 
