@@ -109,6 +109,34 @@ void expandBigCategory(benchmark::State& state, ViewsBenchContext& context, cons
     });
 }
 
+// Selecting the one category of every card, as a click on its name does: the contents view
+// lists its cards beside the tree, up to the paint of both views.
+void selectBigCategory(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape) {
+    withWallet(state, context, shape, [&](const MadeWallet& made) {
+        OpenedWallet opened(made.path);
+        if (!opened.ok()) return state.SkipWithError("the wallet does not open");
+        ProgramViews program(opened.wallet());
+        if (!program.hasResources()) return state.SkipWithError("the resource library is not beside the benchmark");
+        program.views().fill();
+        QApplication::processEvents();
+        double selecting = 0;
+        double reading = 0;
+        for (auto _ : state) {
+            reading += secondsOf([&] { readSequentially(made.path); });
+            const double once = secondsOf([&] {
+                program.views().selectById(made.firstCategoryId, true);
+                program.paint();
+            });
+            selecting += once;
+            state.SetIterationTime(once);
+            program.views().selectById(0, false);
+            QApplication::processEvents();
+        }
+        setCounters(state, made, selecting, reading);
+        state.SetLabel("one read");
+    });
+}
+
 // A changed wallet for the change benchmarks: a copy of the made one, opened, its tree filled
 // and its first category expanded, as the user sees it before the change.
 struct ChangedWallet {
@@ -255,6 +283,9 @@ void registerMillionViewsBenchmarks(ViewsBenchContext& context) {
     for (const WalletShape& shape : {kHundredThousandInOne, kMillionInOne}) {
         add("ExpandBigCategory/" + std::string(shape.label),
             [&context, shape](benchmark::State& s) { expandBigCategory(s, context, shape); }, 3,
+            benchmark::kMillisecond);
+        add("SelectBigCategory/" + std::string(shape.label),
+            [&context, shape](benchmark::State& s) { selectBigCategory(s, context, shape); }, 3,
             benchmark::kMillisecond);
     }
 }

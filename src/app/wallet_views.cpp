@@ -246,7 +246,7 @@ void WalletViews::expanded(const QModelIndex& index) {
     tree->collapse(index);
     QTimer::singleShot(0, this, [this, tree, id = ref.id()] {
         if (!accessGranted(ItemRef::category(id, true))) return;
-        const QModelIndex again = tree_->indexOfId(id);
+        const QModelIndex again = tree_->revealId(id);
         if (again.isValid()) tree->expand(again);
     });
 }
@@ -316,18 +316,19 @@ void WalletViews::listContents(ItemRef ref) {
         showContentsStatus();
         return;
     }
+    // The tree holds what the file lists, in the same order: no walk of the file is needed.
     if (ref.isRoot()) {
-        contents_->fillCategories(records_->listCategories());
+        contents_->fillSorted(views::ContentsKind::Categories, 0, tree_->childrenOf(0));
     } else {
         if (!accessGranted(ref)) return;  // the prompt gives the focus back itself
-        contents_->fillCards(ref.id(), records_->listCardRecords(ref.id()));
+        contents_->fillSorted(views::ContentsKind::Cards, ref.id(), tree_->childrenOf(ref.id()));
     }
     showContentsStatus();
 }
 
 void WalletViews::showContentsStatus() {
     StatusBar& status = *s_.frame.statusPanel();
-    const int count = contents_->rowCount();
+    const int count = contents_->itemCount();
     const auto text = views::statusText(contents_->kind(), static_cast<std::uint32_t>(count));
     if (!text) {
         status.setPartText(kCountsPart, QString());
@@ -361,7 +362,7 @@ void WalletViews::focusContents() {
 // ---- Keeping the views in step ----
 
 void WalletViews::selectById(std::uint32_t id, bool focus) {
-    const QModelIndex index = id == 0 ? tree_->rootIndex() : tree_->indexOfId(id);
+    const QModelIndex index = id == 0 ? tree_->rootIndex() : tree_->revealId(id);
     if (!index.isValid()) return;
     s_.frame.tree()->setCurrentIndex(index);
     if (focus) s_.frame.tree()->setFocus();
@@ -379,7 +380,7 @@ void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bo
     if (!isNew) {
         tree_->updateCard(record);
         contents_->updateCard(record);
-        tree->scrollTo(tree_->indexOfId(id));
+        tree->scrollTo(tree_->revealId(id));
         if (select) selectById(id, false);
         return;
     }
@@ -388,11 +389,11 @@ void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bo
     if (list->isVisible()) {
         contents_->insertCard(record);
         showContentsStatus();
-        list->setCurrentIndex(contents_->indexOfId(id));
+        list->setCurrentIndex(contents_->revealId(id));
         if (select) list->setFocus();
         return;
     }
-    tree->scrollTo(tree_->indexOfId(id));
+    tree->scrollTo(tree_->revealId(id));
     if (select) selectById(id, false);
 }
 
@@ -428,7 +429,7 @@ void WalletViews::offerRenameAgain(QAbstractItemView& view, std::uint32_t id, co
                                    const store::Message& failure) {
     QTimer::singleShot(0, this, [this, &view, id, typed, failure] {
         s_.host.show(failure);
-        const QModelIndex index = &view == s_.frame.tree() ? tree_->indexOfId(id) : contents_->indexOfId(id);
+        const QModelIndex index = &view == s_.frame.tree() ? tree_->revealId(id) : contents_->revealId(id);
         auto* delegate = dynamic_cast<views::LabelEditDelegate*>(view.itemDelegate());
         if (!index.isValid() || !delegate) return;
         delegate->startNextWith(typed);
@@ -463,7 +464,7 @@ bool WalletViews::mayBeginRename(QAbstractItemView& view, const QModelIndex& ind
     if (!ref.isProtected() || !s_.wallet.isLocked()) return true;
     QTimer::singleShot(0, this, [this, &view, ref] {
         if (!accessGranted(ref)) return;
-        const QModelIndex again = &view == s_.frame.tree() ? tree_->indexOfId(ref.id()) : contents_->indexOfId(ref.id());
+        const QModelIndex again = &view == s_.frame.tree() ? tree_->revealId(ref.id()) : contents_->revealId(ref.id());
         view.setFocus();
         if (again.isValid()) view.edit(again);
     });
