@@ -23,7 +23,15 @@ void WalletViews::selectById(std::uint32_t id, bool focus) {
     if (focus) s_.frame.tree()->setFocus();
 }
 
-void WalletViews::cardStored(const views::CardStoreResult& result) { showStoredCard(result.id, result.isNew, false); }
+// The pane holds the record as it was written, so the file need not be walked for it.
+void WalletViews::cardStored(const views::CardStoreResult& result) {
+    const views::OpenCard* open = pane_->card();
+    if (open && open->id == result.id && open->record.id() == result.id) {
+        showStoredCard(open->record, result.isNew, false);
+    } else {
+        showStoredCard(result.id, result.isNew, false);
+    }
+}
 
 void WalletViews::showStoredCard(std::uint32_t id, bool isNew, bool select) {
     if (const auto record = records_->readCardRecord(id)) showStoredCard(*record, isNew, select);

@@ -177,6 +177,13 @@ bool ContentsModel::updateCategory(const store::CategoryRecord& record) { return
 
 bool ContentsModel::updateCard(const store::CardRecord& record) { return update(cardItem(record)); }
 
+bool ContentsModel::setItemText(std::uint32_t id, const QString& name) {
+    const int row = rowOfId(id);
+    if (row < 0) return false;
+    rename(row, name);
+    return true;
+}
+
 bool ContentsModel::removeItem(std::uint32_t id) {
     const int row = rowOfId(id);
     if (row < 0) return false;

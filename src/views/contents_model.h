@@ -84,6 +84,8 @@ public:
     // stays there; otherwise it moves behind the items of equal name. False when not listed.
     bool updateCategory(const store::CategoryRecord& record);
     bool updateCard(const store::CardRecord& record);
+    // A new name alone, moved as an update moves it; false when not listed.
+    bool setItemText(std::uint32_t id, const QString& name);
     bool removeItem(std::uint32_t id);
     // The card that was cut and waits for its paste is shown greyed; 0 shows none so.
     void setCutCard(std::uint32_t id);

@@ -147,6 +147,18 @@ std::vector<ListedItem> WalletTreeModel::childrenOf(std::uint32_t id) const {
     return items;
 }
 
+std::optional<ListedItem> WalletTreeModel::itemOfId(std::uint32_t id) const {
+    const Node* node = id == 0 ? nullptr : find(id);
+    if (node == nullptr) return std::nullopt;
+    return ListedItem{node->ref, node->name, node->icon};
+}
+
+std::optional<std::uint32_t> WalletTreeModel::parentOfId(std::uint32_t id) const {
+    const Node* node = id == 0 ? nullptr : find(id);
+    if (node == nullptr) return std::nullopt;
+    return node->parent->ref.id();
+}
+
 void WalletTreeModel::showRows(Node& parent, int count) {
     count = std::min(count, static_cast<int>(parent.children.size()));
     if (count <= parent.shown) return;

@@ -66,6 +66,10 @@ public:
     // Every child of the root (0) or a category, fetched or not, in name order; none for an id
     // without an item.
     std::vector<ListedItem> childrenOf(std::uint32_t id) const;
+    // What the tree holds of a category or card, fetched or not, and the id of its category
+    // (0 for a category); none for an id without an item.
+    std::optional<ListedItem> itemOfId(std::uint32_t id) const;
+    std::optional<std::uint32_t> parentOfId(std::uint32_t id) const;
 
     // Each false when there is no wallet, the id is taken or (for a card) its category has
     // no item; otherwise the item is in its sorted place.
