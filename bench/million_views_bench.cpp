@@ -188,12 +188,13 @@ void addCard(benchmark::State& state, ViewsBenchContext& context, const WalletSh
         for (auto _ : state) {
             yardstick += copyAndSync(context, changed.path);
             std::uint32_t id = 0;
-            store += secondsOf([&] { id = views.records().createCard(502, made.firstCategoryId, {}); });
+            store::CardRecord created;
+            store += secondsOf([&] { id = views.records().createCard(502, made.firstCategoryId, {}, &created); });
             if (id == 0) return state.SkipWithError("the card was not added");
             const double once = secondsOf([&] {
                 views.switchRightSide(app::RightSide::Card);
                 views.cardPane().requestOpenForEdit();
-                views.showStoredCard(id, true, true);
+                views.showCreatedCard(created);
                 QApplication::processEvents();  // the selected card opens
                 changed.program.paint();
             });
@@ -220,15 +221,19 @@ void renameCard(benchmark::State& state, ViewsBenchContext& context, const Walle
             yardstick += copyAndSync(context, changed.path);
             const QString name = QStringLiteral("Renamed %1").arg(++turn);
             const QModelIndex card = tree.indexOfId(made.firstCardId);
-            bool renamed = false;
+            bool renamed = true;
+            // In turns first, so that neither always meets the disk just after the yardstick.
+            const auto storeAlone = [&] {
+                store += secondsOf([&] { renamed &= views.records().renameCard(made.firstCardId + 1, name.toStdString()); });
+            };
+            if (turn % 2 == 0) storeAlone();
             const double once = secondsOf([&] {
-                renamed = tree.setData(card, name, Qt::EditRole);
+                renamed &= tree.setData(card, name, Qt::EditRole);
                 changed.program.paint();
             });
+            if (turn % 2 == 1) storeAlone();
             if (!renamed) return state.SkipWithError("the card was not renamed");
             whole += once;
-            store += secondsOf([&] { renamed = views.records().renameCard(made.firstCardId + 1, name.toStdString()); });
-            if (!renamed) return state.SkipWithError("the store did not rename the card");
             state.SetIterationTime(once);
         }
         // The window's part: the rename box's commit less the store's rename alone.
@@ -270,7 +275,7 @@ void deleteCard(benchmark::State& state, ViewsBenchContext& context, const Walle
 void registerMillionViewsBenchmarks(ViewsBenchContext& context) {
     for (const WalletShape& shape : {kHundredThousand, kMillion}) {
         const std::string label(shape.label);
-        const int changes = shape.cards > 100000 ? 2 : 4;
+        const int changes = 4;
         add("OpenToFilledTree/" + label, [&context, shape](benchmark::State& s) { openToFilledTree(s, context, shape); },
             3, benchmark::kMillisecond);
         add("AddCard/" + label, [&context, shape](benchmark::State& s) { addCard(s, context, shape); }, changes,

@@ -289,7 +289,8 @@ void WalletCommands::newCard() {
     if (!s_.views.cardPane().storeCard().stored) return;  // it said why
     store::CardViewDefaults defaults{};
     s_.wallet.getSettings(nullptr, &defaults, nullptr);
-    const std::uint32_t id = records.createCard(*form, categoryId, defaults);
+    store::CardRecord created;
+    const std::uint32_t id = records.createCard(*form, categoryId, defaults, &created);
     if (id == 0) {
         if (fileRefusedTheCard()) showWriteFailure(ui::kCardNotAddedText);  // an unknown form was told already
         return;
@@ -297,7 +298,7 @@ void WalletCommands::newCard() {
     s_.views.storePendingCard();
     s_.views.switchRightSide(RightSide::Card);
     s_.views.cardPane().requestOpenForEdit();
-    s_.views.showStoredCard(id, true, true);
+    s_.views.showCreatedCard(created);
 }
 
 // A category the wallet refused is asked for again with what the user entered, until it is

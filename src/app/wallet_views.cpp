@@ -139,7 +139,14 @@ void WalletViews::fill() {
     }
     QString name = QString::fromStdString(s_.wallet.path());
     name = name.mid(name.lastIndexOf('/') + 1);
-    tree_->fill(name, records_->listAll());
+    // One walk feeds the tree record by record: no listing of every card record is kept.
+    tree_->beginFill(name);
+    const store::PickedRecords picked = records_->pickCards([this](const store::CardRecord& card) {
+        tree_->addFilledCard(card);
+        return store::CardPick::Skip;
+    });
+    for (const store::CategoryRecord& category : picked.categories) tree_->addFilledCategory(category);
+    tree_->endFill();
     s_.frame.tree()->expand(tree_->rootIndex());
     selectRoot();
 }
@@ -206,7 +213,8 @@ void WalletViews::openCard(std::uint32_t id) {
     const ItemRef selected = views::WalletTreeModel::refOf(treeCurrent());
     if (pane_->holdsCard() || !selected.isCard() || selected.id() != id) return;
     switchRightSide(RightSide::Card);
-    if (!pane_->loadCard(id, true)) switchRightSide(RightSide::Contents);
+    const bool created = created_ && created_->id() == id;
+    if (!(created ? pane_->loadNewCard(*created_) : pane_->loadCard(id, true))) switchRightSide(RightSide::Contents);
     updatePaneFacts();
 }
 

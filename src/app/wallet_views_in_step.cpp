@@ -2,6 +2,7 @@
 // Keeping the views in step as cards and categories are stored, deleted, cut or protected.
 
 #include <QListView>
+#include <QTimer>
 #include <QTreeView>
 
 #include "store/wallet_file.h"
@@ -58,6 +59,13 @@ void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bo
     }
     tree->scrollTo(tree_->revealId(id));
     if (select) selectById(id, false);
+}
+
+void WalletViews::showCreatedCard(const store::CardRecord& record) {
+    created_ = record;
+    showStoredCard(record, true, true);
+    // Posted behind the opening that the selection posted, so that no later opening takes it.
+    QTimer::singleShot(0, this, [this] { created_.reset(); });
 }
 
 views::ItemRef WalletViews::treeSelection() const { return views::WalletTreeModel::refOf(treeCurrent()); }

@@ -167,21 +167,25 @@ CardLoadResult loadCard(store::WalletRecords& records, const forms::FormCatalog&
     const auto content = records.readCard(id);
     if (!content) return {std::nullopt, store::Message{card_text::kCannotRead, card_text::kErrorTitle,
                                                        store::MessageIcon::Error, {}}};
-    const forms::CardForm* form = forms.findForm(content->record.form());
+    return cardOfContent(forms, *content);
+}
+
+CardLoadResult cardOfContent(const forms::FormCatalog& forms, const store::CardContent& content) {
+    const forms::CardForm* form = forms.findForm(content.record.form());
     if (!form) {
         return {std::nullopt, store::Message{card_text::kUnknownForm, card_text::kErrorTitle,
-                                             store::MessageIcon::Error, {content->record.form()}}};
+                                             store::MessageIcon::Error, {content.record.form()}}};
     }
     store::PayloadBuffer payload;
-    payload.attachForReading(content->payload.data(), content->payload.size());
+    payload.attachForReading(content.payload.data(), content.payload.size());
 
     OpenCard card;
-    copyHeader(content->record, card);
+    copyHeader(content.record, card);
     copyFields(*form, payload, card);
     card.notes = payload.getTextCopy(store::item_id::kNotes).value_or(std::string());
-    card.picture = pictureOf(content->record, payload);
-    card.sound = soundOf(content->record, payload);
-    card.storedPayload = content->payload;
+    card.picture = pictureOf(content.record, payload);
+    card.sound = soundOf(content.record, payload);
+    card.storedPayload = content.payload;
     return {std::move(card), std::nullopt};
 }
 

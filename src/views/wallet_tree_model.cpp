@@ -55,40 +55,54 @@ int WalletTreeModel::rowOf(const Node& node) {
 }
 
 void WalletTreeModel::fill(const QString& walletName, const store::WalletListing& listing) {
+    beginFill(walletName);
+    filledCards_.reserve(listing.cards.size());
+    for (const store::CategoryRecord& record : listing.categories) addFilledCategory(record);
+    for (const store::CardRecord& record : listing.cards) addFilledCard(record);
+    endFill();
+}
+
+void WalletTreeModel::beginFill(const QString& walletName) {
     beginResetModel();
     byId_.clear();
-    byId_.reserve(listing.categories.size() + listing.cards.size());
+    filledCards_.clear();
     root_ = std::make_unique<Node>();
     root_->name = walletName;
     root_->icon = kRootIcon;
-    addCategories(listing.categories);
-    addCards(listing.cards);
+}
+
+void WalletTreeModel::addFilledCategory(const store::CategoryRecord& record) {
+    if (record.id() == 0 || byId_.contains(record.id())) return;  // a repeated id shows once
+    auto node = makeNode(ItemRef::category(record.id(), record.isProtected()), record.name(), record.icon());
+    node->parent = root_.get();
+    byId_.emplace(record.id(), node.get());
+    root_->children.push_back(std::move(node));
+}
+
+void WalletTreeModel::addFilledCard(const store::CardRecord& record) {
+    if (record.id() == 0) return;
+    filledCards_.emplace_back(record.category(), makeNode(ItemRef::card(record.id()), record.name(), record.icon()));
+}
+
+void WalletTreeModel::endFill() {
+    placeFilledCards();
     sortEverything();
     endResetModel();
 }
 
-void WalletTreeModel::addCategories(const std::vector<store::CategoryRecord>& records) {
-    root_->children.reserve(records.size());
-    for (const store::CategoryRecord& record : records) {
-        if (record.id() == 0 || byId_.contains(record.id())) continue;  // a repeated id shows once
-        auto node = makeNode(ItemRef::category(record.id(), record.isProtected()), record.name(), record.icon());
-        node->parent = root_.get();
-        byId_.emplace(record.id(), node.get());
-        root_->children.push_back(std::move(node));
-    }
-}
-
-// Each card is appended to its category in file order; a card without its category is left out.
-void WalletTreeModel::addCards(const std::vector<store::CardRecord>& records) {
-    for (const store::CardRecord& record : records) {
-        Node* category = find(record.category());
-        if (category == nullptr || !category->ref.isCategory()) continue;
-        if (record.id() == 0 || byId_.contains(record.id())) continue;
-        auto node = makeNode(ItemRef::card(record.id()), record.name(), record.icon());
+// Each card is appended to its category in file order once every category is known; a card
+// without its category is left out, and of a repeated id the first card shows.
+void WalletTreeModel::placeFilledCards() {
+    byId_.reserve(byId_.size() + filledCards_.size());
+    for (auto& [categoryId, node] : filledCards_) {
+        Node* category = find(categoryId);
+        if (category == nullptr || !category->ref.isCategory() || byId_.contains(node->ref.id())) continue;
         node->parent = category;
-        byId_.emplace(record.id(), node.get());
+        byId_.emplace(node->ref.id(), node.get());
         category->children.push_back(std::move(node));
     }
+    filledCards_.clear();
+    filledCards_.shrink_to_fit();
 }
 
 void WalletTreeModel::sortEverything() {

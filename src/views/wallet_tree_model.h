@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "store/records.h"
@@ -47,6 +48,13 @@ public:
     // Rebuilds everything from one listing of the wallet; cards of a category that the
     // listing lacks are left out.
     void fill(const QString& walletName, const store::WalletListing& listing);
+    // The same record by record, as one walk of the wallet meets them: categories and cards
+    // in file order each, a card before its category too. The model is empty from beginFill
+    // on and shows what it was given at endFill.
+    void beginFill(const QString& walletName);
+    void addFilledCategory(const store::CategoryRecord& record);
+    void addFilledCard(const store::CardRecord& record);
+    void endFill();
     // No wallet: not even the root.
     void clear();
 
@@ -118,8 +126,7 @@ private:
     static bool isShown(const Node& node) { return node.parent == nullptr || rowOf(node) < node.parent->shown; }
     static int sortedRow(const Children& children, const QString& name);
 
-    void addCategories(const std::vector<store::CategoryRecord>& records);
-    void addCards(const std::vector<store::CardRecord>& records);
+    void placeFilledCards();
     void sortEverything();
     Node* nodeOf(const QModelIndex& index) const;
     Node* find(std::uint32_t id) const;
@@ -141,6 +148,8 @@ private:
     std::uint32_t cutCard_ = 0;
     std::unique_ptr<Node> root_;
     std::unordered_map<std::uint32_t, Node*> byId_;
+    // Between beginFill and endFill: the cards met so far, in file order, with their category.
+    std::vector<std::pair<std::uint32_t, std::unique_ptr<Node>>> filledCards_;
 };
 
 }  // namespace stashfolio::views
