@@ -18,6 +18,7 @@
 #include "views/contents_model.h"
 #include "views/notes_editor.h"
 #include "views/picture_backdrop.h"
+#include "views/tree_row_fetcher.h"
 #include "views/wallet_tree_model.h"
 
 namespace stashfolio::app {
@@ -114,6 +115,7 @@ void WalletViews::createCardPane() {
 void WalletViews::connectTree() {
     QTreeView* tree = s_.frame.tree();
     tree->setModel(tree_.get());
+    fetcher_ = new views::TreeRowFetcher(*tree, *tree_);
     tree->setIconSize(QSize(16, 16));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setItemDelegate(new views::LabelEditDelegate(renameHooks(*tree), tree));

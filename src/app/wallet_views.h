@@ -48,6 +48,7 @@ class PictureBackdrop;
 class ContentsModel;
 class NotesEditor;
 class WalletTreeModel;
+class TreeRowFetcher;
 struct CardStoreResult;
 struct LabelEditHooks;
 struct OpenCard;
@@ -197,6 +198,7 @@ private:
     std::unique_ptr<views::ContentsModel> contents_;
     std::unique_ptr<views::PictureBackdrop> backdrop_;  // drawn by the pane, so it outlives it
     std::unique_ptr<views::CardPane> pane_;
+    views::TreeRowFetcher* fetcher_ = nullptr;  // owned by the tree view
     // The contents view menu's Paste entry (see offerPasteWhileShown).
     std::unique_ptr<QAction> contentsPaste_;
     bool collapsing_ = false;

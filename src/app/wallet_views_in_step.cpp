@@ -42,9 +42,9 @@ void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bo
     const std::uint32_t id = record.id();
     QTreeView* tree = s_.frame.tree();
     if (!isNew) {
+        // The tree is not scrolled back to a card stored on the way to another one.
         tree_->updateCard(record);
         contents_->updateCard(record);
-        tree->scrollTo(tree_->revealId(id));
         if (select) selectById(id, false);
         return;
     }

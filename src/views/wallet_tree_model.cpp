@@ -367,12 +367,12 @@ bool WalletTreeModel::hasChildren(const QModelIndex& parent) const {
     return node != nullptr && !node->children.empty();
 }
 
-bool WalletTreeModel::canFetchMore(const QModelIndex& parent) const {
+bool WalletTreeModel::hasMoreRows(const QModelIndex& parent) const {
     const Node* node = parent.column() == 0 ? nodeOf(parent) : nullptr;
     return node != nullptr && node->shown < static_cast<int>(node->children.size());
 }
 
-void WalletTreeModel::fetchMore(const QModelIndex& parent) {
+void WalletTreeModel::showMoreRows(const QModelIndex& parent) {
     Node* node = parent.column() == 0 ? nodeOf(parent) : nullptr;
     if (node != nullptr) showRows(*node, node->shown + std::max(kFirstRows, node->shown / 2));
 }

@@ -5,10 +5,10 @@
 // shows; the wallet file stays the one place of the data, and the model follows its changes
 // item by item, never refilled for a single change.
 //
-// A category of many cards shows its first rows only, more as the tree fetches them
-// (canFetchMore, fetchMore) while the user scrolls towards them: a view lays out every row it
-// is given, which for a million cards would keep the window still for a second. The rows
-// shown are always the first in name order; a card that sorts behind them waits unshown.
+// A category of many cards shows its first rows only, more as they are asked for while the
+// user scrolls towards them (see TreeRowFetcher): a view lays out every row it is given, which
+// for a million cards would keep the window still for a second. The rows shown are always the
+// first in name order; a card that sorts behind them waits unshown.
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -100,8 +100,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
+    // Whether a category has rows not shown yet, and more of them shown. The view itself is
+    // offered none (canFetchMore stays false): a tree view fetches on every layout.
+    bool hasMoreRows(const QModelIndex& parent) const;
+    void showMoreRows(const QModelIndex& parent);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -385,7 +385,7 @@ std::uint32_t idOfNumber(int number) { return 1000 + static_cast<std::uint32_t>(
 
 // Fetches the category to its end, as a view scrolling through it would.
 void fetchAll(WalletTreeModel& model, const QModelIndex& category) {
-    while (model.canFetchMore(category)) model.fetchMore(category);
+    while (model.hasMoreRows(category)) model.showMoreRows(category);
 }
 
 TEST(WalletTreeModelLongCategory, ShowsTheFirstRowsInNameOrderAndMoreAsTheyAreFetched) {
@@ -394,15 +394,15 @@ TEST(WalletTreeModelLongCategory, ShowsTheFirstRowsInNameOrderAndMoreAsTheyAreFe
     const QModelIndex category = model.indexOfId(kLong);
     EXPECT_TRUE(model.hasChildren(category));
     EXPECT_EQ(model.rowCount(category), WalletTreeModel::kFirstRows);
-    EXPECT_TRUE(model.canFetchMore(category));
-    EXPECT_FALSE(model.canFetchMore(model.indexOfId(kShort)));
+    EXPECT_TRUE(model.hasMoreRows(category));
+    EXPECT_FALSE(model.hasMoreRows(model.indexOfId(kShort)));
     EXPECT_EQ(model.rowCount(model.indexOfId(kShort)), 2);
     EXPECT_EQ(model.index(0, 0, category).data().toString(), QStringLiteral("Card 0000"));
     EXPECT_FALSE(model.index(WalletTreeModel::kFirstRows, 0, category).isValid());
     EXPECT_FALSE(model.indexOfId(idOfNumber(WalletTreeModel::kFirstRows)).isValid());  // not fetched yet
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    model.fetchMore(category);
+    model.showMoreRows(category);
     EXPECT_EQ(model.rowCount(category), 2 * WalletTreeModel::kFirstRows);
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.front().at(1).toInt(), WalletTreeModel::kFirstRows);
