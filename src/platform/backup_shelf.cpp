@@ -102,11 +102,6 @@ bool copyContent(store::File& from, int to) {
     return true;
 }
 
-void syncFolder(const std::string& folder) {
-    const files::UniqueFd fd = files::openRetrying(folder, O_RDONLY | O_DIRECTORY);
-    if (fd.valid()) files::syncRetrying(fd.get());
-}
-
 // Where a sync tool keeps the versions of the wallet, and the names they start with: the
 // ".stversions" folder at the root of the synced folder, in the wallet's place below it.
 std::optional<std::pair<std::string, std::string>> syncToolVersionsOf(const std::string& walletPath) {
@@ -177,12 +172,19 @@ bool BackupShelf::writeVersion(const std::string& target, const std::function<bo
 
 void BackupShelf::settle(const std::string& walletPath) const {
     const std::string walletFolder = folderOf(walletPath);
-    syncFolder(walletFolder);
+    files::syncFolder(walletFolder);  // best effort: a version is no change to the wallet
     prune(walletFolder);
 }
 
+// True when nothing is kept; a wallet that keeps no versions now loses those kept before.
+bool BackupShelf::keepsNone(const std::string& walletPath) const {
+    if (!isOff()) return false;
+    if (!off_) prune(folderOf(walletPath));
+    return true;
+}
+
 BackupShelf::Kept BackupShelf::keep(const std::string& walletPath, store::File& current, bool mayLink, bool mayCopy) {
-    if (isOff()) return Kept::Skipped;
+    if (keepsNone(walletPath)) return Kept::Skipped;
     const auto target = newTarget(walletPath);
     if (!target) return Kept::Failed;
 
@@ -215,7 +217,7 @@ BackupShelf::Kept BackupShelf::keep(const std::string& walletPath, store::File& 
 
 // Only through the held file: the path may name another file by now.
 std::optional<std::string> BackupShelf::keepHeld(const std::string& walletPath, store::File& held) {
-    if (isOff()) return std::nullopt;
+    if (keepsNone(walletPath)) return std::nullopt;
     const auto target = newTarget(walletPath);
     if (!target) return std::nullopt;
     if (!writeVersion(*target, [&](int out) { return copyContent(held, out); })) {
