@@ -70,7 +70,8 @@ void openToFilledTree(benchmark::State& state, ViewsBenchContext& context, const
 }
 
 // Expanding the one category of every card, up to the tree's paint; then one step to the end
-// of what the tree shows, as the user dragging the scroll bar to its end.
+// of what the tree shows, as the user dragging the scroll bar to its end, and a jump to the
+// last card.
 void expandBigCategory(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape) {
     withWallet(state, context, shape, [&](const MadeWallet& made) {
         OpenedWallet opened(made.path);
@@ -82,6 +83,7 @@ void expandBigCategory(benchmark::State& state, ViewsBenchContext& context, cons
         QTreeView& tree = *program.frame().tree();
         double expanding = 0;
         double scrolling = 0;
+        double revealing = 0;
         double reading = 0;
         int rows = 0;
         for (auto _ : state) {
@@ -96,16 +98,21 @@ void expandBigCategory(benchmark::State& state, ViewsBenchContext& context, cons
                 program.paint();
             });
             rows = program.views().treeModel().rowCount(category);
+            revealing += secondsOf([&] {
+                tree.scrollTo(program.views().treeModel().revealId(made.lastCardId));
+                program.paint();
+            });
             expanding += once;
             state.SetIterationTime(once);
-            tree.collapse(category);
-            tree.scrollToTop();
+            program.views().fill();  // the first rows only again
             QApplication::processEvents();
         }
         setCounters(state, made, expanding, reading);
         state.SetLabel("one read");
         state.counters["scroll_to_end_ms"] = 1e3 * scrolling / static_cast<double>(state.iterations());
         state.counters["rows_shown"] = rows;
+        // Selecting the last card (one found, say) fetches every row before it.
+        state.counters["reveal_last_ms"] = 1e3 * revealing / static_cast<double>(state.iterations());
     });
 }
 
@@ -292,6 +299,9 @@ void registerMillionViewsBenchmarks(ViewsBenchContext& context) {
         add("SelectBigCategory/" + std::string(shape.label),
             [&context, shape](benchmark::State& s) { selectBigCategory(s, context, shape); }, 3,
             benchmark::kMillisecond);
+        // The new card's name sorts behind every other, so the rows up to it are fetched.
+        add("AddCard/" + std::string(shape.label), [&context, shape](benchmark::State& s) { addCard(s, context, shape); },
+            4, benchmark::kMillisecond);
     }
 }
 
