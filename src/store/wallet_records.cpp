@@ -318,7 +318,7 @@ std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std
 }
 
 std::uint32_t WalletRecords::createCard(std::uint32_t formId, std::uint32_t categoryId,
-                                        const CardViewDefaults& defaults) {
+                                        const CardViewDefaults& defaults, CardRecord* created) {
     const std::optional<std::uint32_t> icon = forms_.iconOf(formId);
     if (!icon) {
         wallet_.services().host.show(
@@ -338,7 +338,9 @@ std::uint32_t WalletRecords::createCard(std::uint32_t formId, std::uint32_t cate
     record.setU16(c::kZoomChoice, 5);
     record.setU16(c::kZoomInUse, 1);
     record.setU16(c::kFieldLayout, static_cast<std::uint16_t>(defaults[cardview::kFieldLayoutWord]));
-    return writeCard(record, {});
+    const std::uint32_t id = writeCard(record, {});
+    if (id != 0 && created != nullptr) *created = record;
+    return id;
 }
 
 }  // namespace stashfolio::store

@@ -106,9 +106,9 @@ public:
     // written. The card's id, or 0 on failure (nothing changed then).
     std::uint32_t writeCard(CardRecord& record, const std::vector<std::uint8_t>& payload);
     // A new card of the form with default values and no payload; 0 when the form is unknown
-    // (the user is told) or on failure.
+    // (the user is told) or on failure. `created`, when given, receives the record as written.
     std::uint32_t createCard(std::uint32_t formId, std::uint32_t categoryId,
-                             const CardViewDefaults& defaults);
+                             const CardViewDefaults& defaults, CardRecord* created = nullptr);
 
 private:
     WalletFile& wallet_;

@@ -98,6 +98,8 @@ public:
     // mode is applied once the caller has returned to the event loop. False, with the
     // message shown, when the card or its form cannot be found.
     bool loadCard(std::uint32_t id, bool playSound);
+    // A card just made, from its record as written (it has no payload yet): nothing is read.
+    bool loadNewCard(const store::CardRecord& record);
     void clear();
     // Another wallet: each of its unprotected categories gets the notice once again.
     void forgetProtectionNotices() { noticedCategories_.clear(); }
@@ -148,6 +150,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool showLoaded(const std::optional<store::Message>& failure, bool playSound);
     void applyMode(bool playSound, bool edit);
     void showViewRows();
     void buildViewRows();
