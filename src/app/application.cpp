@@ -71,7 +71,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace c = commands;
+namespace c = ui::commands;
 
 constexpr int kMainMenu = 101;
 constexpr int kCardMenu = 181;
@@ -97,9 +97,9 @@ Application::Application(ApplicationSeams seams)
     : seams_(std::move(seams)),
       files_(seams_.files ? *seams_.files : systemFiles_),
       clock_(seams_.clock ? *seams_.clock : systemClock_) {
-    if (!seams_.loadLibrary) seams_.loadLibrary = [] { return ResourceLibrary::load(); };
+    if (!seams_.loadLibrary) seams_.loadLibrary = [] { return ui::ResourceLibrary::load(); };
     if (!seams_.showGuide) {
-        seams_.showGuide = [](const ResourceLibrary& library) {
+        seams_.showGuide = [](const ui::ResourceLibrary& library) {
             auto guide = options::FirstRunGuide::create(library, nullptr);
             if (!guide) return false;
             guide->exec();
@@ -113,7 +113,7 @@ Application::Application(ApplicationSeams seams)
     }
     if (!seams_.environment) seams_.environment = platform::XdgEnvironment::ofProcess();
     const std::optional<std::string>& home = seams_.environment->home;
-    dialogFolder_ = FileDialogFolder(home ? QString::fromStdString(*home) : QDir::homePath());
+    dialogFolder_ = ui::FileDialogFolder(home ? QString::fromStdString(*home) : QDir::homePath());
 }
 
 Application::~Application() { shutDown(); }
@@ -128,11 +128,11 @@ QString Application::text(int id) const { return library_->windowText(static_cas
 bool Application::start(const QString& commandLine) {
     library_ = seams_.loadLibrary();
     if (!library_) {
-        reportMissingResourceLibrary(seams_.messages);
+        ui::reportMissingResourceLibrary(seams_.messages);
         return false;
     }
-    messages_ = std::make_unique<Messages>(*library_, seams_.messages);
-    host_ = std::make_unique<MessageWalletHost>(*messages_, *library_);
+    messages_ = std::make_unique<ui::Messages>(*library_, seams_.messages);
+    host_ = std::make_unique<ui::MessageWalletHost>(*messages_, *library_);
     launcher_ = std::make_unique<interchange::DesktopLauncher>(
         [this](const QUrl& url) { addressNotTaken(url); }, seams_.addressOpener);
     viewers_ = std::make_unique<interchange::ExternalViewers>(
@@ -270,7 +270,7 @@ void Application::createKeeper() {
     });
 }
 
-DialogOpenHook Application::registration() {
+ui::DialogOpenHook Application::registration() {
     return [this](QDialog& dialog) { lock_->registerDialog(&dialog); };
 }
 
@@ -383,7 +383,7 @@ void Application::turnOnAutomaticLock() {
     store::SecuritySettings wanted = security_;
     wanted[store::security::kAutoLockOn] = 1;
     if (!wallet_->setSettings(&wanted, nullptr, nullptr)) {
-        messages_->show(frame_.get(), kSettingsNotWritten, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        messages_->show(frame_.get(), kSettingsNotWritten, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
         return;
     }
     security_ = wanted;
@@ -396,11 +396,11 @@ void Application::offerRebuildOfHiddenRecords() {
     constexpr std::uint32_t kHiddenRecordsTitle = 501;
     const auto unreached = wallet_->unreachedBytes();
     if (!unreached) return;
-    const MessageAnswer answer =
+    const ui::MessageAnswer answer =
         messages_->show(frame_.get(), kHiddenRecordsText, kHiddenRecordsTitle,
-                        {MessageButtons::YesNo, MessageIcon::Warning},
+                        {ui::MessageButtons::YesNo, ui::MessageIcon::Warning},
                         {std::to_string(unreached->count), std::to_string(unreached->offset)});
-    if (answer == MessageAnswer::Yes) route(c::kRebuild);
+    if (answer == ui::MessageAnswer::Yes) route(c::kRebuild);
 }
 
 void Application::refreshRecentMenu() {
@@ -488,12 +488,12 @@ void Application::addressNotTaken(const QUrl& url) {
         const QFileInfo file(url.toLocalFile());
         const bool formsFile = file.absolutePath() == QDir(QString::fromStdString(formsFolder())).absolutePath();
         messages_->show(owner, formsFile ? kFormsFileNotTaken : kFileNotTaken, kErrorTitle,
-                        {MessageButtons::Ok, MessageIcon::Warning},
+                        {ui::MessageButtons::Ok, ui::MessageIcon::Warning},
                         {QDir::toNativeSeparators(file.filePath()).toStdString()});
         return;
     }
     const QString shown = url.scheme() == QLatin1String("mailto") ? url.path(QUrl::FullyDecoded) : url.toString();
-    messages_->show(owner, kAddressNotTaken, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
+    messages_->show(owner, kAddressNotTaken, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Warning},
                     {shown.toStdString()});
 }
 
@@ -639,7 +639,7 @@ std::optional<QString> Application::chooseWalletToMerge() {
     auto dialog = sync::WalletFileDialog::forOpening(*library_, *messages_, frame_.get(), devicePanelSources());
     if (!dialog) return std::nullopt;
     dialog->dialog().setWindowTitle(text(MergeCommands::kChooseOtherTitle));
-    FileDialogFolder folder(QFileInfo(QString::fromStdString(wallet_->path())).absolutePath());
+    ui::FileDialogFolder folder(QFileInfo(QString::fromStdString(wallet_->path())).absolutePath());
     return dialog->exec(folder);
 }
 
@@ -718,14 +718,14 @@ void Application::route(int command) {
 // in the pane and the user stays with it.
 bool Application::letGoOfCard() {
     return views_->mayLetGoOfCard(
-        [this](const store::Message& question) { return askToGoOnWithout(*messages_, frame_.get(), question); });
+        [this](const store::Message& question) { return ui::askToGoOnWithout(*messages_, frame_.get(), question); });
 }
 
 // The store tells where a repaired copy went; a copy it could not write is told here, with why.
 void Application::rebuildWallet() {
     if (store::rebuildWallet(*wallet_)) return;
     const std::string copy = store::rebuildCopyPath(wallet_->path());
-    host_->show(writeFailure(kRebuildNotWrittenText, *wallet_,
+    host_->show(ui::writeFailure(ui::kRebuildNotWrittenText, *wallet_,
                              [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); }, {copy}));
 }
 

@@ -30,7 +30,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace c = commands;
+namespace c = ui::commands;
 using views::ItemRef;
 
 bool isPlainKey(const QKeyEvent& key, int code) {
@@ -115,7 +115,7 @@ void WalletViews::createCardPane() {
             // A file that another program replaced gets its own question, which takes the card.
             const bool replaced = s_.wallet.lastError() == store::FileError::Replaced;
             if (replaced && !refusalAsked_ && s_.storeRefused && pane_->card()) s_.storeRefused(*pane_->card());
-            if (!replaced && !refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
+            if (!replaced && !refusalAsked_) s_.host.show(ui::writeFailure(ui::kCardNotStoredText, s_.wallet, lookup()));
         },
         [this](std::uint32_t categoryId) { return protectCategory(categoryId); },
         [this](const QString& value, const QString& fieldLabel) {
@@ -213,7 +213,7 @@ void WalletViews::keepPaneCard() {
     updatePaneFacts();
 }
 
-app::StringLookup WalletViews::lookup() const {
+ui::StringLookup WalletViews::lookup() const {
     return [this](std::uint32_t id) { return s_.text(static_cast<int>(id)).toStdString(); };
 }
 
@@ -278,7 +278,7 @@ bool WalletViews::mayLetGoOfCard(const std::function<bool(const store::Message&)
     const bool stored = pane_->storeCard().stored;
     refusalAsked_ = false;
     if (stored) return true;
-    if (!askToGoOn(writeFailure(kCardNotStoredLeaveText, s_.wallet, lookup()))) {
+    if (!askToGoOn(ui::writeFailure(ui::kCardNotStoredLeaveText, s_.wallet, lookup()))) {
         keepPaneCard();
         return false;
     }
@@ -401,7 +401,7 @@ std::optional<QString> WalletViews::renameItem(QAbstractItemView& view, std::uin
     if (const auto category = records_->readCategory(id)) {
         if (category->isProtected() && s_.wallet.isLocked()) return std::nullopt;
         if (!records_->renameCategory(id, text)) {
-            offerRenameAgain(view, id, name, writeFailure(kCategoryNotRenamedText, s_.wallet, lookup()));
+            offerRenameAgain(view, id, name, ui::writeFailure(ui::kCategoryNotRenamedText, s_.wallet, lookup()));
             return std::nullopt;
         }
         const auto renamed = records_->readCategory(id);
@@ -411,7 +411,7 @@ std::optional<QString> WalletViews::renameItem(QAbstractItemView& view, std::uin
     }
     if (!records_->readCardRecord(id)) return std::nullopt;
     if (!records_->renameCard(id, text)) {
-        offerRenameAgain(view, id, name, writeFailure(kCardNotRenamedText, s_.wallet, lookup()));
+        offerRenameAgain(view, id, name, ui::writeFailure(ui::kCardNotRenamedText, s_.wallet, lookup()));
         return std::nullopt;
     }
     const auto renamed = records_->readCardRecord(id);
@@ -510,7 +510,7 @@ bool WalletViews::protectCategory(std::uint32_t id) {
     if (s_.wallet.isLocked() && !(s_.confirmPassword && s_.confirmPassword())) return false;
     record->setProtected(1);
     if (!records_->updateCategory(*record)) {
-        s_.host.show(writeFailure(kCategoryNotChangedText, s_.wallet, lookup()));
+        s_.host.show(ui::writeFailure(ui::kCategoryNotChangedText, s_.wallet, lookup()));
         return false;
     }
     updateCategory(*record);
