@@ -5,54 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "health/breach_list.h"
-#include "support/hex.h"
-#include "support/temp_folder.h"
+#include "breach_fixture.h"
 
 namespace stashfolio::health {
 namespace {
-
-struct Entry {
-    Sha1 hash;
-    std::uint64_t count;
-};
-
-std::string upperHex(const Sha1& hash) {
-    std::string hex = testing::toHex(hash);
-    std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
-    return hex;
-}
-
-// The list of the given passwords and of fillers "filler<N>", sorted by hash.
-std::vector<Entry> entries(std::size_t fillers, const std::vector<std::string>& passwords = {}) {
-    std::vector<Entry> list;
-    for (std::size_t i = 0; i < passwords.size(); ++i) list.push_back({sha1Of(passwords[i]), 1000 + i});
-    for (std::size_t i = 0; i < fillers; ++i) list.push_back({sha1Of("filler" + std::to_string(i)), i % 97 + 1});
-    std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
-    return list;
-}
-
-std::vector<std::string> lines(const std::vector<Entry>& list) {
-    std::vector<std::string> text;
-    for (const Entry& entry : list) text.push_back(upperHex(entry.hash) + ":" + std::to_string(entry.count));
-    return text;
-}
-
-std::string joined(const std::vector<std::string>& text, const std::string& end = "\r\n", bool finalEnd = true) {
-    std::string all;
-    for (std::size_t i = 0; i < text.size(); ++i) all += text[i] + (i + 1 < text.size() || finalEnd ? end : "");
-    return all;
-}
-
-std::string writeFile(const testing::TempFolder& folder, const std::string& content, const std::string& name = "list.txt") {
-    const std::string path = folder.file(name);
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
 
 BreachList openList(const std::string& path) {
     BreachList::Opened opened = BreachList::open(path);
@@ -66,7 +25,7 @@ TEST(BreachList, HashesTheUtf8BytesWithSha1) {
 }
 
 TEST(BreachList, FindsEveryLineOfEachLayout) {
-    const std::vector<Entry> list = entries(300, {"password", "123456"});
+    const std::vector<BreachEntry> list = entries(300, {"password", "123456"});
     struct Layout {
         const char* name;
         std::string content;
@@ -82,7 +41,7 @@ TEST(BreachList, FindsEveryLineOfEachLayout) {
     testing::TempFolder folder;
     for (const Layout& layout : layouts) {
         const BreachList breaches = openList(writeFile(folder, layout.content));
-        for (const Entry& entry : list) {
+        for (const BreachEntry& entry : list) {
             const BreachAnswer answer = breaches.lookup(entry.hash);
             EXPECT_FALSE(answer.problem) << layout.name;
             EXPECT_EQ(answer.count, entry.count) << layout.name;
@@ -144,7 +103,7 @@ TEST(BreachList, RefusesAListThatIsNotOneWhenOpened) {
 // A list too large to be checked whole when opened: about 2 MB.
 class LargeBreachList : public ::testing::Test {
 protected:
-    const std::vector<Entry> list_ = entries(48000);
+    const std::vector<BreachEntry> list_ = entries(48000);
     std::vector<std::string> text_ = lines(list_);
     testing::TempFolder folder_;
 };
