@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
 #include "app/wallet_file_watch.h"
+#include "app/wallet_health.h"
 #include "app/wallet_reload.h"
 #include "options/form_chooser.h"
 #include "views/category_dialog.h"
@@ -84,6 +86,7 @@ constexpr std::uint32_t kAddressNotTaken = 25098;
 constexpr std::uint32_t kFileNotTaken = 25092;
 constexpr std::uint32_t kFormsFileNotTaken = 25406;
 constexpr std::uint32_t kErrorTitle = 500;
+constexpr int kChooseBreachListTitle = 25483;
 
 // Sets a dialog the seams left empty to the program's own.
 template <typename Dialog>
@@ -435,6 +438,10 @@ bool Application::walletCommand(int command) {
         reload_->commandDone(command);
         return true;
     }
+    if (command == c::kWalletHealth) {
+        health_->showReport();
+        return true;
+    }
     if (command == c::kWalletOptions) {
         walletOptions();
         reload_->commandDone(command);
@@ -603,7 +610,32 @@ void Application::createViews() {
         },
         [this](const views::OpenCard& card) {
             if (reload_) reload_->storeRefused(card);
+        },
+        [this](const QString& fieldLabel) {
+            return health_ ? health_->generateSecret(fieldLabel) : std::nullopt;
         }});
+    createWalletHealth();
+}
+
+void Application::createWalletHealth() {
+    health_ = std::make_unique<WalletHealth>(WalletHealthServices{
+        *frame_, *wallet_, forms_, clock_, [this](std::uint32_t id) { return text(static_cast<int>(id)).toStdString(); },
+        registration(), [this] { return confirmPassword(); },
+        [this](std::uint32_t cardId) { views_->selectById(cardId, true); },
+        [this](const QString& note, std::function<void()> clicked) {
+            frame_->statusPanel()->setNote(note, std::move(clicked));
+        },
+        [this] { return chooseBreachList(); },
+        (seams_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : seams_.programFolder).toStdString()});
+}
+
+// An offline breach list for the health report, in Qt's own file dialog so the lock can close it.
+std::optional<QString> Application::chooseBreachList() {
+    QFileDialog dialog(frame_.get(), text(kChooseBreachListTitle));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ui::execModal(dialog, registration()) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.
@@ -675,6 +707,7 @@ void Application::lockStateChanged(bool locked) {
     actions_->action(c::kLockToggle)->setIcon(media_->artwork().toolbarIcon(image));
     // Locking hides what protected categories hold: back to the root, all collapsed.
     views_->lockStateChanged(locked);
+    health_->refreshNote();
     if (wallet_->isOpen()) {
         frame_->statusPanel()->setPartText(kLockStatusPart, text(locked ? kLockedStatusText : kUnlockedStatusText));
         frame_->statusPanel()->setPartIcon(kLockStatusPart, media_->artwork().statusIcon(
