@@ -1,10 +1,11 @@
 #include "health/wallet_scan.h"
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "store/payload_buffer.h"
+#include "forms/card_codec.h"
 #include "store/record_walk.h"
 #include "store/text.h"
 #include "store/wallet_key.h"
@@ -17,16 +18,6 @@ struct CategoryFacts {
     std::string name;
     bool isProtected = false;
 };
-
-// The values of the form's fields as the payload holds them.
-std::vector<std::string> fieldValues(const forms::CardForm& form, const std::uint8_t* payload, std::size_t size) {
-    store::PayloadBuffer buffer;
-    buffer.attachForReading(payload, size);
-    std::vector<std::string> values;
-    values.reserve(form.fields.size());
-    for (const forms::FormField& field : form.fields) values.push_back(buffer.getText(field.id));
-    return values;
-}
 
 }  // namespace
 
@@ -53,24 +44,29 @@ std::optional<HealthFindings> checkWallet(store::WalletFile& wallet, const forms
             continue;
         }
         const forms::CardForm* form = forms.findForm(card.form());
-        whole.clear();
-        if (!form || !walker.copyWhole(*record, whole)) {
-            if (!form) check.addDamagedCard();
-            if (form) break;
+        if (!form) {  // a form the wallet's forms file no longer holds: its fields are unknown
+            check.addDamagedCard();
             continue;
         }
+        whole.clear();
+        if (!walker.copyWhole(*record, whole)) break;  // a failed read, which the walk notes
         std::uint8_t* payload = whole.data() + store::format::kRecordSize;
         const std::size_t size = whole.size() - store::format::kRecordSize;
         if (enciphered) store::applyWalletCipher(wallet.key(), payload, size);
-        std::vector<std::string> values = fieldValues(*form, payload, size);
+        // Only the fields are looked at: the picture and sound stay undecoded.
+        const forms::DecodedCard decoded = forms::decodeCard(*form, std::span(payload, size), {false, false});
+        if (enciphered) store::secureWipe(whole.data(), whole.size());
+        // What a damaged payload still gives may be cut short: such a card is counted, not judged.
+        if (decoded.damage != forms::PayloadDamage::None) {
+            check.addDamagedCard();
+            continue;
+        }
         std::vector<FieldValue> fields;
-        fields.reserve(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i) fields.push_back({form->fields[i], values[i]});
+        fields.reserve(decoded.fields.size());
+        for (const forms::DecodedField& field : decoded.fields) fields.push_back({*field.field, field.value});
         const CardPlace place{card.id(), card.category(), store::utf16ToUtf8(card.name()), category->second.name,
                               category->second.isProtected};
         check.addCard(place, form->id, fields);
-        for (std::string& value : values) store::wipeString(value);
-        if (enciphered) store::secureWipe(whole.data(), whole.size());
     }
     // Findings of a walk that a read cut short would pass for all there are.
     if (!wallet.walkSucceeded(walker)) return std::nullopt;
