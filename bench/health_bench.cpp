@@ -1,21 +1,28 @@
 // Wallet health: one lookup in an offline breach list of 1 GB, beside one pread of a page of
 // the same file in the same iterations. The list is made in the run's scratch folder (about
-// 22 million lines, in hash order by construction) and removed with it.
+// 21 million lines, in hash order by construction) and removed with it. And the whole health
+// report over a wallet of 100,000 cards, a third of them protected, each with a password in
+// its hidden field, beside the card search over the same wallet (breach lookups left out).
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench_files.h"
+#include "forms/card_search.h"
 #include "health/breach_list.h"
+#include "health/wallet_scan.h"
 #include "summary_reporter.h"
+#include "wallet_maker.h"
 
 namespace stashfolio::bench {
 namespace {
@@ -74,7 +81,11 @@ struct BenchContext {
     std::string list = folder.file("breached.txt");
     std::uint64_t lines = kListBytes / kLineBytes;
     bool made = false;
+    WalletCache wallets{folder};
 };
+
+// Every third category protected; every card's secret in the bank form's hidden field.
+constexpr WalletShape kThirdProtected{"100k_cards_third_protected", 100000, 0, 50, 55, 3, true};
 
 void breachLookup(benchmark::State& state, BenchContext& context) {
     if (!context.made && !(context.made = writeList(context.list, context.lines))) {
@@ -119,7 +130,48 @@ void breachLookup(benchmark::State& state, BenchContext& context) {
     state.SetLabel("1000 page preads");
 }
 
+// The report and, as its yardstick, a search for a text found nowhere, which reads and
+// deciphers every card too; both with the wallet's key, in the same iterations. secrets false:
+// the dates alone, as the status bar's note needs them.
+void healthReport(benchmark::State& state, BenchContext& context, bool secrets) {
+    const MadeWallet* made = context.wallets.find(kThirdProtected);
+    if (!made) return state.SkipWithError("the wallet could not be made");
+    OpenedWallet opened(made->path);
+    if (!opened.ok()) return state.SkipWithError("the wallet does not open");
+    const forms::FormCatalog forms;
+    const health::HealthCheck::Options options{std::chrono::year_month_day{std::chrono::year{2026}, std::chrono::month{1},
+                                                                           std::chrono::day{1}},
+                                               health::kDefaultDaysAhead, nullptr, secrets};
+    forms::CardSearch search;
+    double reportSeconds = 0;
+    double searchSeconds = 0;
+    std::size_t checked = 0;
+    for (auto _ : state) {
+        searchSeconds += secondsOf([&] { benchmark::DoNotOptimize(search.search("absent everywhere", opened.wallet())); });
+        std::optional<health::HealthFindings> findings;
+        const double seconds = secondsOf([&] { findings = health::checkWallet(opened.wallet(), forms, options); });
+        if (!findings) return state.SkipWithError("the report failed");
+        checked = findings->cardsChecked;
+        reportSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    if (checked != kThirdProtected.cards) return state.SkipWithError("the report missed cards");
+    state.counters["MB"] = static_cast<double>(made->bytes) / 1e6;
+    state.counters["baseline_ms"] = 1e3 * searchSeconds / static_cast<double>(state.iterations());
+    state.counters["ratio"] = reportSeconds / searchSeconds;
+    state.SetLabel("one search");
+}
+
 void registerAll(BenchContext& context) {
+    for (const bool secrets : {true, false}) {
+        const std::string name = std::string(secrets ? "HealthReport/" : "HealthReport_DatesOnly/") +
+                                 std::string(kThirdProtected.label);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [&context, secrets](benchmark::State& state) { healthReport(state, context, secrets); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
     benchmark::RegisterBenchmark("BreachLookup/1GB_list/1000_lookups",
                                  [&context](benchmark::State& state) { breachLookup(state, context); })
         ->UseManualTime()

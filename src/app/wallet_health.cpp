@@ -81,7 +81,8 @@ QString WalletHealth::expiryNote(const health::HealthFindings& findings) const {
 void WalletHealth::refreshNote() {
     if (!s_.setNote) return;
     if (!s_.wallet.isOpen()) return s_.setNote({}, {});
-    const auto findings = report(std::nullopt);
+    // The note needs the dates alone: the secrets are not looked at for it.
+    const auto findings = health::checkWallet(s_.wallet, s_.forms, {today(s_.clock), health::kDefaultDaysAhead, nullptr, false});
     const QString note = findings ? expiryNote(*findings) : QString();
     s_.setNote(note, [this] { showReport(); });
 }

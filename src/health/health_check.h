@@ -92,9 +92,13 @@ public:
         std::chrono::year_month_day today{};
         int daysAhead = kDefaultDaysAhead;
         const BreachList* breaches = nullptr;  // none: the breach check is skipped
+        bool secrets = true;                   // false: expiry dates alone, as a quick note needs
     };
 
     explicit HealthCheck(Options options);
+    ~HealthCheck();
+    HealthCheck(const HealthCheck&) = delete;
+    HealthCheck& operator=(const HealthCheck&) = delete;
 
     // Checks one card of the form with formId; fields are its fields with their values.
     void addCard(const CardPlace& place, std::uint32_t formId, const std::vector<FieldValue>& fields);
@@ -105,7 +109,15 @@ public:
     HealthFindings finish();
 
 private:
+    // A password to rate once every card is in: zxcvbn's estimates run side by side then.
+    struct PendingRating {
+        std::size_t card = 0;
+        forms::FormField field;
+        std::string value;  // wiped once rated
+    };
+
     void checkSecret(std::size_t card, const CardPlace& place, const FieldValue& field, bool isPin);
+    void ratePending();
     void checkBreach(std::size_t card, const FieldValue& field);
     std::size_t placeOf(const CardPlace& place);
 
@@ -113,6 +125,7 @@ private:
     HealthFindings findings_;
     ReusedSecrets reused_;
     std::vector<SecretFinding> secrets_;  // every secret noted for reuse, by its place number
+    std::vector<PendingRating> pending_;
     std::size_t cardNumber_ = 0;          // of the card being added
     std::optional<std::size_t> placed_;   // its index in findings_.cards, once it has one
 };

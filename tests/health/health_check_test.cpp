@@ -45,6 +45,7 @@ const std::vector<Card> kCards = {
     {place(16, "Forum"), 535, {{4403, "x7$Kp2!qZr9@Lm"}}},
     {place(17, "Bank"), 535, {{4403, "Vq9#mT2!rX7$kLp4"}}},
     {place(18, "Nothing"), 535, {}},
+    {place(19, "Debit"), 501, {{1104, "letmein"}}},  // a "PIN" of letters is a password
 };
 
 HealthFindings report(const BreachList* breaches) {
@@ -74,12 +75,14 @@ TEST(HealthCheck, FindsEachKindAndNamesOnlyTheCardsFound) {
     EXPECT_EQ(findings.expiring[2].state, ExpiryState::Unreadable);
     EXPECT_EQ(findings.expiring[2].field.labelString, 1809u);
 
-    ASSERT_EQ(findings.weak.size(), 2u);
+    ASSERT_EQ(findings.weak.size(), 3u);
     EXPECT_EQ(cardName(findings, findings.weak[0].card), "Visa");
     EXPECT_EQ(findings.weak[0].pin, PinWeakness::Sequential);
     EXPECT_EQ(cardName(findings, findings.weak[1].card), "Mail");
     ASSERT_TRUE(findings.weak[1].password);
     EXPECT_EQ(findings.weak[1].password->reason, WeakReason::CommonWord);
+    EXPECT_EQ(cardName(findings, findings.weak[2].card), "Debit");
+    EXPECT_TRUE(findings.weak[2].password);
 
     ASSERT_EQ(findings.reused.size(), 2u);  // a PIN and a password, each in two cards
     EXPECT_EQ(cardName(findings, findings.reused[0][0].card), "Mastercard");
@@ -91,7 +94,7 @@ TEST(HealthCheck, FindsEachKindAndNamesOnlyTheCardsFound) {
     EXPECT_TRUE(findings.breached.empty());
     // Bank and Nothing have no finding.
     for (const CardPlace& card : findings.cards) EXPECT_NE(card.cardName, "Bank");
-    EXPECT_EQ(findings.cards.size(), 7u);
+    EXPECT_EQ(findings.cards.size(), 8u);
 }
 
 TEST(HealthCheck, ChecksPasswordsNotPinsAgainstTheBreachList) {
@@ -122,7 +125,7 @@ TEST(HealthCheck, AListThatFailsALookupIsNotUsedAtAll) {
     ASSERT_TRUE(findings.breachProblem);
     EXPECT_EQ(findings.breachProblem->fault, BreachListFault::NotSorted);
     EXPECT_TRUE(findings.breached.empty());  // "password" was found before the fault showed
-    EXPECT_EQ(findings.weak.size(), 2u);     // the rest of the report stands
+    EXPECT_EQ(findings.weak.size(), 3u);     // the rest of the report stands
 }
 
 TEST(HealthCheck, ACleanWalletFindsNothing) {
