@@ -11,16 +11,6 @@
 #include "views/password_generator_dialog.h"
 
 namespace stashfolio::app {
-namespace {
-
-std::chrono::year_month_day today(const store::Clock& clock) {
-    const store::DateTime now = clock.localNow();
-    return std::chrono::year_month_day{std::chrono::year{now.year}, std::chrono::month{now.month},
-                                       std::chrono::day{now.day}};
-}
-
-}  // namespace
-
 WalletHealth::WalletHealth(WalletHealthServices services) : s_(std::move(services)) {}
 
 std::optional<health::HealthFindings> WalletHealth::report(const std::optional<QString>& breachList) {
@@ -34,7 +24,7 @@ std::optional<health::HealthFindings> WalletHealth::report(const std::optional<Q
             refused = opened.problem;
         }
     }
-    auto findings = health::checkWallet(s_.wallet, s_.forms, {today(s_.clock), health::kDefaultDaysAhead, list ? &*list : nullptr});
+    auto findings = health::checkWallet(s_.wallet, s_.forms, {health::dayOf(s_.clock.localNow()), health::kDefaultDaysAhead, list ? &*list : nullptr});
     if (findings && refused) {
         findings->breachCheck = health::BreachCheck::Refused;
         findings->breachProblem = refused;
@@ -82,7 +72,7 @@ void WalletHealth::refreshNote() {
     if (!s_.setNote) return;
     if (!s_.wallet.isOpen()) return s_.setNote({}, {});
     // The note needs the dates alone: the secrets are not looked at for it.
-    const auto findings = health::checkWallet(s_.wallet, s_.forms, {today(s_.clock), health::kDefaultDaysAhead, nullptr, false});
+    const auto findings = health::checkWallet(s_.wallet, s_.forms, {health::dayOf(s_.clock.localNow()), health::kDefaultDaysAhead, nullptr, false});
     const QString note = findings ? expiryNote(*findings) : QString();
     s_.setNote(note, [this] { showReport(); });
 }

@@ -17,13 +17,7 @@ namespace {
 constexpr std::string_view kDays = "--days";
 constexpr std::string_view kBreached = "--breached";
 constexpr std::string_view kJson = "--json";
-constexpr std::uint32_t kMostDays = 3650;
-
-std::chrono::year_month_day today(const store::Clock& clock) {
-    const store::DateTime now = clock.localNow();
-    return std::chrono::year_month_day{std::chrono::year{now.year}, std::chrono::month{now.month},
-                                       std::chrono::day{now.day}};
-}
+constexpr std::uint16_t kMostDays = 3650;
 
 std::string isoDate(const std::chrono::year_month_day& day) {
     char text[16];
@@ -241,7 +235,7 @@ Status HealthCommand::run(Context& context, const ParsedArgs& args) {
     WalletSession& opened = *session.value();
     if (Status unlocked = unlockIfAnyProtected(opened); !unlocked.ok()) return unlocked;
     const auto findings = health::checkWallet(opened.wallet(), opened.forms(),
-                                              {today(context.clock), static_cast<int>(days), breaches ? &*breaches : nullptr});
+                                              {health::dayOf(context.clock.localNow()), static_cast<int>(days), breaches ? &*breaches : nullptr});
     if (Status read = readCheck(opened); !read.ok()) return read;
     if (!findings) return fail(ExitCode::Io, "cannot read " + opened.path());
     if (findings->breachCheck == health::BreachCheck::Refused && findings->breachProblem) {

@@ -151,6 +151,10 @@ ReadDate readExpiryDate(std::string_view text) {
     return {DateReading::Read, *last};
 }
 
+year_month_day dayOf(const store::DateTime& time) {
+    return year_month_day{year{time.year}, month{time.month}, std::chrono::day{time.day}};
+}
+
 ExpiryCheck checkExpiry(std::string_view text, year_month_day today, int daysAhead) {
     const ReadDate read = readExpiryDate(text);
     switch (read.reading) {

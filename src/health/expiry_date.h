@@ -10,6 +10,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "store/datetime.h"
+
 namespace stashfolio::health {
 
 enum class DateReading {
@@ -39,5 +41,8 @@ struct ExpiryCheck {
 };
 
 ExpiryCheck checkExpiry(std::string_view text, std::chrono::year_month_day today, int daysAhead);
+
+// The calendar day of a local date-time, as the clock gives it.
+std::chrono::year_month_day dayOf(const store::DateTime& time);
 
 }  // namespace stashfolio::health

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,12 +13,16 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "app/health_report_dialog.h"
 #include "app/status_bar.h"
 #include "app/wallet_views_fixture.h"
+#include "health/breach_list.h"
 #include "store/payload_buffer.h"
+#include "support/hex.h"
 #include "views/password_generator_dialog.h"
 
 namespace stashfolio::app {
@@ -137,6 +142,54 @@ TEST_F(WalletHealthTest, WithoutThePasswordProtectedCardsAreLeftOutAndCounted) {
     application->route(c::kWalletHealth);
     EXPECT_TRUE(shown);
     EXPECT_EQ(passwordPrompts, 1);
+}
+
+// Check against a list…: Qt's own file dialog, then the report made anew with the list's
+// answers; a list out of order is not used and says so.
+TEST_F(WalletHealthTest, TheBreachTabChecksAgainstTheListTheUserPicks) {
+    addWithPayload(plain, 535, u"Mail", {{535 + 3, "password"}});  // the web site form's password
+    std::vector<std::string> lines;
+    for (const char* known : {"password", "filler 1", "filler 2", "filler 3"}) {
+        std::string hex = testing::toHex(health::sha1Of(known));
+        std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
+        lines.push_back(hex + ":42");
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::string good = config.file("breached.txt");
+    const std::string disordered = config.file("disordered.txt");
+    {
+        std::ofstream sorted(good, std::ios::binary);
+        for (const std::string& line : lines) sorted << line << "\r\n";
+        std::ofstream unsorted(disordered, std::ios::binary);
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) unsorted << *line << "\r\n";
+    }
+    QStringList states;
+    QStringList found;
+    auto pick = [](const std::string& path) {
+        whenUp<QFileDialog>([path](QFileDialog& files) {
+            files.selectFile(QString::fromStdString(path));
+            static_cast<QDialog&>(files).accept();  // as its Open button does
+        });
+    };
+    whenUp<HealthReportDialog>([&](HealthReportDialog& dialog) {
+        states << dialog.breachState()->text();
+        pick(good);
+        dialog.checkButton()->click();
+        states << dialog.breachState()->text();
+        found = column(*dialog.list(HealthReportDialog::kBreachedPage), 3);
+        found << dialog.tabs()->tabText(HealthReportDialog::kBreachedPage);
+        pick(disordered);
+        dialog.checkButton()->click();
+        states << dialog.breachState()->text();
+        found << QString::number(dialog.list(HealthReportDialog::kBreachedPage)->topLevelItemCount());
+        dialog.reject();
+    });
+    application->route(c::kWalletHealth);
+    ASSERT_EQ(states.size(), 3);
+    EXPECT_TRUE(states[0].startsWith("Not checked"));
+    EXPECT_EQ(states[1], QString::fromStdString("Checked against " + good + "; nothing was sent anywhere."));
+    EXPECT_TRUE(states[2].startsWith("The breach list was not used")) << states[2].toStdString();
+    EXPECT_EQ(found, QStringList({"seen 42 times in breaches", "Breached (1)", "0"}));
 }
 
 TEST_F(WalletHealthTest, TheStatusBarNotesCardsThatExpireSoonAndItsClickOpensTheReport) {
