@@ -102,6 +102,29 @@ TEST_F(CliBinaryTest, GeneratePrintsOnlyTheNewSecret) {
     }
 }
 
+// As cron runs it: exit 1 with the findings when there are any, 0 when there are none.
+TEST_F(CliBinaryTest, HealthExitsOneWhenItFindsSomethingAndNeverPrintsAValue) {
+    const std::string wallet = "'" + folder.file("w.stw") + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Logins --protected").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Logins --form 535 --name Mail "
+                         "--field 'Password=Vq9#mT2!rX7$kLp4'",
+                         "pw\n").code,
+              0);
+    const ProgramRun clean = runProgram("--password-stdin health " + wallet, "pw\n");
+    EXPECT_EQ(clean.code, 0) << clean.err;
+    EXPECT_THAT(clean.out, HasSubstr("Weak: 0\n"));
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Logins --form 535 --name Shop "
+                         "--field Password=letmein",
+                         "pw\n").code,
+              0);
+    const ProgramRun found = runProgram("--password-stdin health " + wallet, "pw\n");
+    EXPECT_EQ(found.code, 1) << found.err;
+    EXPECT_THAT(found.out, HasSubstr("Logins / Shop  ["));
+    EXPECT_THAT(found.out, ::testing::Not(HasSubstr("letmein")));
+    EXPECT_TRUE(found.err.empty()) << found.err;
+}
+
 TEST_F(CliBinaryTest, CreateAddAndShowThroughThePipe) {
     const std::string wallet = "'" + folder.file("w.stw") + "'";
     const ProgramRun created = runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n");
