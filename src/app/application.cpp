@@ -20,6 +20,7 @@
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
 #include "app/wallet_file_watch.h"
+#include "app/wallet_health.h"
 #include "app/wallet_reload.h"
 #include "app/wallet_views.h"
 #include "forms/forms_folder.h"

@@ -84,6 +84,7 @@ class MruList;
 class PasswordPrompt;
 class WalletFileWatch;
 class WalletReload;
+class WalletHealth;
 
 // What start-up takes from the machine, replaceable for tests.
 struct ApplicationSeams {
@@ -170,6 +171,8 @@ private:
     // The file dialog for the wallet to merge from, which starts in the open wallet's folder,
     // where a sync tool leaves its conflict copies.
     std::optional<QString> chooseWalletToMerge();
+    void createWalletHealth();
+    std::optional<QString> chooseBreachList();
     void createWalletAccess();
     void createWalletReload();
     void recordActivity();
@@ -257,6 +260,7 @@ private:
     std::unique_ptr<MergeCommands> merge_;
     std::unique_ptr<FindCommands> find_;
     std::unique_ptr<EarlierVersions> earlierVersions_;
+    std::unique_ptr<WalletHealth> health_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;
     std::unique_ptr<MruList> recent_;
