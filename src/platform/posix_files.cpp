@@ -58,6 +58,11 @@ bool syncRetrying(int fd) {
     return rc == 0;
 }
 
+bool syncFolder(const std::string& folder) {
+    const UniqueFd fd = openRetrying(folder, O_RDONLY | O_DIRECTORY);
+    return fd.valid() && syncRetrying(fd.get());
+}
+
 SmallFile readSmallFile(const std::string& path, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
     UniqueFd fd = openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);

@@ -50,6 +50,8 @@ bool ensureFolder(const std::string& folder);
 
 bool writeAll(int fd, std::string_view text);
 bool syncRetrying(int fd);
+// Makes the names in the folder durable, as after a rename into it; false when it cannot.
+bool syncFolder(const std::string& folder);
 
 // What reading a small file found: no file there (nor its folder), the text, or something that
 // is not a readable regular file.
