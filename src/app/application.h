@@ -140,7 +140,8 @@ public:
     bool start(const QString& commandLine);
     // The event loop, then shutdown; the exit code.
     int run();
-    // The orderly end: closes the wallet, saves the placement, destroys the window. Runs once.
+    // The orderly end: closes the wallet, saves the placement, destroys the window. Runs once;
+    // the window's close may have saved already.
     void shutDown();
 
     MainFrame* frame() const { return frame_.get(); }
@@ -198,6 +199,7 @@ private:
     bool letGoOfCard();
     void offerRebuildOfHiddenRecords();
     void storeAndSave();
+    void tearDown();
     void requestIdleUpdate();
     interchange::UrlOpener urlOpener();
     void addressNotTaken(const QUrl& url);
@@ -268,7 +270,10 @@ private:
     std::map<int, std::unique_ptr<QMenu>> popupMenus_;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<IdleUpdate> idle_;
-    bool shutDown_ = false;
+    // Starting until every piece stands; Running until what must be kept was saved, at the
+    // window's close or at shutDown, whichever comes first.
+    enum class Stage { Starting, Running, Saved };
+    Stage stage_ = Stage::Starting;
 };
 
 }  // namespace stashfolio::app

@@ -93,7 +93,7 @@ bool Application::createMainFrame() {
         [this] { return access_ ? access_->pathBeingOpened() : QString(); });
     host_->setOwner(frame_.get());
     frame_->setCloseHandler([this] {
-        if (!shutDown_ && !letGoOfCard()) return false;
+        if (stage_ == Stage::Running && !letGoOfCard()) return false;
         storeAndSave();
         return true;
     });
