@@ -16,6 +16,8 @@ public:
 
     void setPartText(int part, const QString& text);
     void setPartIcon(int part, const QPixmap& icon);
+    // What a screen reader calls the part; its icon says the same.
+    void setPartName(int part, const QString& name);
     QString partText(int part) const;
     // The parts' left edges and widths as the layout decided them.
     void placeParts(const std::array<int, kParts>& widths);

@@ -19,6 +19,9 @@ namespace {
 
 constexpr char kStringLookupSymbol[] = "stashfolio_res_string";
 constexpr char kTextIdProperty[] = "textId";
+// What a screen reader says for a control whose text does not say it (a picture, a frame).
+constexpr char kAccessibleNameIdProperty[] = "accessibleNameId";
+constexpr char kAccessibleDescriptionIdProperty[] = "accessibleDescriptionId";
 
 QStringList defaultCandidates() {
     QStringList candidates;
@@ -97,6 +100,10 @@ void ResourceLibrary::applyTextIds(QWidget& dialog) const {
         bool isNumber = false;
         const uint id = widget->property(kTextIdProperty).toUInt(&isNumber);
         if (isNumber) setTextOf(*widget, windowText(id));
+        const uint name = widget->property(kAccessibleNameIdProperty).toUInt(&isNumber);
+        if (isNumber) widget->setAccessibleName(string(name));
+        const uint description = widget->property(kAccessibleDescriptionIdProperty).toUInt(&isNumber);
+        if (isNumber) widget->setAccessibleDescription(string(description));
     }
 }
 

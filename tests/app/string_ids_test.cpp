@@ -84,7 +84,7 @@ std::vector<UsedId> namedConstants() {
 }
 
 std::vector<UsedId> dialogTextIds() {
-    static const std::regex textId(R"re(<property name="textId"[^>]*>\s*<number>([0-9]+)</number>)re");
+    static const std::regex textId(R"re(<property name="(?:textId|accessibleNameId|accessibleDescriptionId)"[^>]*>\s*<number>([0-9]+)</number>)re");
     std::vector<UsedId> ids;
     for (const fs::path& file : filesUnder(fs::path(STASHFOLIO_SOURCE_DIR) / "resources" / "dialogs", {".ui"})) {
         const std::string layout = contentsOf(file);
