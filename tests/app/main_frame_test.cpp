@@ -74,6 +74,29 @@ TEST_F(MainFrameTest, ToolbarHoldsTheTwentyThreeEntriesInOrder) {
     EXPECT_EQ(frame->toolButton(40007)->popupMode(), QToolButton::MenuButtonPopup);
 }
 
+// A picture-only toolbar button is named by its tooltip, and the hidden-values button says
+// whether the values are shown; the panes and the status bar's parts have names of their own.
+TEST_F(MainFrameTest, ScreenReadersHearTheButtonsPanesAndStatusParts) {
+    QAction* eye = actions.at(40005).get();
+    eye->setToolTip(QStringLiteral("Show hidden values"));
+    QToolButton* button = frame->toolButton(40005);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), "Show hidden values");
+    eye->setChecked(true);
+    EXPECT_EQ(button->accessibleName(), "text 25530");
+    eye->setChecked(false);
+    EXPECT_EQ(button->accessibleName(), "Show hidden values");
+
+    EXPECT_EQ(frame->tree()->accessibleName(), "text 25520");
+    EXPECT_EQ(frame->tree()->windowTitle(), "StashfolioPro.FileView");
+    EXPECT_EQ(frame->contents()->accessibleName(), "text 25521");
+    EXPECT_EQ(frame->notes()->accessibleName(), "text 25524");
+    EXPECT_EQ(frame->toolBar()->accessibleName(), "text 25534");
+    const auto parts = frame->statusPanel()->findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(parts.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(parts[i]->accessibleName(), QStringLiteral("text %1").arg(25525 + i));
+}
+
 TEST_F(MainFrameTest, PanesFollowTheLayoutRules) {
     const QWidget* client = frame->client();
     const int x = frame->splitterX();
