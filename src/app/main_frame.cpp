@@ -17,6 +17,7 @@
 #include "app/splitter_handle.h"
 #include "app/status_bar.h"
 #include "app/toolbar_table.h"
+#include "ui/check_button_access.h"
 #include "ui/commands/command_ids.h"
 
 namespace stashfolio::app {
@@ -82,6 +83,7 @@ void MainFrame::buildToolbar() {
         if (button && entry.style == ToolbarEntry::Style::DropDown) DropDownArrow::attach(*button);
         buttons_[entry.command] = button;
         if (button) nameToolButton(*button, *action);
+        if (button && entry.style == ToolbarEntry::Style::Check) ui::clickOnAccessibleToggle(*button);
     }
     if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
         more->setAccessibleName(services_.text(kMoreButtonsName));

@@ -304,8 +304,9 @@ class Session:
         for ch in text:
             self.at.Registry.generateKeyboardEvent(ord(ch), None, self.at.KEY_SYM)
 
-    def act(self, node, preferred=("Press", "press", "click", "Click")):
-        """Presses node as a screen reader's user does, by its press action."""
+    def act(self, node, preferred=("Press", "press", "click", "Click", "Toggle")):
+        """Presses node as a screen reader's user does: by its press action, or the toggle of a
+        check button (whose command must run as a click's does)."""
         actions = node.queryAction()
         names = [actions.getName(i) for i in range(actions.nActions)]
         for wanted in preferred:
@@ -413,15 +414,16 @@ class Session:
         self.check_all_windows([CANARY], "after copying the masked PIN")
 
     def reveal_and_mask(self):
+        """The eye button by its toggle action, as a screen reader works it; then Ctrl+H."""
         main = self.main_window()
         eye = self.find(main, "check box", EYE_NAME)
         if eye is None:
             raise Failure(f"no toolbar button named {EYE_NAME!r}")
-        self.focus_window(".* - Stashfolio Pro")
-        self.keys("ctrl+h")
+        self.act(eye)
         wait_for("the eye button announcing the values shown", lambda: eye.name == EYE_SHOWN_NAME)
         wait_for("the PIN's row naming its value", lambda: self.find(main, "table cell", SHOWN_NAME),
                  seen=lambda: self.outline(self.find(main, "tree", "Card fields")))
+        self.focus_window(".* - Stashfolio Pro")
         self.keys("ctrl+h")
         wait_for("the eye button back to showing nothing", lambda: eye.name == EYE_NAME)
         wait_for("the PIN masked again", lambda: self.find(main, "table cell", HIDDEN_NAME))

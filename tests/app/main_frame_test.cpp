@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -95,6 +96,26 @@ TEST_F(MainFrameTest, ScreenReadersHearTheButtonsPanesAndStatusParts) {
     const auto parts = frame->statusPanel()->findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(parts.size(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(parts[i]->accessibleName(), QStringLiteral("text %1").arg(25525 + i));
+}
+
+// A screen reader's toggle of a check button runs its command as a click does; the toolkit's
+// own toggle would only flip the button.
+TEST_F(MainFrameTest, AScreenReadersToggleOfACheckButtonRunsItsCommand) {
+    for (int command : {40005, 40021}) {
+        QAction* action = actions.at(command).get();
+        action->setEnabled(true);
+        int triggered = 0;
+        QObject::connect(action, &QAction::triggered, action, [&triggered] { ++triggered; });
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(frame->toolButton(command));
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(face->actionInterface(), nullptr);
+        EXPECT_EQ(face->role(), QAccessible::CheckBox);
+        EXPECT_EQ(face->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(triggered, 1) << command;
+        EXPECT_TRUE(action->isChecked()) << command;
+        EXPECT_TRUE(face->state().checked) << command;
+    }
 }
 
 TEST_F(MainFrameTest, PanesFollowTheLayoutRules) {
