@@ -14,6 +14,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (Xvfb, dbus, xdotool, xclip or pyatsp
 """
 import argparse
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -122,20 +123,26 @@ def outside(args):
 
 
 class VirtualDisplay:
-    """An Xvfb on a display number it picks itself, so that parallel tests never race for one."""
+    """An Xvfb of its own. Servers that pick a free display number at the same moment can take
+    the same one (one then loses its socket to the other), so it takes a number at random from
+    a range the usual tools leave alone, and tries another when that one is in use."""
 
     def __enter__(self):
-        reader, writer = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x800x24",
-                                        "-nolisten", "tcp"], pass_fds=(writer,), stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-        os.close(writer)
-        with os.fdopen(reader) as told:
-            number = told.readline().strip()  # written once the server accepts clients
-        if not number:
-            self.server.kill()
-            raise Failure("Xvfb did not start")
-        return f":{number}"
+        for _ in range(50):
+            number = random.randint(200, 899)
+            if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
+                continue
+            reader, writer = os.pipe()
+            self.server = subprocess.Popen(["Xvfb", f":{number}", "-displayfd", str(writer), "-screen", "0",
+                                            "1280x800x24", "-nolisten", "tcp"], pass_fds=(writer,),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(writer)
+            with os.fdopen(reader) as told:
+                ready = told.readline().strip()  # written once the server accepts clients
+            if ready == str(number):
+                return f":{number}"
+            self.server.wait(timeout=30)  # the number was taken meanwhile
+        raise Failure("Xvfb did not start on any free display")
 
     def __exit__(self, *exc):
         self.server.terminate()
