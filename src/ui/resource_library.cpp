@@ -47,6 +47,16 @@ void setTextOf(QWidget& widget, const QString& text) {
     }
 }
 
+// The label "label<id>" names the control "c<id>" beside it and presses it by its mnemonic.
+void labelTheControl(QWidget& dialog, QLabel& label) {
+    static const QString prefix = QStringLiteral("label");
+    if (label.buddy() || !label.objectName().startsWith(prefix)) return;
+    bool isNumber = false;
+    const int id = label.objectName().mid(prefix.size()).toInt(&isNumber);
+    if (!isNumber) return;
+    if (auto* control = dialog.findChild<QWidget*>(controlName(id))) label.setBuddy(control);
+}
+
 }  // namespace
 
 std::unique_ptr<ResourceLibrary> ResourceLibrary::load() {
@@ -104,6 +114,7 @@ void ResourceLibrary::applyTextIds(QWidget& dialog) const {
         if (isNumber) widget->setAccessibleName(string(name));
         const uint description = widget->property(kAccessibleDescriptionIdProperty).toUInt(&isNumber);
         if (isNumber) widget->setAccessibleDescription(string(description));
+        if (auto* label = qobject_cast<QLabel*>(widget)) labelTheControl(dialog, *label);
     }
 }
 

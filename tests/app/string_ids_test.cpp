@@ -159,7 +159,11 @@ TEST(StringIdsTest, EveryButtonOfADialogLayoutHasAMnemonicOfItsOwn) {
             const std::string text = resourceText(static_cast<std::uint32_t>(std::stoul(id[1])));
             const std::string where = file.filename().string() + " " + (*it)[2].str() + " \"" + text + "\"";
             const bool label = (*it)[1] == "QLabel";
-            if (label && body.find("name=\"buddy\"") == std::string::npos) continue;  // a plain text
+            // A label "label<id>" names the control "c<id>" (the program makes it its buddy).
+            const std::string name = (*it)[2];
+            const bool namesControl = name.starts_with("label") &&
+                                      layout.find("name=\"c" + name.substr(5) + "\"") != std::string::npos;
+            if (label && !namesControl && body.find("name=\"buddy\"") == std::string::npos) continue;  // plain text
             const char letter = mnemonicOf(text);
             const bool exempt = text == "OK" || text == "Cancel" || body.find("Qt::NoFocus") != std::string::npos;
             if (letter == 0) {
