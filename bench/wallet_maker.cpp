@@ -124,11 +124,15 @@ private:
     bool failed_ = false;
 };
 
-// Hands out `count` ids in one header save, as that many single hand-outs would leave it.
-bool reserveIds(store::WalletFile& wallet, std::size_t count) {
+// Hands out `count` ids in one header save, as that many single hand-outs would leave it. The
+// header is written past the store, so the wallet is opened again to hold the file as it is now
+// (else its identity check would take the file for one another program replaced).
+bool reserveIds(store::WalletFile& wallet, const std::string& path, std::size_t count) {
     store::WalletHeader header = wallet.header();
     header.setNextRecordId(header.nextRecordId() + static_cast<std::uint32_t>(count));
-    return wallet.file()->writeAt(0, header.bytes()) && wallet.validateHeader();
+    if (!wallet.file()->writeAt(0, header.bytes()) || !wallet.file()->sync()) return false;
+    wallet.close();
+    return wallet.open(path, kPassword) == store::OpenResult::Opened;
 }
 
 std::optional<MadeWallet> writeRecordsDirectly(const WalletShape& shape, const std::string& path) {
@@ -137,7 +141,7 @@ std::optional<MadeWallet> writeRecordsDirectly(const WalletShape& shape, const s
     store::WalletFile& wallet = opened.wallet();
     const std::vector<std::uint32_t> sizes = categorySizes(shape);
     std::uint32_t lastId = wallet.header().nextRecordId();
-    if (!reserveIds(wallet, sizes.size() + shape.cards)) return std::nullopt;
+    if (!reserveIds(wallet, path, sizes.size() + shape.cards)) return std::nullopt;
     const store::DateTime now = platform::SystemClock().localNow();
     RecordBatch batch(wallet);
 
