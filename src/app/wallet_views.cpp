@@ -111,6 +111,10 @@ void WalletViews::createCardPane() {
         s_.generateSecret});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
+    // Tab and Shift+Tab pass from the tree and the contents through the card's rows to the notes.
+    QWidget::setTabOrder(s_.frame.tree(), s_.frame.contents());
+    QWidget::setTabOrder(s_.frame.contents(), pane_->fieldList());
+    QWidget::setTabOrder(pane_->fieldList(), s_.frame.notes());
 }
 
 void WalletViews::connectTree() {
