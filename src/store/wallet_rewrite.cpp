@@ -24,8 +24,8 @@ bool BlockWriter::flush() {
     if (!failed_ && !pending_.empty()) {
         failed_ = !file_.writeAt(offset_, pending_);
         offset_ += pending_.size();
-        // Output may hold deciphered payloads.
-        secureWipe(pending_.data(), pending_.size());
+        // Not wiped: a block holds only what the file now holds too. Whoever deciphers a
+        // payload on its way out wipes its own buffer.
         pending_.clear();
     }
     return !failed_;
@@ -117,6 +117,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     // Added records go right behind the data, before any damaged bytes that are kept, so
     // every walk finds them.
     out.append(appended);
+    const DataEnd written{out.written(), out.written() + (keptTailEnd(walker) - walker.dataEnd())};
     if (!copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) return discard(readCause());
     if (!out.flush() || !part->sync()) return discard(part->lastError());
     if (!confirmUnchanged()) return discard(FileError::Replaced);
@@ -133,8 +134,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     // From here on the new file is the wallet, even when its folder could not be synced.
     file_ = std::move(part);
     header_ = stamped;
-    appendOffset_.reset();
-    walkedDataEnd_.reset();
+    walkedDataEnd_ = written;
     noteOwnWrite();
     for (const auto& [kind, id] : removed) services_.keeper->recordRemoved(walletPath, kind, id);
     journalRecords(stamped, changed);
