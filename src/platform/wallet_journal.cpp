@@ -96,9 +96,11 @@ files::UniqueFd openLocked(const std::string& path) {
     return files::UniqueFd(-1);
 }
 
-std::uint64_t encodedSize(const JournalEntry& entry) { return kEntryFrame + kBodyFixed + entry.record.size(); }
+std::uint64_t encodedSize(const JournalEntry& entry) { return journalEntrySize(entry.record.size()); }
 
 }  // namespace
+
+std::uint64_t journalEntrySize(std::size_t recordBytes) { return kEntryFrame + kBodyFixed + recordBytes; }
 
 std::vector<std::uint8_t> encodeJournalEntry(const JournalEntry& entry) {
     std::vector<std::uint8_t> out(encodedSize(entry));
@@ -153,6 +155,55 @@ std::vector<JournalEntry> WalletJournal::read() const {
     return journal ? std::move(journal->entries) : std::vector<JournalEntry>{};
 }
 
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSettledMagic{'S', 'F', 'J', 'S', 'E', 'T', '1', '\n'};
+
+void putIdentity(std::vector<std::uint8_t>& out, const store::FileIdentity& identity) {
+    std::array<std::uint8_t, 32> bytes{};
+    putU64(bytes.data(), identity.device);
+    putU64(bytes.data() + 8, identity.inode);
+    putU64(bytes.data() + 16, identity.size);
+    putU64(bytes.data() + 24, static_cast<std::uint64_t>(identity.modifiedNs));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> WalletJournal::settledNote(const store::FileIdentity& wallet) const {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) return std::nullopt;
+    std::vector<std::uint8_t> note(kSettledMagic.begin(), kSettledMagic.end());
+    putIdentity(note, {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                       static_cast<std::uint64_t>(info.st_size),
+                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec});
+    putIdentity(note, wallet);
+    return note;
+}
+
+bool WalletJournal::settledFor(const store::FileIdentity& wallet) const {
+    const auto expected = settledNote(wallet);
+    if (!expected) return false;
+    const files::UniqueFd fd = files::openRetrying(path_ + ".settled", O_RDONLY | O_NOFOLLOW);
+    if (!fd.valid()) return false;
+    std::vector<std::uint8_t> held(expected->size() + 1);
+    const ssize_t got = ::pread(fd.get(), held.data(), held.size(), 0);
+    return got == static_cast<ssize_t>(expected->size()) && std::equal(expected->begin(), expected->end(), held.begin());
+}
+
+void WalletJournal::markSettled(const store::FileIdentity& wallet) const {
+    const auto note = settledNote(wallet);
+    if (!note) return;
+    const std::string target = path_ + ".settled";
+    const std::string temporary = target + ".tmp";
+    ::unlink(temporary.c_str());
+    const files::UniqueFd out =
+        files::openRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, files::kFileMode);
+    if (!out.valid() || !writeAllAt(out.get(), *note, 0) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
 // Writes the entries that fit the bounds, with room left for `room` more bytes, to a new
 // file that takes the journal's place.
 bool WalletJournal::rewriteWithin(DecodedJournal& journal, std::uint64_t room, std::int64_t now) {
@@ -186,9 +237,14 @@ bool WalletJournal::rewriteWithin(DecodedJournal& journal, std::uint64_t room, s
     return true;
 }
 
-bool WalletJournal::append(const JournalEntry& entry, std::int64_t now) {
+bool WalletJournal::append(std::span<const JournalEntry> entries, std::int64_t now) {
+    if (entries.empty()) return true;
     if (!files::ensureFolder(files::parentFolder(path_))) return false;
-    const auto encoded = encodeJournalEntry(entry);
+    std::vector<std::uint8_t> encoded;
+    for (const auto& entry : entries) {
+        const auto bytes = encodeJournalEntry(entry);
+        encoded.insert(encoded.end(), bytes.begin(), bytes.end());
+    }
     const std::int64_t oldest = now - bounds_.maxAgeDays * kFileTimePerDay;
     // A journal past its bounds is written anew first, and then appended to.
     for (int pass = 0; pass < 2; ++pass) {
@@ -211,10 +267,10 @@ bool WalletJournal::append(const JournalEntry& entry, std::int64_t now) {
             if (!journal || !rewriteWithin(*journal, encoded.size(), now)) return false;
             continue;
         }
-        // A torn tail left by a crash is cut off, so the new entry follows the last whole one.
+        // A torn tail left by a crash is cut off, so the new entries follow the last whole one.
         const std::uint64_t at = known_->goodEnd;
-        const std::optional<std::int64_t> firstTime = known_->firstTime ? known_->firstTime : entry.time;
-        known_.reset();  // known again only once the entry is on disk
+        const std::optional<std::int64_t> firstTime = known_->firstTime ? known_->firstTime : entries.front().time;
+        known_.reset();  // known again only once the entries are on disk
         if (::ftruncate(fd.get(), static_cast<off_t>(at)) != 0) return false;
         if (!writeAllAt(fd.get(), encoded, static_cast<off_t>(at)) || !files::syncRetrying(fd.get())) return false;
         known_ = Known{info.st_dev, info.st_ino, at + encoded.size(), firstTime};
