@@ -91,9 +91,8 @@ Result<store::CardRecord> findCard(const std::vector<store::CardRecord>& cards, 
 
 CardNameFilter::CardNameFilter(std::string_view given) : id_(parseDecimal(given)), wanted_(storedFormOf(given)) {}
 
-CardNameFilter::Match CardNameFilter::match(const store::CardRecord& card) const {
-    if (id_ && card.id() == *id_) return Match::Id;
-    const std::u16string name = card.name();
+CardNameFilter::Match CardNameFilter::match(std::uint32_t id, const std::u16string& name) const {
+    if (id_ && id == *id_) return Match::Id;
     if (name == wanted_) return Match::Exact;
     return equalIgnoringAsciiCase(name, wanted_) ? Match::Folded : Match::None;
 }

@@ -26,7 +26,9 @@ public:
     enum class Match { None, Id, Exact, Folded };
 
     explicit CardNameFilter(std::string_view given);
-    Match match(const store::CardRecord& card) const;
+    Match match(const store::CardRecord& card) const { return match(card.id(), card.name()); }
+    // The same for any record (a category's too) by its id and name.
+    Match match(std::uint32_t id, const std::u16string& name) const;
 
 private:
     std::optional<std::uint32_t> id_;

@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <map>
+#include <unordered_map>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
@@ -58,14 +59,28 @@ void sortByKey(std::vector<Item>& items) {
 }
 
 // One walk: the categories, and of each card (of `only`, when it is given) what is listed;
-// the card records themselves are not kept.
+// the card records themselves are not kept. With `only`, a card is kept when its category may
+// be the one named (which findCategory decides once all are known) or is not known yet, so
+// the memory taken follows the cards listed, not the wallet.
 Listing makeListing(WalletSession& session, const std::optional<std::string>& only,
                     std::optional<Failure>& failure) {
     Listing listing;
+    std::vector<store::CategoryRecord> categories;
     std::vector<std::pair<std::uint32_t, ListedCard>> cards;
-    auto walked = session.records().pickCards([&](const store::CardRecord& card) {
+    const std::optional<CardNameFilter> named = only ? std::optional<CardNameFilter>(*only) : std::nullopt;
+    std::unordered_map<std::uint32_t, bool> mayBeNamed;
+    session.records().visitRecords([&](const store::WalkedRecord& record) {
+        if (record.kind == store::RecordKind::Category) {
+            const store::CategoryRecord& category = categories.emplace_back(record.category());
+            if (named) mayBeNamed[category.id()] |= named->match(category.id(), category.name()) != CardNameFilter::Match::None;
+            return;
+        }
+        if (named) {
+            const auto known = mayBeNamed.find(record.cardCategory());
+            if (known != mayBeNamed.end() && !known->second) return;
+        }
+        const store::CardRecord card = record.card();
         cards.emplace_back(card.category(), ListedCard{card.id(), card.form(), listedName(card.name())});
-        return store::CardPick::Skip;
     });
     if (Status read = readCheck(session); !read.ok()) {
         failure = read.failure();
@@ -73,7 +88,7 @@ Listing makeListing(WalletSession& session, const std::optional<std::string>& on
     }
     std::optional<std::uint32_t> onlyId;
     if (only) {
-        auto category = findCategory(walked.categories, *only);
+        auto category = findCategory(categories, *only);
         if (!category.ok()) {
             failure = category.failure();
             return listing;
@@ -81,7 +96,7 @@ Listing makeListing(WalletSession& session, const std::optional<std::string>& on
         onlyId = category->id();
     }
     std::map<std::uint32_t, std::size_t> positionOf;
-    for (const auto& category : walked.categories) {
+    for (const auto& category : categories) {
         if (onlyId && category.id() != *onlyId) continue;
         positionOf.emplace(category.id(), listing.categories.size());
         listing.categories.push_back({category, listedName(category.name()), {}});

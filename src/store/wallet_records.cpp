@@ -149,6 +149,14 @@ std::optional<CardContent> WalletRecords::readCard(std::uint32_t id) {
     return content;
 }
 
+bool WalletRecords::visitRecords(const std::function<void(const WalkedRecord&)>& visit) {
+    wallet_.clearFailure();
+    if (!wallet_.file()) return false;
+    RecordWalker walker(*wallet_.file());
+    while (const auto record = walker.next()) visit(*record);
+    return wallet_.walkSucceeded(walker);
+}
+
 PickedRecords WalletRecords::pickCards(const std::function<CardPick(const CardRecord&)>& picker) {
     wallet_.clearFailure();
     PickedRecords picked;

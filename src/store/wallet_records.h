@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "forms/card_forms.h"
+#include "store/record_walk.h"
 #include "store/records.h"
 #include "store/settings_blocks.h"
 #include "store/wallet_file.h"
@@ -76,6 +77,9 @@ public:
     // enciphered while the wallet holds no key.
     std::optional<CardContent> readCard(std::uint32_t id);
 
+    // One walk that shows the visitor the fixed part of every record as it comes, in file
+    // order; false when the walk failed (the cause is noted).
+    bool visitRecords(const std::function<void(const WalkedRecord&)>& visit);
     // One walk that finds cards by what their records say and reads the payloads of those
     // the picker asks for, so that a lookup by name holds only what it may show.
     PickedRecords pickCards(const std::function<CardPick(const CardRecord&)>& picker);
