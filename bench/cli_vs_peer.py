@@ -207,7 +207,7 @@ def bench_size(runner, cli, entries, with_peer, folder):
     wallet = os.path.join(folder, "ours-%d.stw" % entries)
     runner.run([cli, "--password-stdin", "create", wallet, "--no-default-categories"], PASSWORD + "\n")
     rows = []
-    import_args = [cli, "--password-stdin", "import", wallet, xml, "--protect", "Private"]
+    import_args = [cli, "--password-stdin", "import", wallet, xml, "--no-protect", "--protect", "Private"]
     rows.append(["import", runner.run(import_args, PASSWORD + "\n"), None])
     read = runner.one_read(wallet)
     copy = copy_fsync(wallet, wallet + ".copy")

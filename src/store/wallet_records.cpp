@@ -157,7 +157,7 @@ bool WalletRecords::visitRecords(const std::function<void(const WalkedRecord&)>&
     return wallet_.walkSucceeded(walker);
 }
 
-PickedRecords WalletRecords::pickCards(const std::function<CardPick(const CardRecord&)>& picker) {
+PickedRecords WalletRecords::pickCards(const std::function<CardPick(const WalkedRecord&)>& picker) {
     wallet_.clearFailure();
     PickedRecords picked;
     if (!wallet_.file()) return picked;
@@ -168,10 +168,9 @@ PickedRecords WalletRecords::pickCards(const std::function<CardPick(const CardRe
             picked.categories.push_back(record->category());
             continue;
         }
-        CardRecord card = record->card();
-        const CardPick pick = picker(card);
+        const CardPick pick = picker(*record);
         if (pick == CardPick::Skip) continue;
-        PickedCard& kept = picked.cards.emplace_back(PickedCard{card, std::nullopt});
+        PickedCard& kept = picked.cards.emplace_back(PickedCard{record->card(), std::nullopt});
         if (pick != CardPick::RecordAndPayload) continue;
         whole.clear();
         if (!walker.copyWhole(*record, whole)) break;
