@@ -54,7 +54,7 @@ public:
 class ProgramViews {
 public:
     explicit ProgramViews(store::WalletFile& wallet)
-        : library_(app::ResourceLibrary::load()),
+        : library_(ui::ResourceLibrary::load()),
           settings_(registry_, clock_, [](std::uint32_t) { return std::string(); }),
           actions_([this](int id) { return text(id); }, [](int) {}),
           frame_(app::MainFrameServices{settings_, [this](int id) { return text(id); },
@@ -96,7 +96,7 @@ public:
 private:
     QString text(int id) const { return library_ ? library_->windowText(static_cast<std::uint32_t>(id)) : QString(); }
 
-    std::unique_ptr<app::ResourceLibrary> library_;
+    std::unique_ptr<ui::ResourceLibrary> library_;
     platform::MemoryRegistry registry_;
     platform::SystemClock clock_;
     app::SettingsStore settings_;

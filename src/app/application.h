@@ -61,6 +61,13 @@ class ExternalViewers;
 class ClipboardExpiry;
 }
 
+namespace stashfolio::ui {
+class MessageLayer;
+class Messages;
+class MessageWalletHost;
+class ResourceLibrary;
+}  // namespace stashfolio::ui
+
 namespace stashfolio::app {
 
 class CommandActions;
@@ -69,10 +76,6 @@ class HeldContentRescue;
 class IdleUpdate;
 class MainFrame;
 class MergeCommands;
-class MessageLayer;
-class Messages;
-class MessageWalletHost;
-class ResourceLibrary;
 class SettingsStore;
 class ShellCommands;
 class WalletViews;
@@ -84,12 +87,12 @@ class WalletReload;
 
 // What start-up takes from the machine, replaceable for tests.
 struct ApplicationSeams {
-    MessageLayer& messages;
+    ui::MessageLayer& messages;
     // Loads the resource library; by default from the program's folder, then by name.
-    std::function<std::unique_ptr<ResourceLibrary>()> loadLibrary;
+    std::function<std::unique_ptr<ui::ResourceLibrary>()> loadLibrary;
     // Shows the first-run guide and waits for it; true when the user took its offer of the
     // automatic lock. By default the real dialog.
-    std::function<bool(const ResourceLibrary&)> showGuide;
+    std::function<bool(const ui::ResourceLibrary&)> showGuide;
     // Whether Shift is held as the program starts; by default asked from the keyboard.
     std::function<bool()> shiftHeld;
     // Where the settings are kept; by default found by the process's XDG variables.
@@ -170,7 +173,7 @@ private:
     void createWalletAccess();
     void createWalletReload();
     void recordActivity();
-    DialogOpenHook registration();
+    ui::DialogOpenHook registration();
     WalletDialogs walletDialogs();
     WalletDialogs programDialogs();
     sync::DevicePanelSources devicePanelSources();
@@ -203,9 +206,9 @@ private:
     std::vector<sync::DeviceProfile> deviceProfiles();
 
     ApplicationSeams seams_;
-    std::unique_ptr<ResourceLibrary> library_;
-    std::unique_ptr<Messages> messages_;
-    std::unique_ptr<MessageWalletHost> host_;
+    std::unique_ptr<ui::ResourceLibrary> library_;
+    std::unique_ptr<ui::Messages> messages_;
+    std::unique_ptr<ui::MessageWalletHost> host_;
     // Web and e-mail addresses go to the desktop through these.
     std::unique_ptr<interchange::DesktopLauncher> launcher_;
     std::unique_ptr<interchange::ExternalViewers> viewers_;
@@ -214,7 +217,7 @@ private:
     platform::SystemClock systemClock_;
     const store::Clock& clock_;
     // Where the next file dialog starts.
-    FileDialogFolder dialogFolder_{QString()};
+    ui::FileDialogFolder dialogFolder_{QString()};
     platform::SyncCompanion companion_;
     // The devices the wallets and forms files travel to, and the service that knows them.
     std::unique_ptr<sync::DeviceService> systemDevices_;

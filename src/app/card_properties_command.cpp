@@ -30,7 +30,7 @@ void Application::cardProperties(QWidget* owner, std::uint32_t cardId) {
     const views::CardPropertiesServices services{
         *library_, *fonts_, media_->artwork(), dialogFolder_, customColours(), [this] { recordActivity(); },
         [this](QWidget* over, const store::Message& why) {
-            messages_->show(over, why.textId, why.titleId, {MessageButtons::Ok, why.icon}, why.args);
+            messages_->show(over, why.textId, why.titleId, {ui::MessageButtons::Ok, why.icon}, why.args);
         }};
     views::CardPropertiesRun run{
         views_->records(),

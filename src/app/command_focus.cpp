@@ -15,7 +15,7 @@
 
 namespace stashfolio::app {
 
-namespace c = commands;
+namespace c = ui::commands;
 
 CommandFocus::CommandFocus(const MainFrame& frame) : frame_(frame) {
     auto* application = static_cast<QApplication*>(QCoreApplication::instance());

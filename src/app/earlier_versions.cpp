@@ -24,7 +24,7 @@ QString withoutAccelerator(QString text) { return text.remove(QLatin1Char('&'));
 
 }  // namespace
 
-EarlierVersionsDialog::EarlierVersionsDialog(const ResourceLibrary& library,
+EarlierVersionsDialog::EarlierVersionsDialog(const ui::ResourceLibrary& library,
                                              const std::vector<platform::EarlierVersion>& versions, QWidget* owner)
     : QDialog(owner), versions_(versions) {
     setWindowTitle(library.windowText(kTitle));
@@ -81,7 +81,7 @@ std::optional<std::size_t> EarlierVersionsDialog::chosen() const {
 }
 
 bool EarlierVersions::carryOut(int command) {
-    if (command != commands::kRestoreVersion) return false;
+    if (command != ui::commands::kRestoreVersion) return false;
     restoreEarlierVersion();
     return true;
 }
@@ -93,11 +93,11 @@ void EarlierVersions::restoreEarlierVersion() {
     FocusKeeper focus;
     const auto versions = s_.keeper.backups().list(walletPath(), s_.files);
     if (versions.empty()) {
-        s_.messages.show(&s_.owner, kNoVersions, kProgramTitle, {MessageButtons::Ok, MessageIcon::Information});
+        s_.messages.show(&s_.owner, kNoVersions, kProgramTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Information});
         return;
     }
     EarlierVersionsDialog dialog(s_.library, versions, &s_.owner);
-    if (execModal(dialog, s_.dialogOpened) != QDialog::Accepted) return;
+    if (ui::execModal(dialog, s_.dialogOpened) != QDialog::Accepted) return;
     const auto row = dialog.chosen();
     if (!row) return;
     if (s_.beforeChange) s_.beforeChange();
@@ -105,13 +105,13 @@ void EarlierVersions::restoreEarlierVersion() {
     if (result == platform::RestoreResult::Restored && s_.contentChanged) s_.contentChanged();
     switch (result) {
         case platform::RestoreResult::Restored:
-            s_.messages.show(&s_.owner, kRestored, kProgramTitle, {MessageButtons::Ok, MessageIcon::Information});
+            s_.messages.show(&s_.owner, kRestored, kProgramTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Information});
             break;
         case platform::RestoreResult::Damaged:
-            s_.messages.show(&s_.owner, kVersionDamaged, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+            s_.messages.show(&s_.owner, kVersionDamaged, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
             break;
         case platform::RestoreResult::Failed:
-            s_.messages.show(&s_.owner, kRestoreFailed, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+            s_.messages.show(&s_.owner, kRestoreFailed, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
             break;
     }
 }
@@ -122,11 +122,11 @@ void EarlierVersions::offerMissingCards() {
     if (!missing || missing->cards.empty()) return;
     const auto count = static_cast<std::uint32_t>(missing->cards.size());
     const std::uint32_t question = count == 1 ? kOneMissingCard : kMissingCards;
-    const MessageAnswer answer = s_.messages.show(&s_.owner, question, kProgramTitle,
-                                                  {MessageButtons::YesNo, MessageIcon::Question}, {count});
-    if (answer != MessageAnswer::Yes) return;
+    const ui::MessageAnswer answer = s_.messages.show(&s_.owner, question, kProgramTitle,
+                                                  {ui::MessageButtons::YesNo, ui::MessageIcon::Question}, {count});
+    if (answer != ui::MessageAnswer::Yes) return;
     if (!platform::putBack(s_.wallet, *missing)) {
-        s_.messages.show(&s_.owner, kPutBackFailed, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        s_.messages.show(&s_.owner, kPutBackFailed, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
         return;
     }
     if (s_.contentChanged) s_.contentChanged();
@@ -134,7 +134,7 @@ void EarlierVersions::offerMissingCards() {
 
 void EarlierVersions::tell(platform::FileKeeper::Notice notice, const std::string& folder) const {
     const std::uint32_t text = notice == platform::FileKeeper::Notice::BackupsOff ? kBackupsOff : kJournalOff;
-    s_.messages.show(&s_.owner, text, kProgramTitle, {MessageButtons::Ok, MessageIcon::Warning}, {folder});
+    s_.messages.show(&s_.owner, text, kProgramTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Warning}, {folder});
 }
 
 }  // namespace stashfolio::app

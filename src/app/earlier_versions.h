@@ -23,10 +23,13 @@ class FileSystem;
 class WalletFile;
 }
 
-namespace stashfolio::app {
-
+namespace stashfolio::ui {
 class Messages;
 class ResourceLibrary;
+}  // namespace stashfolio::ui
+
+namespace stashfolio::app {
+
 
 // The list of earlier versions, newest first: date, size, card count and who kept each. A
 // damaged version is shown as such and cannot be chosen.
@@ -45,7 +48,7 @@ public:
     static constexpr std::uint32_t kExplanation = 25299;
     static constexpr std::uint32_t kBytes = 25300;
 
-    EarlierVersionsDialog(const ResourceLibrary& library, const std::vector<platform::EarlierVersion>& versions,
+    EarlierVersionsDialog(const ui::ResourceLibrary& library, const std::vector<platform::EarlierVersion>& versions,
                           QWidget* owner);
 
     // The row chosen, once the dialog was accepted.
@@ -65,9 +68,9 @@ struct EarlierVersionsServices {
     store::WalletFile& wallet;
     store::FileSystem& files;
     platform::FileKeeper& keeper;
-    const Messages& messages;
-    const ResourceLibrary& library;
-    DialogOpenHook dialogOpened;
+    const ui::Messages& messages;
+    const ui::ResourceLibrary& library;
+    ui::DialogOpenHook dialogOpened;
     // Before the wallet's content is replaced: the card being edited is stored.
     std::function<void()> beforeChange;
     // After it was replaced: the window shows the wallet afresh.

@@ -28,11 +28,11 @@
 namespace stashfolio::app {
 namespace {
 
-namespace c = commands;
+namespace c = ui::commands;
 
-constexpr MessageStyle kErrorBox{MessageButtons::Ok, MessageIcon::Error};
-constexpr MessageStyle kInformationBox{MessageButtons::Ok, MessageIcon::Information};
-constexpr MessageStyle kQuestionBox{MessageButtons::YesNo, MessageIcon::Question};
+constexpr ui::MessageStyle kErrorBox{ui::MessageButtons::Ok, ui::MessageIcon::Error};
+constexpr ui::MessageStyle kInformationBox{ui::MessageButtons::Ok, ui::MessageIcon::Information};
+constexpr ui::MessageStyle kQuestionBox{ui::MessageButtons::YesNo, ui::MessageIcon::Question};
 
 }  // namespace
 
@@ -102,7 +102,7 @@ std::optional<QString> FindCommands::askExportPath() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(fileDialogFilter(s_.library, kExportFilterText, kExportFilterPatterns));
+    dialog.setNameFilter(ui::fileDialogFilter(s_.library, kExportFilterText, kExportFilterPatterns));
     dialog.setDefaultSuffix(s_.library.windowText(kExportExtension));
     dialog.selectFile(QFileInfo(QString::fromStdString(s_.wallet.path())).completeBaseName());
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
@@ -111,7 +111,7 @@ std::optional<QString> FindCommands::askExportPath() {
         warning->setWordWrap(true);
         grid->addWidget(warning, grid->rowCount(), 0, 1, grid->columnCount());
     }
-    if (execModal(dialog, s_.registration) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (ui::execModal(dialog, s_.registration) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return dialog.selectedFiles().front();
@@ -143,7 +143,7 @@ bool FindCommands::exportWallet() {
         return false;
     }
     if (s_.messages.show(&s_.frame, interchange::export_text::kAskOpen, kProgramTitle, kQuestionBox) ==
-        MessageAnswer::Yes) {
+        ui::MessageAnswer::Yes) {
         interchange::openTextFile(opener(), *path);
     }
     return true;
@@ -170,7 +170,7 @@ void FindCommands::openUserGuide() {
 }
 
 void FindCommands::offerOnlineHelp() {
-    if (s_.messages.show(&s_.frame, kNoDocumentProgram, kErrorTitle, kQuestionBox) == MessageAnswer::Yes) {
+    if (s_.messages.show(&s_.frame, kNoDocumentProgram, kErrorTitle, kQuestionBox) == ui::MessageAnswer::Yes) {
         interchange::ExternalViewers(opener()).openWebAddress(s_.library.windowText(kHelpAddress));
     }
 }

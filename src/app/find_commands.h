@@ -31,11 +31,14 @@ class FileSystem;
 class WalletFile;
 }
 
+namespace stashfolio::ui {
+class Messages;
+class ResourceLibrary;
+}  // namespace stashfolio::ui
+
 namespace stashfolio::app {
 
 class MainFrame;
-class Messages;
-class ResourceLibrary;
 class SettingsStore;
 class WalletViews;
 
@@ -55,8 +58,8 @@ struct FindCommandServices {
     store::FileSystem& files;
     const store::Clock& clock;
     forms::FormCatalog& forms;
-    const Messages& messages;
-    const ResourceLibrary& library;
+    const ui::Messages& messages;
+    const ui::ResourceLibrary& library;
     options::FontSet& fonts;
     const media::ImageList& smallIcons;
     WalletViews& views;
@@ -65,7 +68,7 @@ struct FindCommandServices {
     std::string formsFolder;
     // Asks for the password of the locked wallet; true when it was given.
     std::function<bool()> confirmPassword;
-    DialogOpenHook registration;
+    ui::DialogOpenHook registration;
     FindDialogs dialogs;
 };
 

@@ -6,7 +6,7 @@ namespace stashfolio::app {
 
 QString guideDocumentPath(const std::optional<std::string>& guideSetting, const QString& programFolder) {
     if (guideSetting && !guideSetting->empty()) return QString::fromStdString(*guideSetting);
-    return programDataFile(programFolder, QStringLiteral("guide/index.html"));
+    return ui::programDataFile(programFolder, QStringLiteral("guide/index.html"));
 }
 
 }  // namespace stashfolio::app

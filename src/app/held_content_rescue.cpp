@@ -68,9 +68,9 @@ void HeldContentRescue::reloaded() {
     if (!missing || (missing->cards == 0 && missing->categories == 0)) return;
     const std::uint32_t text = missing->cards != 0 ? kCardsMissing : kCategoriesMissing;
     const std::uint32_t count = missing->cards != 0 ? missing->cards : missing->categories;
-    const MessageAnswer answer =
-        s_.messages.show(&s_.owner, text, kTitle, {MessageButtons::YesNo, MessageIcon::Warning}, {count});
-    if (answer == MessageAnswer::Yes && s_.merge) s_.merge(*version);
+    const ui::MessageAnswer answer =
+        s_.messages.show(&s_.owner, text, kTitle, {ui::MessageButtons::YesNo, ui::MessageIcon::Warning}, {count});
+    if (answer == ui::MessageAnswer::Yes && s_.merge) s_.merge(*version);
 }
 
 // Cards of the version the wallet lacks, and those the wallet holds in an older form than the

@@ -22,16 +22,19 @@ class FileSystem;
 class WalletFile;
 }
 
+namespace stashfolio::ui {
+class Messages;
+}  // namespace stashfolio::ui
+
 namespace stashfolio::app {
 
-class Messages;
 
 struct HeldContentRescueServices {
     QWidget& owner;
     store::WalletFile& wallet;
     store::FileSystem& files;
     platform::BackupShelf& shelf;
-    const Messages& messages;
+    const ui::Messages& messages;
     // Merges the wallet at the path into the open one, as File > Merge from wallet… does.
     std::function<bool(const std::string& path)> merge;
 };

@@ -16,7 +16,7 @@
 
 namespace stashfolio::app {
 
-namespace c = commands;
+namespace c = ui::commands;
 
 QString windowTitleFor(bool open, const std::string& walletPath, const QString& programName) {
     if (!open) return programName;

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     qt.setApplicationName(QStringLiteral("Stashfolio Pro"));
     qt.setOrganizationName(QStringLiteral("Quoll Systems"));
 
-    stashfolio::app::QtMessageLayer messages;
+    stashfolio::ui::QtMessageLayer messages;
     stashfolio::app::Application application({messages, {}, {}, {}, {}, {}, {}, nullptr});
     // The whole command line after the program's name is the path of the wallet to open.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));

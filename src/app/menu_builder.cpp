@@ -13,7 +13,7 @@
 
 namespace stashfolio::app {
 
-namespace cmd = commands;
+namespace cmd = ui::commands;
 
 namespace {
 
@@ -73,9 +73,9 @@ int CommandActions::textId(int command) const {
     return it != textIds_.end() ? it->second : 0;
 }
 
-void CommandActions::applyAccelerators(const std::vector<cmd::Accelerator>& table) {
+void CommandActions::applyAccelerators(const std::vector<commands::Accelerator>& table) {
     std::map<int, QList<QKeySequence>> keys;
-    for (const cmd::Accelerator& accelerator : table) {
+    for (const commands::Accelerator& accelerator : table) {
         keys[accelerator.command].append(
             QKeySequence::fromString(QString::fromStdString(accelerator.keys),
                                      QKeySequence::PortableText));
@@ -104,18 +104,18 @@ namespace {
 
 // Adds the entries to a menu or a menu bar, which take entries the same way.
 template <typename Container>
-void addEntries(Container& container, const std::vector<cmd::MenuEntry>& entries,
+void addEntries(Container& container, const std::vector<commands::MenuEntry>& entries,
                 CommandActions& actions) {
-    for (const cmd::MenuEntry& entry : entries) {
+    for (const commands::MenuEntry& entry : entries) {
         switch (entry.kind) {
-            case cmd::MenuEntryKind::Item:
+            case commands::MenuEntryKind::Item:
                 actions.setText(entry.command, entry.text);
                 container.addAction(actions.action(entry.command));
                 break;
-            case cmd::MenuEntryKind::Separator:
+            case commands::MenuEntryKind::Separator:
                 container.addSeparator();
                 break;
-            case cmd::MenuEntryKind::Popup:
+            case commands::MenuEntryKind::Popup:
                 addEntries(*container.addMenu(actions.text(entry.text)), entry.children, actions);
                 break;
         }
@@ -134,18 +134,18 @@ QString resourcePath(int id, const char* extension) {
 
 }  // namespace
 
-std::unique_ptr<QMenuBar> buildMenuBar(const cmd::MenuDefinition& menu, CommandActions& actions,
+std::unique_ptr<QMenuBar> buildMenuBar(const commands::MenuDefinition& menu, CommandActions& actions,
                                        QWidget* parent) {
     auto bar = std::make_unique<QMenuBar>(parent);
     addEntries(*bar, menu.entries, actions);
     return bar;
 }
 
-std::unique_ptr<QMenu> buildPopupMenu(const cmd::MenuDefinition& menu, int index,
+std::unique_ptr<QMenu> buildPopupMenu(const commands::MenuDefinition& menu, int index,
                                       CommandActions& actions, QWidget* parent) {
     int popupIndex = 0;
-    for (const cmd::MenuEntry& entry : menu.entries) {
-        if (entry.kind != cmd::MenuEntryKind::Popup) continue;
+    for (const commands::MenuEntry& entry : menu.entries) {
+        if (entry.kind != commands::MenuEntryKind::Popup) continue;
         if (popupIndex == index) {
             auto popup = std::make_unique<QMenu>(actions.text(entry.text), parent);
             addEntries(*popup, entry.children, actions);
@@ -167,16 +167,16 @@ void applyMenuState(QMenu& menu, const AvailabilityTest& isAvailable, int notesT
     }
 }
 
-std::optional<cmd::MenuReadResult> readMenuResource(int menuId) {
+std::optional<commands::MenuReadResult> readMenuResource(int menuId) {
     const auto text = readResourceText(resourcePath(menuId, "menu"));
     if (!text) return std::nullopt;
-    return cmd::readMenu(*text);
+    return commands::readMenu(*text);
 }
 
-std::optional<cmd::AcceleratorReadResult> readAcceleratorResource(int tableId) {
+std::optional<commands::AcceleratorReadResult> readAcceleratorResource(int tableId) {
     const auto text = readResourceText(resourcePath(tableId, "accel"));
     if (!text) return std::nullopt;
-    return cmd::readAccelerators(*text);
+    return commands::readAccelerators(*text);
 }
 
 }  // namespace stashfolio::app

@@ -16,7 +16,7 @@ namespace {
 
 using store::MergeResult;
 
-constexpr MessageStyle kError{MessageButtons::Ok, MessageIcon::Error};
+constexpr ui::MessageStyle kError{ui::MessageButtons::Ok, ui::MessageIcon::Error};
 
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -40,13 +40,13 @@ void MergeCommands::offerConflictCopies() {
     if (copies.empty()) return;
     std::string names;
     for (const auto& copy : copies) names += (names.empty() ? "" : "\n") + fileName(copy);
-    constexpr MessageStyle kQuestion{MessageButtons::YesNo, MessageIcon::Question};
-    const MessageAnswer answer =
+    constexpr ui::MessageStyle kQuestion{ui::MessageButtons::YesNo, ui::MessageIcon::Question};
+    const ui::MessageAnswer answer =
         copies.size() == 1
             ? s_.messages.show(&s_.owner, kConflictCopyQuestion, kMergeTitle, kQuestion, {names})
             : s_.messages.show(&s_.owner, kConflictCopiesQuestion, kMergeTitle, kQuestion,
                                {static_cast<std::uint32_t>(copies.size()), names});
-    if (answer != MessageAnswer::Yes) return;
+    if (answer != ui::MessageAnswer::Yes) return;
     for (const auto& copy : copies) {
         if (!mergeFrom(copy)) return;
     }
@@ -107,24 +107,24 @@ bool MergeCommands::openOther(store::WalletFile& other, const std::string& path)
             s_.messages.show(&s_.owner, kNotAWallet, kErrorTitle, kError);
             return false;
         case OpenResult::LockedOut:
-            s_.messages.show(&s_.owner, kLockedOut, kSecurityTitle, {MessageButtons::Ok, MessageIcon::Information});
+            s_.messages.show(&s_.owner, kLockedOut, kSecurityTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Information});
             return false;
         default:
             if (other.lastError() == store::FileError::InUse) {
-                s_.messages.show(&s_.owner, kInUse, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning}, {path});
+                s_.messages.show(&s_.owner, kInUse, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Warning}, {path});
             } else {
                 s_.messages.show(&s_.owner, kCannotOpen, kErrorTitle, kError, {path});
             }
             return false;
     }
     if (!other.isLocked()) return true;
-    s_.messages.show(&s_.owner, kOtherPassword, kMergeTitle, {MessageButtons::Ok, MessageIcon::Information},
+    s_.messages.show(&s_.owner, kOtherPassword, kMergeTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Information},
                      {fileName(path), fileName(path)});
     return s_.unlock && s_.unlock(other);
 }
 
 void MergeCommands::showSummary(const std::string& path, const store::MergeSummary& summary) {
-    constexpr MessageStyle kInformation{MessageButtons::Ok, MessageIcon::Information};
+    constexpr ui::MessageStyle kInformation{ui::MessageButtons::Ok, ui::MessageIcon::Information};
     if (!summary.changesWallet()) {
         s_.messages.show(&s_.owner, kNothingToMerge, kMergeTitle, kInformation, {fileName(path)});
         return;
@@ -147,10 +147,10 @@ void MergeCommands::showSummary(const std::string& path, const store::MergeSumma
 
 // Removing the copy cannot be undone: Enter keeps it.
 void MergeCommands::offerRemoval(const std::string& path) {
-    const MessageAnswer answer = s_.messages.show(&s_.owner, kRemoveCopyQuestion, kMergeTitle,
-                                                  {MessageButtons::YesNoDefaultNo, MessageIcon::Question},
+    const ui::MessageAnswer answer = s_.messages.show(&s_.owner, kRemoveCopyQuestion, kMergeTitle,
+                                                  {ui::MessageButtons::YesNoDefaultNo, ui::MessageIcon::Question},
                                                   {fileName(path)});
-    if (answer != MessageAnswer::Yes) return;
+    if (answer != ui::MessageAnswer::Yes) return;
     if (!s_.files.remove(path)) s_.messages.show(&s_.owner, kRemoveFailed, kErrorTitle, kError, {fileName(path)});
 }
 

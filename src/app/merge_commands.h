@@ -20,9 +20,12 @@ struct MergeSummary;
 
 class QWidget;
 
+namespace stashfolio::ui {
+class Messages;
+}  // namespace stashfolio::ui
+
 namespace stashfolio::app {
 
-class Messages;
 class WalletViews;
 
 struct MergeCommandServices {
@@ -31,7 +34,7 @@ struct MergeCommandServices {
     store::FileSystem& files;
     const store::Clock& clock;
     store::WalletHost& host;
-    const Messages& messages;
+    const ui::Messages& messages;
     WalletViews& views;
     // The wallet to merge from; none when cancelled.
     std::function<std::optional<QString>()> otherWalletPath;

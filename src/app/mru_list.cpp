@@ -112,12 +112,12 @@ void MruList::seal(RecentWallet& wallet) const {
 
 void MruList::putInFront(std::string_view path, std::string_view password) {
     if (path.empty()) return;
-    const QString put = comparablePath(fromUtf8(path));
+    const QString put = ui::comparablePath(fromUtf8(path));
     std::vector<RecentWallet> list;
     list.push_back(kept(put.toStdString(), password));
     for (RecentWallet& old : entries_) {
         if (static_cast<int>(list.size()) == kCapacity) break;
-        if (comparablePath(fromUtf8(old.path)) != put) list.push_back(std::move(old));
+        if (ui::comparablePath(fromUtf8(old.path)) != put) list.push_back(std::move(old));
     }
     entries_ = std::move(list);  // the entries left out go, their passwords wiped
 }
@@ -125,7 +125,7 @@ void MruList::putInFront(std::string_view path, std::string_view password) {
 void MruList::replacePassword(std::string_view path, std::string_view password) {
     const auto same = std::find_if(entries_.begin(), entries_.end(),
                                    [wanted = fromUtf8(path)](const RecentWallet& wallet) {
-                                       return samePath(fromUtf8(wallet.path), wanted);
+                                       return ui::samePath(fromUtf8(wallet.path), wanted);
                                    });
     if (same == entries_.end()) return;
     *same = kept(std::move(same->path), password);

@@ -15,7 +15,7 @@ namespace stashfolio::app {
 namespace {
 
 constexpr std::uint32_t kErrorTitle = 500;
-constexpr MessageStyle kErrorBox{MessageButtons::Ok, MessageIcon::Error};
+constexpr ui::MessageStyle kErrorBox{ui::MessageButtons::Ok, ui::MessageIcon::Error};
 
 // Holds the automatic lock off for as long as it lives.
 class LockHeldOff {

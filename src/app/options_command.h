@@ -19,15 +19,18 @@ namespace stashfolio::store {
 class WalletFile;
 }
 
+namespace stashfolio::ui {
+class Messages;
+}  // namespace stashfolio::ui
+
 namespace stashfolio::app {
 
 class InactivityLock;
-class Messages;
 
 struct WalletOptionsRun {
     QWidget& owner;
     store::WalletFile& wallet;
-    const Messages& messages;
+    const ui::Messages& messages;
     InactivityLock& lock;
     // The shell's copy that the inactivity lock and the password prompt read.
     store::SecuritySettings& shellSecurity;

@@ -55,14 +55,14 @@ std::unique_ptr<PasswordDialog> PasswordDialog::create(const PasswordPromptServi
     std::unique_ptr<QDialog> dialog = asDialog(services.library.loadDialog(kDialogId, owner));
     if (!dialog) return nullptr;
     QDialog* d = dialog.get();
-    Controls controls{control<QLineEdit>(d, kPasswordBox), control<QLabel>(d, kCountdownText),
-                      control<QPushButton>(d, kOkButton), control<QPushButton>(d, kCancelButton),
-                      control<QPushButton>(d, kBackspaceButton),
-                      control<QPushButton>(d, kClearButton), {}};
+    Controls controls{ui::control<QLineEdit>(d, kPasswordBox), ui::control<QLabel>(d, kCountdownText),
+                      ui::control<QPushButton>(d, kOkButton), ui::control<QPushButton>(d, kCancelButton),
+                      ui::control<QPushButton>(d, kBackspaceButton),
+                      ui::control<QPushButton>(d, kClearButton), {}};
     bool complete = controls.password && controls.countdown && controls.ok && controls.cancel &&
                     controls.backspace && controls.clear;
     for (std::size_t digit = 0; digit < kKeypad.size(); ++digit) {
-        controls.digits[digit] = control<QPushButton>(d, kKeypad[digit]);
+        controls.digits[digit] = ui::control<QPushButton>(d, kKeypad[digit]);
         complete = complete && controls.digits[digit];
     }
     if (!complete) return nullptr;
@@ -78,8 +78,8 @@ PasswordDialog::PasswordDialog(const PasswordPromptServices& services,
     if (!s_.icon.isNull()) dialog_->setWindowIcon(s_.icon);
     controls_.password->setEchoMode(QLineEdit::Password);
     // The box takes every password a wallet can have, whichever program set it.
-    limitPasswordBox(*controls_.password, static_cast<int>(store::kMaxPasswordBytes));
-    guardPasswordBox(*controls_.password, context_);
+    ui::limitPasswordBox(*controls_.password, static_cast<int>(store::kMaxPasswordBytes));
+    ui::guardPasswordBox(*controls_.password, context_);
     // The keypad never takes the focus, so the box keeps its caret and selection for it.
     for (QPushButton* button : controls_.digits) button->setFocusPolicy(Qt::NoFocus);
     controls_.backspace->setFocusPolicy(Qt::NoFocus);
@@ -178,9 +178,9 @@ bool PasswordDialog::takeHiddenCode(QStringView text) {
     s_.settings.setPasswordCaching(caching);
     if (!caching && s_.forgetPasswords) s_.forgetPasswords();
     s_.messages.show(dialog_.get(), caching ? kCachingOnText : kCachingOffText, kCachingCaption,
-                     {MessageButtons::Ok, MessageIcon::Information});
+                     {ui::MessageButtons::Ok, ui::MessageIcon::Information});
     // The code read is still shared: emptying in place would move the box to a small buffer.
-    emptyPasswordBox(*controls_.password);
+    ui::emptyPasswordBox(*controls_.password);
     controls_.password->setFocus();
     return true;
 }
@@ -193,18 +193,18 @@ void PasswordDialog::wrongPassword() {
     if (!limitReached) {
         // The box keeps the text, to be corrected.
         s_.messages.show(dialog_.get(), kWrongPasswordText, kErrorCaption,
-                         {MessageButtons::Ok, MessageIcon::Warning});
+                         {ui::MessageButtons::Ok, ui::MessageIcon::Warning});
         return;
     }
     if (writeLockout()) {
         s_.messages.show(dialog_.get(), kLockoutStartedText, kSecurityCaption,
-                         {MessageButtons::Ok, MessageIcon::Warning},
+                         {ui::MessageButtons::Ok, ui::MessageIcon::Warning},
                          {security_[sec::kLockoutMinutes]});
     } else {
         // The header cannot take the lock-out (it no longer validates, so no password can
         // be right either): say what happened, and end the prompt all the same.
         s_.messages.show(dialog_.get(), kWrongPasswordText, kErrorCaption,
-                         {MessageButtons::Ok, MessageIcon::Warning});
+                         {ui::MessageButtons::Ok, ui::MessageIcon::Warning});
     }
     dialog_->reject();
 }
@@ -227,7 +227,7 @@ bool PasswordDialog::unlocksWallet(QStringView text) {
 void PasswordDialog::finished() {
     timer_.stop();
     // The accepted password is held apart; the box lets go of its text.
-    wipePasswordBox(*controls_.password);
+    ui::wipePasswordBox(*controls_.password);
 }
 
 PasswordPrompt::PasswordPrompt(PasswordPromptServices services)
@@ -257,7 +257,7 @@ bool PasswordPrompt::refusedByLockout(QWidget* owner, const store::SecuritySetti
     const auto minutesLeft = store::lockoutMinutesLeft(security, s_.clock.localNow());
     if (!minutesLeft) return false;
     s_.messages.show(owner, kLockedOutText, PasswordDialog::kSecurityCaption,
-                     {MessageButtons::Ok, MessageIcon::Information},
+                     {ui::MessageButtons::Ok, ui::MessageIcon::Information},
                      {static_cast<std::uint32_t>(*minutesLeft)});
     return true;
 }

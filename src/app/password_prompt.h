@@ -38,10 +38,13 @@ class Clock;
 class WalletFile;
 }  // namespace stashfolio::store
 
-namespace stashfolio::app {
-
+namespace stashfolio::ui {
 class Messages;
 class ResourceLibrary;
+}  // namespace stashfolio::ui
+
+namespace stashfolio::app {
+
 class SettingsStore;
 
 // Why the prompt is shown; both purposes behave alike.
@@ -57,8 +60,8 @@ struct PromptResult {
 };
 
 struct PasswordPromptServices {
-    const ResourceLibrary& library;
-    const Messages& messages;
+    const ui::ResourceLibrary& library;
+    const ui::Messages& messages;
     // The password-caching switch that the hidden codes turn.
     SettingsStore& settings;
     const store::Clock& clock;

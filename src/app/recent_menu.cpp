@@ -12,7 +12,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace cmd = commands;
+namespace cmd = ui::commands;
 
 // The index of the last separator before `end`, or -1.
 qsizetype lastSeparatorBefore(const QList<QAction*>& entries, qsizetype end) {

@@ -19,13 +19,13 @@
 
 namespace stashfolio::app {
 
-namespace c = commands;
+namespace c = ui::commands;
 
 bool ShellCommands::isAvailable(int command) const {
-    c::AvailabilityInputs in = gatherAvailability(s_.frame, s_.wallet, s_.panes, focus_.widget());
+    commands::AvailabilityInputs in = gatherAvailability(s_.frame, s_.wallet, s_.panes, focus_.widget());
     // Looked for only when that command is tested: finding it reads the desktop's files.
     if (command == c::kDeviceManager) in.deviceManagerFound = s_.deviceManagerFound && s_.deviceManagerFound();
-    return c::isAvailable(command, in);
+    return commands::isAvailable(command, in);
 }
 
 void ShellCommands::route(int command) {
@@ -43,13 +43,13 @@ void ShellCommands::route(int command) {
 bool ShellCommands::offerToFocusedEditor(int command) {
     QWidget* focus = focus_.widget();
     if (isLabelEditor(s_.frame, focus)) {
-        return applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, false);
+        return ui::applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, false);
     }
     if (isFieldEditor(s_.frame, focus) && focus->isVisible()) {
-        return applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, true);
+        return ui::applyLineEditCommand(*qobject_cast<QLineEdit*>(focus), command, true);
     }
-    if (focusKindOf(s_.frame, focus) == c::FocusKind::Notes) {
-        return s_.notesCommand ? s_.notesCommand(command) : applyNotesCommand(*s_.frame.notes(), command);
+    if (focusKindOf(s_.frame, focus) == commands::FocusKind::Notes) {
+        return s_.notesCommand ? s_.notesCommand(command) : ui::applyNotesCommand(*s_.frame.notes(), command);
     }
     return false;
 }
@@ -103,10 +103,10 @@ void ShellCommands::showCardMenu() {
 
 void ShellCommands::renameSelection() {
     switch (focusKindOf(s_.frame, focus_.widget())) {
-        case c::FocusKind::Tree:
+        case commands::FocusKind::Tree:
             if (s_.frame.tree()->currentIndex().isValid()) s_.frame.tree()->edit(s_.frame.tree()->currentIndex());
             break;
-        case c::FocusKind::Contents:
+        case commands::FocusKind::Contents:
             if (s_.frame.contents()->currentIndex().isValid()) {
                 s_.frame.contents()->edit(s_.frame.contents()->currentIndex());
             }

@@ -35,7 +35,7 @@ bool WalletAccess::isNotAWallet(const QString& path) const {
 }
 
 void WalletAccess::showNotAWallet() const {
-    s_.messages.show(&s_.owner, kNotAWallet, kErrorTitle, {MessageButtons::Ok, MessageIcon::None});
+    s_.messages.show(&s_.owner, kNotAWallet, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::None});
 }
 
 bool WalletAccess::refusesAsNotAWallet(const QString& path) const {
@@ -95,12 +95,12 @@ bool WalletAccess::openFile(const QString& path, std::string& password, Intent i
             s_.wallet.close();
             return false;
         case OpenResult::LockedOut:
-            s_.messages.show(&s_.owner, kLockedOut, kSecurityTitle, {MessageButtons::Ok, MessageIcon::Information});
+            s_.messages.show(&s_.owner, kLockedOut, kSecurityTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Information});
             askAgain();
             return false;
         case OpenResult::CannotOpen:
             if (s_.wallet.lastError() == store::FileError::InUse) {
-                s_.messages.show(&s_.owner, kInUse, kErrorTitle, {MessageButtons::Ok, MessageIcon::Warning},
+                s_.messages.show(&s_.owner, kInUse, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Warning},
                                  {path.toStdString()});
             }
             askAgain();

@@ -21,9 +21,12 @@ namespace stashfolio::store {
 class WalletFile;
 }
 
+namespace stashfolio::ui {
+class Messages;
+}  // namespace stashfolio::ui
+
 namespace stashfolio::app {
 
-class Messages;
 
 // What the user is asked while no wallet is named; each answer is none when cancelled.
 struct WalletChoices {
@@ -36,7 +39,7 @@ struct WalletChoices {
 struct WalletAccessServices {
     QWidget& owner;
     store::WalletFile& wallet;
-    const Messages& messages;
+    const ui::Messages& messages;
     // The password prompt for the wallet just opened; true when the password was given.
     std::function<bool()> askPassword;
     WalletChoices choices;

@@ -20,7 +20,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace c = commands;
+namespace c = ui::commands;
 using views::ItemRef;
 
 std::string nameOf(const store::CategoryRecord& record) { return store::utf16ToUtf8(record.name()); }
@@ -50,7 +50,7 @@ bool WalletCommands::carryOut(int command) {
 }
 
 bool WalletCommands::contentsFocused() const {
-    return focusKindOf(s_.frame, QApplication::focusWidget()) == c::FocusKind::Contents;
+    return focusKindOf(s_.frame, QApplication::focusWidget()) == commands::FocusKind::Contents;
 }
 
 // ---- Wallet files ----
@@ -79,7 +79,7 @@ void WalletCommands::openWalletFile() {
 // Replacing a file never destroys the open wallet: its own path is refused.
 bool WalletCommands::isReplaceable(const QString& path) const {
     if (s_.wallet.isOpen() && s_.files.sameFile(s_.wallet.path(), path.toStdString())) {
-        s_.messages.show(&s_.frame, kIsTheOpenWallet, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        s_.messages.show(&s_.frame, kIsTheOpenWallet, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
         return false;
     }
     return true;
@@ -90,7 +90,7 @@ bool WalletCommands::clearTarget(const QString& path) {
     const std::string target = path.toStdString();
     if (!s_.files.sameFile(target, target)) return true;  // nothing there
     if (s_.files.openExclusive(target) == nullptr || !s_.files.remove(target)) {
-        s_.messages.show(&s_.frame, kCannotReplace, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+        s_.messages.show(&s_.frame, kCannotReplace, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
         return false;
     }
     return true;
@@ -142,9 +142,9 @@ void WalletCommands::changePassword() {
         const bool changed = s_.wallet.setPassword(*fresh, *current);
         if (changed) {
             s_.recent.replacePassword(s_.wallet.path(), *fresh);
-            s_.messages.show(&s_.frame, kPasswordChanged, kProgramTitle, {MessageButtons::Ok, MessageIcon::Information});
+            s_.messages.show(&s_.frame, kPasswordChanged, kProgramTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Information});
         } else if (s_.wallet.lastError() != store::FileError::Replaced) {
-            s_.messages.show(&s_.frame, kPasswordNotChanged, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+            s_.messages.show(&s_.frame, kPasswordNotChanged, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
         }
         store::wipeString(*fresh);
     }
@@ -163,7 +163,7 @@ void WalletCommands::walletInformation() {
         text += s_.messages.text(kCustomFormsCount, {static_cast<std::uint32_t>(s_.forms.customFormCount())});
     }
     s_.messages.showText(&s_.frame, kInformationText, text, kInformationTitle,
-                         {MessageButtons::Ok, MessageIcon::Information});
+                         {ui::MessageButtons::Ok, ui::MessageIcon::Information});
 }
 
 // ---- The selected item ----
@@ -219,10 +219,10 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
     const auto category = records.readCategory(id);
     if (!category) return;
     const std::uint32_t cards = records.countCardsInCategory(id);
-    const MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCategoryQuestion, kDeleteTitle,
+    const ui::MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCategoryQuestion, kDeleteTitle,
                                                   kDeleteQuestionStyle,
                                                   {nameOf(*category), cards});
-    if (answer != MessageAnswer::Yes || !categoryAccess(id)) return;
+    if (answer != ui::MessageAnswer::Yes || !categoryAccess(id)) return;
     // The pane lets go of a card it holds first, stored, in case the delete cannot be written.
     if (!letGoOfCard()) return;
     s_.views.storePendingCard();
@@ -238,7 +238,7 @@ void WalletCommands::deleteCategory(std::uint32_t id) {
 // own question once the command has returned.
 void WalletCommands::showChangeFailed() const {
     if (s_.wallet.lastError() == store::FileError::Replaced) return;
-    s_.messages.show(&s_.frame, kChangeNotWritten, kErrorTitle, {MessageButtons::Ok, MessageIcon::Error});
+    s_.messages.show(&s_.frame, kChangeNotWritten, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
 }
 
 // The question names the card as the user sees it: what the pane holds is stored first.
@@ -249,10 +249,10 @@ void WalletCommands::deleteCard(std::uint32_t id, bool withoutQuestion) {
     const auto card = records.readCardRecord(id);
     if (!card) return;
     if (!withoutQuestion) {
-        const MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCardQuestion, kDeleteTitle,
+        const ui::MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCardQuestion, kDeleteTitle,
                                                       kDeleteQuestionStyle,
                                                       {nameOf(*card)});
-        if (answer != MessageAnswer::Yes) return;
+        if (answer != ui::MessageAnswer::Yes) return;
     }
     if (!categoryAccess(card->category())) return;
     if (!records.deleteCard(id)) {
@@ -287,7 +287,7 @@ void WalletCommands::newCard() {
     s_.wallet.getSettings(nullptr, &defaults, nullptr);
     const std::uint32_t id = records.createCard(*form, categoryId, defaults);
     if (id == 0) {
-        if (fileRefusedTheCard()) showWriteFailure(kCardNotAddedText);  // an unknown form was told already
+        if (fileRefusedTheCard()) showWriteFailure(ui::kCardNotAddedText);  // an unknown form was told already
         return;
     }
     s_.views.storePendingCard();
@@ -310,7 +310,7 @@ void WalletCommands::newCategory() {
             if (const auto added = records.readCategory(id)) s_.views.insertCategory(*added);
             return;
         }
-        if (!settledReplacement()) showWriteFailure(kCategoryNotAddedText);
+        if (!settledReplacement()) showWriteFailure(ui::kCategoryNotAddedText);
         entered = *values;
     }
 }
@@ -333,7 +333,7 @@ void WalletCommands::categoryProperties(std::uint32_t id) {
             s_.views.updateCategory(changed);
             return;
         }
-        if (!settledReplacement()) showWriteFailure(kCategoryNotChangedText);
+        if (!settledReplacement()) showWriteFailure(ui::kCategoryNotChangedText);
         entered = *values;
     }
 }
@@ -342,7 +342,7 @@ void WalletCommands::categoryProperties(std::uint32_t id) {
 // user stays with it.
 bool WalletCommands::letGoOfCard() {
     return s_.views.mayLetGoOfCard(
-        [this](const store::Message& question) { return askToGoOnWithout(s_.messages, &s_.frame, question); });
+        [this](const store::Message& question) { return ui::askToGoOnWithout(s_.messages, &s_.frame, question); });
 }
 
 // A card that was not added for a fault of the file, not for what it held.
@@ -359,10 +359,10 @@ bool WalletCommands::settledReplacement() const {
 // A file that another program replaced gets its own question once the command has returned.
 void WalletCommands::showWriteFailure(std::uint32_t textId) const {
     if (s_.wallet.lastError() == store::FileError::Replaced) return;
-    const store::Message failure = writeFailure(textId, s_.wallet, [this](std::uint32_t id) {
+    const store::Message failure = ui::writeFailure(textId, s_.wallet, [this](std::uint32_t id) {
         return s_.messages.text(id).toStdString();
     });
-    s_.messages.show(&s_.frame, failure.textId, failure.titleId, {MessageButtons::Ok, MessageIcon::Error},
+    s_.messages.show(&s_.frame, failure.textId, failure.titleId, {ui::MessageButtons::Ok, ui::MessageIcon::Error},
                      failure.args);
 }
 
@@ -409,8 +409,8 @@ std::uint32_t WalletCommands::pasteTarget() const {
 }
 
 void WalletCommands::pasteCard() {
-    const c::FocusKind focus = focusKindOf(s_.frame, QApplication::focusWidget());
-    if (focus != c::FocusKind::Contents && focus != c::FocusKind::Tree) return;
+    const commands::FocusKind focus = focusKindOf(s_.frame, QApplication::focusWidget());
+    if (focus != commands::FocusKind::Contents && focus != commands::FocusKind::Tree) return;
     const std::uint32_t category = pasteTarget();
     if (category == 0 || !categoryAccess(category)) return;
     store::WalletRecords& records = s_.views.records();
@@ -422,7 +422,7 @@ void WalletCommands::pasteCard() {
     }
     const auto pasted = s_.clipboard.pasteCard(records, category);
     if (!pasted) {
-        if (fileRefusedTheCard()) showWriteFailure(kCardNotAddedText);  // a cut card stays where it is
+        if (fileRefusedTheCard()) showWriteFailure(ui::kCardNotAddedText);  // a cut card stays where it is
         return;
     }
     s_.views.showStoredCard(pasted->id, true, false);

@@ -27,10 +27,13 @@ class FileSystem;
 class WalletFile;
 }
 
+namespace stashfolio::ui {
+class Messages;
+}  // namespace stashfolio::ui
+
 namespace stashfolio::app {
 
 class MainFrame;
-class Messages;
 class MruList;
 class WalletViews;
 
@@ -59,7 +62,7 @@ struct WalletCommandServices {
     store::WalletFile& wallet;
     store::FileSystem& files;
     const forms::FormCatalog& forms;
-    const Messages& messages;
+    const ui::Messages& messages;
     WalletViews& views;
     WalletAccess& access;
     MruList& recent;
@@ -93,7 +96,7 @@ public:
     static constexpr std::uint32_t kIsTheOpenWallet = 25096;
     static constexpr std::uint32_t kChangeNotWritten = 25099;
     // A delete cannot be undone: Enter on its question keeps the item.
-    static constexpr MessageStyle kDeleteQuestionStyle{MessageButtons::YesNoDefaultNo, MessageIcon::Question};
+    static constexpr ui::MessageStyle kDeleteQuestionStyle{ui::MessageButtons::YesNoDefaultNo, ui::MessageIcon::Question};
 
     explicit WalletCommands(WalletCommandServices services) : s_(std::move(services)) {}
 

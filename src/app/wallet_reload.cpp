@@ -17,9 +17,9 @@ namespace {
 
 using views::ItemRef;
 
-constexpr MessageStyle kChoiceStyle{MessageButtons::YesNo, MessageIcon::Warning};
-constexpr MessageStyle kCardQuestionStyle{MessageButtons::YesNo, MessageIcon::Question};
-constexpr MessageStyle kNoticeStyle{MessageButtons::Ok, MessageIcon::Warning};
+constexpr ui::MessageStyle kChoiceStyle{ui::MessageButtons::YesNo, ui::MessageIcon::Warning};
+constexpr ui::MessageStyle kCardQuestionStyle{ui::MessageButtons::YesNo, ui::MessageIcon::Question};
+constexpr ui::MessageStyle kNoticeStyle{ui::MessageButtons::Ok, ui::MessageIcon::Warning};
 // A user who keeps cancelling the save dialog is asked this often before the change is left
 // in the window, unwritten, for the next store to ask again.
 constexpr int kMaxRounds = 5;
@@ -106,9 +106,9 @@ bool WalletReload::settleNow() {
 bool WalletReload::resolve() {
     bool resolved = false;
     for (int round = 0; round < kMaxRounds && !resolved && s_.wallet.isOpen(); ++round) {
-        const MessageAnswer answer = s_.messages.showNamed(&s_.owner, kReplacedQuestion, kTitle, kChoiceStyle,
+        const ui::MessageAnswer answer = s_.messages.showNamed(&s_.owner, kReplacedQuestion, kTitle, kChoiceStyle,
                                                            {s_.wallet.path()}, {kReloadButton, kSaveCopyButton});
-        resolved = answer == MessageAnswer::Yes ? reload() : saveCopy();
+        resolved = answer == ui::MessageAnswer::Yes ? reload() : saveCopy();
     }
     return resolved;
 }
@@ -208,12 +208,12 @@ void WalletReload::applyCard(views::OpenCard card) {
         const auto onDisk = records.readCardRecord(card.id);
         const std::vector<store::MessageArg> name{card.name};
         if (!onDisk) {
-            if (s_.messages.show(&s_.owner, kCardGoneThere, kTitle, kCardQuestionStyle, name) != MessageAnswer::Yes) {
+            if (s_.messages.show(&s_.owner, kCardGoneThere, kTitle, kCardQuestionStyle, name) != ui::MessageAnswer::Yes) {
                 return;
             }
             card.id = 0;
         } else if (!(*onDisk == card.record) &&
-                   s_.messages.show(&s_.owner, kCardChangedThere, kTitle, kCardQuestionStyle, name) != MessageAnswer::Yes) {
+                   s_.messages.show(&s_.owner, kCardChangedThere, kTitle, kCardQuestionStyle, name) != ui::MessageAnswer::Yes) {
             card.id = 0;  // both kept: the user's version as a new card beside the other
         }
     }

@@ -23,16 +23,19 @@ namespace stashfolio::store {
 class WalletFile;
 }
 
+namespace stashfolio::ui {
+class Messages;
+}  // namespace stashfolio::ui
+
 namespace stashfolio::app {
 
-class Messages;
 class WalletViews;
 
 struct WalletReloadServices {
     QWidget& owner;
     store::WalletFile& wallet;
     store::FileSystem& files;
-    const Messages& messages;
+    const ui::Messages& messages;
     WalletViews& views;
     // The save dialog for a copy; none when cancelled.
     std::function<std::optional<QString>()> copyPath;

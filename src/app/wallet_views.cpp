@@ -1,20 +1,13 @@
 #include "app/wallet_views.h"
+// The views made and filled, the tree's selection followed, and the card in the pane kept.
 
-#include <QApplication>
-#include <QClipboard>
-#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QListView>
-#include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
-#include <algorithm>
-
-#include "ui/commands/command_ids.h"
-#include "app/menu_builder.h"
-#include "app/status_bar.h"
 #include "interchange/external_viewers.h"
 #include "media/media_set.h"
 #include "store/wallet_file.h"
@@ -30,14 +23,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace c = commands;
 using views::ItemRef;
-
-bool isPlainKey(const QKeyEvent& key, int code) {
-    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-bool isEnter(const QKeyEvent& key) { return isPlainKey(key, Qt::Key_Return) || isPlainKey(key, Qt::Key_Enter); }
 
 // Later editions of the desktop may run at fewer colours; the item colours are then left out.
 bool displayShowsColours() {
@@ -115,7 +101,7 @@ void WalletViews::createCardPane() {
             // A file that another program replaced gets its own question, which takes the card.
             const bool replaced = s_.wallet.lastError() == store::FileError::Replaced;
             if (replaced && !refusalAsked_ && s_.storeRefused && pane_->card()) s_.storeRefused(*pane_->card());
-            if (!replaced && !refusalAsked_) s_.host.show(writeFailure(kCardNotStoredText, s_.wallet, lookup()));
+            if (!replaced && !refusalAsked_) s_.host.show(ui::writeFailure(ui::kCardNotStoredText, s_.wallet, lookup()));
         },
         [this](std::uint32_t categoryId) { return protectCategory(categoryId); },
         [this](const QString& value, const QString& fieldLabel) {
@@ -124,8 +110,6 @@ void WalletViews::createCardPane() {
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
 }
-
-// ---- The tree ----
 
 void WalletViews::connectTree() {
     QTreeView* tree = s_.frame.tree();
@@ -213,7 +197,7 @@ void WalletViews::keepPaneCard() {
     updatePaneFacts();
 }
 
-app::StringLookup WalletViews::lookup() const {
+ui::StringLookup WalletViews::lookup() const {
     return [this](std::uint32_t id) { return s_.text(static_cast<int>(id)).toStdString(); };
 }
 
@@ -278,269 +262,12 @@ bool WalletViews::mayLetGoOfCard(const std::function<bool(const store::Message&)
     const bool stored = pane_->storeCard().stored;
     refusalAsked_ = false;
     if (stored) return true;
-    if (!askToGoOn(writeFailure(kCardNotStoredLeaveText, s_.wallet, lookup()))) {
+    if (!askToGoOn(ui::writeFailure(ui::kCardNotStoredLeaveText, s_.wallet, lookup()))) {
         keepPaneCard();
         return false;
     }
     pane_->clear();
     return true;
-}
-
-// ---- The contents view ----
-
-void WalletViews::connectContents() {
-    QListView* list = s_.frame.contents();
-    list->setModel(contents_.get());
-    list->setIconSize(QSize(32, 32));
-    const QSize cell(96, 72);
-    list->setGridSize(cell);
-    list->setWordWrap(true);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setItemDelegate(new views::ItemColourDelegate(renameHooks(*list), cell, list));
-    list->installEventFilter(this);
-    QObject::connect(list, &QAbstractItemView::activated, this,
-                     [this](const QModelIndex& index) { contentsActivated(index); });
-    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (s_.activity) s_.activity();
-        updatePaneFacts();
-    });
-    QObject::connect(list, &QWidget::customContextMenuRequested, this,
-                     [this](const QPoint& at) { showContentsMenu(at); });
-}
-
-// The root's categories, or a category's cards; a protected category of a locked wallet lists
-// nothing and keeps the old status text unless the password is given.
-void WalletViews::listContents(ItemRef ref) {
-    switchRightSide(RightSide::Contents);
-    if (!s_.wallet.isOpen() || !tree_->hasWallet()) {
-        showContentsStatus();
-        return;
-    }
-    if (ref.isRoot()) {
-        contents_->fillCategories(records_->listCategories());
-    } else {
-        if (!accessGranted(ref)) return;  // the prompt gives the focus back itself
-        contents_->fillCards(ref.id(), records_->listCardRecords(ref.id()));
-    }
-    showContentsStatus();
-}
-
-void WalletViews::showContentsStatus() {
-    StatusBar& status = *s_.frame.statusPanel();
-    const int count = contents_->rowCount();
-    const auto text = views::statusText(contents_->kind(), static_cast<std::uint32_t>(count));
-    if (!text) {
-        status.setPartText(kCountsPart, QString());
-        status.setPartIcon(kCountsPart, QPixmap());
-        return;
-    }
-    const std::string format = s_.text(static_cast<int>(text->stringId)).toStdString();
-    status.setPartText(kCountsPart, QString::fromStdString(store::fillFormat(format, text->args)));
-    status.setPartIcon(kCountsPart, s_.media.artwork().statusIcon(text->icon));
-}
-
-void WalletViews::showFormStatus(const QString& formName) {
-    s_.frame.statusPanel()->setPartText(kCountsPart, formName);
-    s_.frame.statusPanel()->setPartIcon(kCountsPart, s_.media.artwork().statusIcon(media::StatusIcon::Card));
-}
-
-void WalletViews::contentsActivated(const QModelIndex& index) {
-    const ItemRef ref = views::ContentsModel::refOf(index);
-    if (index.isValid()) selectById(ref.id(), true);
-}
-
-void WalletViews::focusContents() {
-    QListView* list = s_.frame.contents();
-    if (!list->isVisible()) return;
-    list->setFocus();
-    QModelIndex current = list->currentIndex();
-    if (!current.isValid()) current = contents_->index(0, 0);
-    if (current.isValid()) list->setCurrentIndex(current);
-}
-
-// ---- Keeping the views in step ----
-
-void WalletViews::selectById(std::uint32_t id, bool focus) {
-    const QModelIndex index = id == 0 ? tree_->rootIndex() : tree_->indexOfId(id);
-    if (!index.isValid()) return;
-    s_.frame.tree()->setCurrentIndex(index);
-    if (focus) s_.frame.tree()->setFocus();
-}
-
-void WalletViews::cardStored(const views::CardStoreResult& result) { showStoredCard(result.id, result.isNew, false); }
-
-void WalletViews::showStoredCard(std::uint32_t id, bool isNew, bool select) {
-    if (const auto record = records_->readCardRecord(id)) showStoredCard(*record, isNew, select);
-}
-
-void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bool select) {
-    const std::uint32_t id = record.id();
-    QTreeView* tree = s_.frame.tree();
-    if (!isNew) {
-        tree_->updateCard(record);
-        contents_->updateCard(record);
-        tree->scrollTo(tree_->indexOfId(id));
-        if (select) selectById(id, false);
-        return;
-    }
-    tree_->insertCard(record);
-    QListView* list = s_.frame.contents();
-    if (list->isVisible()) {
-        contents_->insertCard(record);
-        showContentsStatus();
-        list->setCurrentIndex(contents_->indexOfId(id));
-        if (select) list->setFocus();
-        return;
-    }
-    tree->scrollTo(tree_->indexOfId(id));
-    if (select) selectById(id, false);
-}
-
-std::optional<QString> WalletViews::renameItem(QAbstractItemView& view, std::uint32_t id, const QString& name) {
-    const std::string text = name.toStdString();
-    if (const auto category = records_->readCategory(id)) {
-        if (category->isProtected() && s_.wallet.isLocked()) return std::nullopt;
-        if (!records_->renameCategory(id, text)) {
-            offerRenameAgain(view, id, name, writeFailure(kCategoryNotRenamedText, s_.wallet, lookup()));
-            return std::nullopt;
-        }
-        const auto renamed = records_->readCategory(id);
-        tree_->updateCategory(*renamed);
-        contents_->updateCategory(*renamed);
-        return QString::fromStdU16String(renamed->name());
-    }
-    if (!records_->readCardRecord(id)) return std::nullopt;
-    if (!records_->renameCard(id, text)) {
-        offerRenameAgain(view, id, name, writeFailure(kCardNotRenamedText, s_.wallet, lookup()));
-        return std::nullopt;
-    }
-    const auto renamed = records_->readCardRecord(id);
-    const QString stored = QString::fromStdU16String(renamed->name());
-    tree_->updateCard(*renamed);
-    contents_->updateCard(*renamed);
-    if (pane_->cardId() == id) pane_->setName(stored);
-    return stored;
-}
-
-// A rename the wallet refused is told once the rename box has closed (a message over the open
-// box would make it commit a second time), and the box opens again with the typed name.
-void WalletViews::offerRenameAgain(QAbstractItemView& view, std::uint32_t id, const QString& typed,
-                                   const store::Message& failure) {
-    QTimer::singleShot(0, this, [this, &view, id, typed, failure] {
-        s_.host.show(failure);
-        const QModelIndex index = &view == s_.frame.tree() ? tree_->indexOfId(id) : contents_->indexOfId(id);
-        auto* delegate = dynamic_cast<views::LabelEditDelegate*>(view.itemDelegate());
-        if (!index.isValid() || !delegate) return;
-        delegate->startNextWith(typed);
-        view.setFocus();
-        view.setCurrentIndex(index);
-        view.edit(index);
-    });
-}
-
-void WalletViews::renameSelection() {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus == s_.frame.tree()) {
-        s_.frame.tree()->edit(treeCurrent());
-    } else if (focus == s_.frame.contents()) {
-        s_.frame.contents()->edit(s_.frame.contents()->currentIndex());
-    }
-}
-
-views::LabelEditHooks WalletViews::renameHooks(QAbstractItemView& view) {
-    return {[this, &view](const QModelIndex& index) { return mayBeginRename(view, index); },
-            [this] {
-                if (s_.stateChanged) s_.stateChanged();
-            }};
-}
-
-// Every way of starting a rename comes here before the box opens. A protected category of a
-// locked wallet asks for the password once the request has returned, and with the password the
-// rename starts afresh.
-bool WalletViews::mayBeginRename(QAbstractItemView& view, const QModelIndex& index) {
-    const ItemRef ref = ItemRef::fromValue(index.data(Qt::UserRole).toUInt());
-    if (!index.isValid() || ref.isRoot()) return false;
-    if (!ref.isProtected() || !s_.wallet.isLocked()) return true;
-    QTimer::singleShot(0, this, [this, &view, ref] {
-        if (!accessGranted(ref)) return;
-        const QModelIndex again = &view == s_.frame.tree() ? tree_->indexOfId(ref.id()) : contents_->indexOfId(ref.id());
-        view.setFocus();
-        if (again.isValid()) view.edit(again);
-    });
-    return false;
-}
-
-views::ItemRef WalletViews::treeSelection() const { return views::WalletTreeModel::refOf(treeCurrent()); }
-
-std::uint32_t WalletViews::treeParentId() const {
-    return views::WalletTreeModel::refOf(treeCurrent().parent()).id();
-}
-
-views::ItemRef WalletViews::contentsSelection() const {
-    return views::ContentsModel::refOf(s_.frame.contents()->currentIndex());
-}
-
-void WalletViews::forgetItem(std::uint32_t id) {
-    const views::OpenCard* open = pane_->card();
-    if (open && (open->id == id || open->category == id)) pane_->clear();
-    tree_->removeItem(id);
-    if (contents_->removeItem(id)) {
-        if (contents_->rowCount() > 0) s_.frame.contents()->setCurrentIndex(contents_->index(0, 0));
-        showContentsStatus();
-    }
-    updatePaneFacts();
-}
-
-void WalletViews::insertCategory(const store::CategoryRecord& record) {
-    tree_->insertCategory(record);
-    if (treeSelection().isRoot() && !pane_->holdsCard()) listContents(ItemRef::root());
-}
-
-void WalletViews::setCutCard(std::uint32_t id) {
-    tree_->setCutCard(id);
-    contents_->setCutCard(id);
-}
-
-// As the category's properties would: the password is asked while the wallet is locked, and
-// the category's cards are enciphered with it in one rewrite.
-bool WalletViews::protectCategory(std::uint32_t id) {
-    auto record = records_->readCategory(id);
-    if (!record) return false;
-    if (record->isProtected()) return true;
-    if (s_.wallet.isLocked() && !(s_.confirmPassword && s_.confirmPassword())) return false;
-    record->setProtected(1);
-    if (!records_->updateCategory(*record)) {
-        s_.host.show(writeFailure(kCategoryNotChangedText, s_.wallet, lookup()));
-        return false;
-    }
-    updateCategory(*record);
-    return true;
-}
-
-void WalletViews::updateCategory(const store::CategoryRecord& record) {
-    tree_->updateCategory(record);
-    contents_->updateCategory(record);
-}
-
-// ---- Commands of the card pane ----
-
-bool WalletViews::cardCommand(int command) {
-    switch (command) {
-        case c::kEditCard: pane_->enterEditMode(); return true;
-        case c::kToggleEditMode:  // the button shows the mode, so its state before and after agree
-        case c::kEditModeButton:
-            if (pane_->isEditMode()) {
-                pane_->finishEditing();
-            } else {
-                pane_->enterEditMode();
-            }
-            return true;
-        case c::kPlaySound: pane_->playSound(); return true;
-        case c::kShowHiddenButton: pane_->setRevealed(!pane_->revealed()); return true;
-        case c::kToggleHidden: pane_->toggleRevealed(); return true;
-        case c::kCopyHiddenValue: pane_->copyHiddenValue(); return true;
-        default: return false;
-    }
 }
 
 void WalletViews::updatePaneFacts() {
@@ -561,125 +288,4 @@ void WalletViews::updatePaneFacts() {
     panes.showingHidden = pane_->revealed();
     if (s_.stateChanged) s_.stateChanged();
 }
-
-// ---- Keys and menus ----
-
-bool WalletViews::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && (watched == s_.frame.tree() || watched == s_.frame.contents())) {
-        if (s_.stateChanged) s_.stateChanged();
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto& key = *static_cast<QKeyEvent*>(event);
-    if (s_.activity) s_.activity();
-    if (watched == s_.frame.tree()) return treeKey(key);
-    if (watched == s_.frame.contents()) return contentsKey(key);
-    return false;
-}
-
-bool WalletViews::treeKey(const QKeyEvent& key) {
-    const QModelIndex current = treeCurrent();
-    const ItemRef ref = views::WalletTreeModel::refOf(current);
-    if (isEnter(key)) {
-        if (!current.isValid()) return true;
-        if (ref.isRoot()) {
-            if (s_.showWalletInformation) s_.showWalletInformation();
-        } else if (ref.isCard()) {
-            pane_->enterEditMode();
-        } else if (!s_.frame.tree()->isExpanded(current)) {
-            s_.frame.tree()->expand(current);
-        } else if (s_.route) {
-            s_.route(c::kProperties);
-        }
-        return true;
-    }
-    if (isPlainKey(key, Qt::Key_Tab)) {
-        if (current.isValid() && ref.isCard()) {
-            s_.notes.takeFocus();
-        } else {
-            focusContents();
-        }
-        return true;
-    }
-    if (isPlainKey(key, Qt::Key_Delete)) {
-        if (s_.route) s_.route(c::kDelete);
-        return true;
-    }
-    return false;
-}
-
-bool WalletViews::contentsKey(const QKeyEvent& key) {
-    if (isPlainKey(key, Qt::Key_Tab)) {
-        s_.frame.tree()->setFocus();
-        return true;
-    }
-    if (isPlainKey(key, Qt::Key_Delete)) {
-        if (s_.route) s_.route(c::kDelete);
-        return true;
-    }
-    return false;
-}
-
-void WalletViews::showTreeMenu(const QPoint& at) {
-    QTreeView* tree = s_.frame.tree();
-    const QModelIndex hit = tree->indexAt(at);
-    if (!hit.isValid()) return;
-    tree->setCurrentIndex(hit);
-    const ItemRef ref = views::WalletTreeModel::refOf(hit);
-    const int menuId = ref.isRoot() ? kRootMenu : ref.isCategory() ? kCategoryMenu : kCardMenu;
-    if (QMenu* menu = s_.popupMenu ? s_.popupMenu(menuId) : nullptr) menu->popup(tree->viewport()->mapToGlobal(at));
-}
-
-void WalletViews::showContentsMenu(const QPoint& at) {
-    QListView* list = s_.frame.contents();
-    const QModelIndex hit = list->indexAt(at);
-    if (!hit.isValid()) return;
-    list->setFocus();  // as a right click on an icon gives the view the focus
-    list->setCurrentIndex(hit);
-    list->scrollTo(hit);
-    const int menuId = views::ContentsModel::refOf(hit).isCard() ? kCardMenu : kCategoryMenu;
-    QMenu* menu = s_.popupMenu ? s_.popupMenu(menuId) : nullptr;
-    if (!menu) return;
-    QAction* ownPaste = offerPasteWhileShown(*menu);
-    menu->popup(list->viewport()->mapToGlobal(at));
-    if (ownPaste) ownPaste->setEnabled(true);  // after the menu's own state has been applied
-}
-
-// Unlike the tree's, the contents view's menu offers Paste whatever the clipboard holds; the
-// command itself then finds out whether there is a card. The menus and their Paste action are
-// shared with the tree and the toolbar, which follow the clipboard, so while the menu is up it
-// shows an entry of its own in place of the shared one.
-QAction* WalletViews::offerPasteWhileShown(QMenu& menu) {
-    const QList<QAction*> entries = menu.actions();
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [](const QAction* entry) { return entry->data().toInt() == c::kPaste; });
-    if (found == entries.end()) return nullptr;
-    QAction* shared = *found;
-    if (!contentsPaste_) {
-        contentsPaste_ = std::make_unique<QAction>();
-        QObject::connect(contentsPaste_.get(), &QAction::triggered, this, [this] {
-            if (s_.route) s_.route(c::kPaste);
-        });
-    }
-    QAction* own = contentsPaste_.get();
-    own->setText(shared->text());
-    own->setIcon(shared->icon());
-    own->setShortcut(shared->shortcut());
-    own->setData(c::kPaste);
-    menu.insertAction(shared, own);
-    menu.removeAction(shared);
-    // Put back once the chosen entry has been carried out.
-    QObject::connect(
-        &menu, &QMenu::aboutToHide, this,
-        [this, guarded = QPointer<QMenu>(&menu), shared = QPointer<QAction>(shared)] {
-            QTimer::singleShot(0, this, [this, guarded, shared] {
-                if (!guarded || !shared) return;
-                guarded->insertAction(contentsPaste_.get(), shared);
-                guarded->removeAction(contentsPaste_.get());
-            });
-        },
-        Qt::SingleShotConnection);
-    return own;
-}
-
 }  // namespace stashfolio::app

@@ -161,7 +161,7 @@ private:
 
     void treeSelectionChanged();
     void keepPaneCard();
-    StringLookup lookup() const;
+    ui::StringLookup lookup() const;
     void selectRoot();
     void openCard(std::uint32_t id);
     void listContents(views::ItemRef ref);

@@ -46,7 +46,7 @@ void setCardBlock(QMimeData& data, const store::CardContent& card) {
 
 }  // namespace
 
-CardClipboard::CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, app::StringLookup strings)
+CardClipboard::CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, ui::StringLookup strings)
     : clipboard_(clipboard), forms_(forms), strings_(std::move(strings)) {}
 
 bool CardClipboard::hasCardOnClipboard() const {

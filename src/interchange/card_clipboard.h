@@ -53,7 +53,7 @@ enum class TextPrivacy { Ordinary, Secret };
 class CardClipboard {
 public:
     // strings gives the form names and field labels of a card's text.
-    CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, app::StringLookup strings);
+    CardClipboard(QClipboard& clipboard, const forms::FormCatalog& forms, ui::StringLookup strings);
 
     // True when the clipboard holds data in the private format, from any copy of the program.
     bool hasCardOnClipboard() const;
@@ -102,7 +102,7 @@ private:
 
     QClipboard& clipboard_;
     const forms::FormCatalog& forms_;
-    app::StringLookup strings_;
+    ui::StringLookup strings_;
     ClipboardExpiry* expiry_ = nullptr;
     std::uint32_t cutId_ = 0;
     QByteArray cutToken_;

@@ -14,7 +14,7 @@ void appendLine(std::string& text, std::string_view heading, std::string_view re
 }  // namespace
 
 std::string cardText(const store::CardRecord& record, const forms::CardForm& form,
-                     const store::PayloadBuffer& payload, const app::StringLookup& strings) {
+                     const store::PayloadBuffer& payload, const ui::StringLookup& strings) {
     std::string text;
     const std::string name = store::utf16ToUtf8(record.name());
     appendLine(text, strings(clipboard_text::kCardHeading), name + " (" + forms::shownName(form, strings) + ")");

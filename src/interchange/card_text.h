@@ -26,6 +26,6 @@ inline constexpr std::uint32_t kNotesHeading = 999;
 
 // UTF-8; payload is the card's plain payload.
 std::string cardText(const store::CardRecord& record, const forms::CardForm& form,
-                     const store::PayloadBuffer& payload, const app::StringLookup& strings);
+                     const store::PayloadBuffer& payload, const ui::StringLookup& strings);
 
 }  // namespace stashfolio::interchange

@@ -5,17 +5,17 @@
 
 namespace stashfolio::media {
 
-CardFileDialog::CardFileDialog(const app::ResourceLibrary& library, QWidget* owner, CardFileTexts texts)
+CardFileDialog::CardFileDialog(const ui::ResourceLibrary& library, QWidget* owner, CardFileTexts texts)
     : dialog_(std::make_unique<QFileDialog>(owner)) {
     dialog_->setOption(QFileDialog::DontUseNativeDialog);
     dialog_->setWindowTitle(library.captionText(texts.title));
-    dialog_->setNameFilter(app::fileDialogFilter(library, texts.filterDescription, texts.filterPattern));
+    dialog_->setNameFilter(ui::fileDialogFilter(library, texts.filterDescription, texts.filterPattern));
     dialog_->setAcceptMode(QFileDialog::AcceptOpen);
     dialog_->setFileMode(QFileDialog::ExistingFile);
 }
 
-std::optional<QString> CardFileDialog::exec(app::FileDialogFolder& folder, const app::DialogOpenHook& onOpen) {
-    return app::execFileDialog(*dialog_, folder, onOpen);
+std::optional<QString> CardFileDialog::exec(ui::FileDialogFolder& folder, const ui::DialogOpenHook& onOpen) {
+    return ui::execFileDialog(*dialog_, folder, onOpen);
 }
 
 }  // namespace stashfolio::media

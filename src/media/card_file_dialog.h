@@ -14,7 +14,7 @@
 #include "ui/file_dialog_folder.h"
 #include "ui/modal_dialog.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 
@@ -32,12 +32,12 @@ inline constexpr CardFileTexts kSoundFileTexts{24003, 25011, 25012};
 class CardFileDialog {
 public:
     // Made but not shown, to be looked at and driven before or instead of exec().
-    CardFileDialog(const app::ResourceLibrary& library, QWidget* owner, CardFileTexts texts);
+    CardFileDialog(const ui::ResourceLibrary& library, QWidget* owner, CardFileTexts texts);
 
     QFileDialog& dialog() { return *dialog_; }
     // The absolute path of the file chosen, or none when the dialog was cancelled or the lock
     // closed it. The hook registers the dialog with the lock as it opens.
-    std::optional<QString> exec(app::FileDialogFolder& folder, const app::DialogOpenHook& onOpen);
+    std::optional<QString> exec(ui::FileDialogFolder& folder, const ui::DialogOpenHook& onOpen);
 
 private:
     std::unique_ptr<QFileDialog> dialog_;

@@ -7,7 +7,7 @@ namespace stashfolio::media {
 
 class PictureFileDialog : public CardFileDialog {
 public:
-    PictureFileDialog(const app::ResourceLibrary& library, QWidget* owner)
+    PictureFileDialog(const ui::ResourceLibrary& library, QWidget* owner)
         : CardFileDialog(library, owner, kPictureFileTexts) {}
 };
 

@@ -11,7 +11,7 @@ public:
     static constexpr std::uint32_t kFilterDescription = kSoundFileTexts.filterDescription;
     static constexpr std::uint32_t kFilterPattern = kSoundFileTexts.filterPattern;
 
-    SoundFileDialog(const app::ResourceLibrary& library, QWidget* owner)
+    SoundFileDialog(const ui::ResourceLibrary& library, QWidget* owner)
         : CardFileDialog(library, owner, kSoundFileTexts) {}
 };
 

@@ -34,15 +34,15 @@ struct Controls {
 };
 
 Controls findControls(QDialog* d) {
-    return {app::control<QLabel>(d, AboutBox::kProductControl),
-            app::control<QLabel>(d, AboutBox::kProductSuffixControl),
-            app::control<QLabel>(d, AboutBox::kCopyrightControl),
-            app::control<QLabel>(d, AboutBox::kDescriptionControl),
-            app::control<QLabel>(d, AboutBox::kVersionControl),
-            app::control<QLabel>(d, AboutBox::kWebLink),
-            app::control<QLabel>(d, AboutBox::kEmailLink),
-            app::control<QPushButton>(d, AboutBox::kUpdatesButton),
-            app::control<QPushButton>(d, kOkButton)};
+    return {ui::control<QLabel>(d, AboutBox::kProductControl),
+            ui::control<QLabel>(d, AboutBox::kProductSuffixControl),
+            ui::control<QLabel>(d, AboutBox::kCopyrightControl),
+            ui::control<QLabel>(d, AboutBox::kDescriptionControl),
+            ui::control<QLabel>(d, AboutBox::kVersionControl),
+            ui::control<QLabel>(d, AboutBox::kWebLink),
+            ui::control<QLabel>(d, AboutBox::kEmailLink),
+            ui::control<QPushButton>(d, AboutBox::kUpdatesButton),
+            ui::control<QPushButton>(d, kOkButton)};
 }
 
 bool complete(const Controls& c) {
@@ -74,7 +74,7 @@ void makeLink(QLabel& label, const QFont& font, std::function<void()> open) {
     QObject::connect(&label, &QLabel::linkActivated, &label, [open = std::move(open)] { open(); });
 }
 
-void fillTexts(QDialog& dialog, const Controls& c, const app::ResourceLibrary& library) {
+void fillTexts(QDialog& dialog, const Controls& c, const ui::ResourceLibrary& library) {
     dialog.setWindowTitle(library.captionText(AboutBox::kCaption));
     c.product->setText(c.product->text() + ' ' + c.productSuffix->text());
     c.product->setFont(shrunk(c.product->font()));
@@ -85,7 +85,7 @@ void fillTexts(QDialog& dialog, const Controls& c, const app::ResourceLibrary& l
     c.updates->setVisible(true);
 }
 
-void connectCommands(QDialog& dialog, const Controls& c, const app::ResourceLibrary& library,
+void connectCommands(QDialog& dialog, const Controls& c, const ui::ResourceLibrary& library,
                      const interchange::ExternalViewers& viewers) {
     const QString web = library.windowText(AboutBox::kWebAddress);
     const QString email = library.windowText(AboutBox::kEmailAddress);
@@ -95,14 +95,14 @@ void connectCommands(QDialog& dialog, const Controls& c, const app::ResourceLibr
     QObject::connect(c.updates, &QPushButton::clicked, &dialog,
                      [&viewers, updates] { viewers.openWebAddress(updates); });
     QObject::connect(c.ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    if (auto* cancel = app::control<QPushButton>(&dialog, kCancelButton)) {
+    if (auto* cancel = ui::control<QPushButton>(&dialog, kCancelButton)) {
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     }
 }
 
 }  // namespace
 
-std::unique_ptr<AboutBox> AboutBox::create(const app::ResourceLibrary& library,
+std::unique_ptr<AboutBox> AboutBox::create(const ui::ResourceLibrary& library,
                                            const interchange::ExternalViewers& viewers,
                                            QWidget* owner) {
     std::unique_ptr<QDialog> dialog = loadDialogWindow(library, kDialogId, owner);
@@ -118,8 +118,8 @@ AboutBox::AboutBox(std::unique_ptr<QDialog> dialog) : dialog_(std::move(dialog))
 
 AboutBox::~AboutBox() = default;
 
-void AboutBox::exec(const app::DialogOpenHook& onOpen) {
-    app::execModal(*dialog_, onOpen);
+void AboutBox::exec(const ui::DialogOpenHook& onOpen) {
+    ui::execModal(*dialog_, onOpen);
 }
 
 }  // namespace stashfolio::options

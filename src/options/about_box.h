@@ -8,7 +8,7 @@
 
 #include "ui/modal_dialog.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 namespace stashfolio::interchange {
@@ -38,7 +38,7 @@ public:
 
     // The box filled in, not yet shown; null when the layout is missing or lacks a control.
     // library and viewers must outlive it.
-    static std::unique_ptr<AboutBox> create(const app::ResourceLibrary& library,
+    static std::unique_ptr<AboutBox> create(const ui::ResourceLibrary& library,
                                             const interchange::ExternalViewers& viewers,
                                             QWidget* owner);
     ~AboutBox();
@@ -47,7 +47,7 @@ public:
 
     QDialog& dialog() const { return *dialog_; }
     // Shows the box until OK, Cancel or Escape closes it.
-    void exec(const app::DialogOpenHook& onOpen = {});
+    void exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
     explicit AboutBox(std::unique_ptr<QDialog> dialog);

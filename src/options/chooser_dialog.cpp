@@ -18,15 +18,15 @@ constexpr int kNumberRole = Qt::UserRole;
 
 }  // namespace
 
-std::unique_ptr<ChooserDialog> ChooserDialog::load(const app::ResourceLibrary& library, int id,
+std::unique_ptr<ChooserDialog> ChooserDialog::load(const ui::ResourceLibrary& library, int id,
                                                    QWidget* owner, OkWithoutSelection rule) {
     std::unique_ptr<QDialog> dialog = loadDialogWindow(library, id, owner);
     if (!dialog) return nullptr;
     QDialog* d = dialog.get();
-    auto* list = app::control<QListWidget>(d, kListControl);
-    auto* header = app::control<QLabel>(d, kHeaderControl);
-    auto* ok = app::control<QPushButton>(d, kOkButton);
-    auto* cancel = app::control<QPushButton>(d, kCancelButton);
+    auto* list = ui::control<QListWidget>(d, kListControl);
+    auto* header = ui::control<QLabel>(d, kHeaderControl);
+    auto* ok = ui::control<QPushButton>(d, kOkButton);
+    auto* cancel = ui::control<QPushButton>(d, kCancelButton);
     if (!list || !header || !ok || !cancel) return nullptr;
     std::unique_ptr<ChooserDialog> chooser(
         new ChooserDialog(std::move(dialog), list, header, rule));
@@ -104,7 +104,7 @@ void ChooserDialog::activated() {
     if (const auto row = selectedRow()) takeRow(*row);
 }
 
-std::optional<int> ChooserDialog::exec(const app::DialogOpenHook& onOpen) {
+std::optional<int> ChooserDialog::exec(const ui::DialogOpenHook& onOpen) {
     chosenRow_.reset();
     // Only a laid-out list can centre its entry; the loop runs this once the dialog is up.
     QTimer::singleShot(0, dialog_.get(), [this] {
@@ -112,7 +112,7 @@ std::optional<int> ChooserDialog::exec(const app::DialogOpenHook& onOpen) {
             list_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
         }
     });
-    if (app::execModal(*dialog_, onOpen) != QDialog::Accepted) return std::nullopt;
+    if (ui::execModal(*dialog_, onOpen) != QDialog::Accepted) return std::nullopt;
     return chosenRow_;
 }
 

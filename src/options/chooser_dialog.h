@@ -18,7 +18,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 
@@ -35,7 +35,7 @@ public:
 
     // Layout id as a chooser, its list still empty; null without the list, the header, OK or
     // Cancel.
-    static std::unique_ptr<ChooserDialog> load(const app::ResourceLibrary& library, int id,
+    static std::unique_ptr<ChooserDialog> load(const ui::ResourceLibrary& library, int id,
                                                QWidget* owner, OkWithoutSelection rule);
     ~ChooserDialog();
     ChooserDialog(const ChooserDialog&) = delete;
@@ -55,7 +55,7 @@ public:
 
     // Runs the chooser; the row it ended with, or none when it was cancelled (by Cancel,
     // Escape, OK without a selection under the Cancel rule, or the lock).
-    std::optional<int> exec(const app::DialogOpenHook& onOpen);
+    std::optional<int> exec(const ui::DialogOpenHook& onOpen);
 
 private:
     ChooserDialog(std::unique_ptr<QDialog> dialog, QListWidget* list, QLabel* header,

@@ -14,7 +14,7 @@ constexpr int kHeaderPadding = 8;
 
 }  // namespace
 
-std::unique_ptr<QDialog> loadDialogWindow(const app::ResourceLibrary& library, int id,
+std::unique_ptr<QDialog> loadDialogWindow(const ui::ResourceLibrary& library, int id,
                                           QWidget* owner) {
     std::unique_ptr<QWidget> widget = library.loadDialog(id, owner);
     if (qobject_cast<QDialog*>(widget.get()) == nullptr) return nullptr;

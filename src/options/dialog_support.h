@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 
@@ -24,7 +24,7 @@ inline constexpr int kCancelButton = 2;
 
 // Layout id built as a dialog over owner; null when the library has none or the layout is
 // not a dialog.
-std::unique_ptr<QDialog> loadDialogWindow(const app::ResourceLibrary& library, int id,
+std::unique_ptr<QDialog> loadDialogWindow(const ui::ResourceLibrary& library, int id,
                                           QWidget* owner);
 
 // Gives the header font 7 of the set; a highlighted header is also dark blue on white.

@@ -31,16 +31,16 @@ QFont enlarged(QFont font) {
 
 }  // namespace
 
-std::unique_ptr<FirstRunGuide> FirstRunGuide::create(const app::ResourceLibrary& library,
+std::unique_ptr<FirstRunGuide> FirstRunGuide::create(const ui::ResourceLibrary& library,
                                                      QWidget* owner) {
     std::unique_ptr<QDialog> dialog = loadDialogWindow(library, kDialogId, owner);
     if (!dialog) return nullptr;
     QDialog* d = dialog.get();
     const Controls controls{
-        app::control<QLabel>(d, kPageTextControl), app::control<QPushButton>(d, kNextButton),
-        app::control<QPushButton>(d, kBackButton), app::control<QPushButton>(d, kOkButton),
-        app::control<QPushButton>(d, kCancelButton), d->findChild<QLabel*>("pageTitle"),
-        d->findChild<QLabel*>("pageIndicator"), app::control<QCheckBox>(d, kAutomaticLockBox)};
+        ui::control<QLabel>(d, kPageTextControl), ui::control<QPushButton>(d, kNextButton),
+        ui::control<QPushButton>(d, kBackButton), ui::control<QPushButton>(d, kOkButton),
+        ui::control<QPushButton>(d, kCancelButton), d->findChild<QLabel*>("pageTitle"),
+        d->findChild<QLabel*>("pageIndicator"), ui::control<QCheckBox>(d, kAutomaticLockBox)};
     if (!controls.text || !controls.next || !controls.back || !controls.ok || !controls.cancel) {
         return nullptr;
     }
@@ -48,7 +48,7 @@ std::unique_ptr<FirstRunGuide> FirstRunGuide::create(const app::ResourceLibrary&
         new FirstRunGuide(library, std::move(dialog), controls));
 }
 
-FirstRunGuide::FirstRunGuide(const app::ResourceLibrary& library,
+FirstRunGuide::FirstRunGuide(const ui::ResourceLibrary& library,
                              std::unique_ptr<QDialog> dialog, const Controls& controls)
     : dialog_(std::move(dialog)), controls_(controls) {
     for (int p = 0; p < kPageCount; ++p) {
@@ -57,7 +57,7 @@ FirstRunGuide::FirstRunGuide(const app::ResourceLibrary& library,
     }
     if (controls_.pageTitle) controls_.pageTitle->setFont(enlarged(controls_.pageTitle->font()));
     okCaption_ = controls_.ok->text();
-    if (const auto* finish = app::control<QLabel>(dialog_.get(), kFinishCaptionControl)) {
+    if (const auto* finish = ui::control<QLabel>(dialog_.get(), kFinishCaptionControl)) {
         finishCaption_ = finish->text();
     }
     if (controls_.pageIndicator) pageIndicatorFormat_ = controls_.pageIndicator->text();
@@ -108,7 +108,7 @@ int FirstRunGuide::exec() {
     return 0;
 }
 
-int runFirstRunGuide(const app::ResourceLibrary& library, QWidget* owner) {
+int runFirstRunGuide(const ui::ResourceLibrary& library, QWidget* owner) {
     if (auto guide = FirstRunGuide::create(library, owner)) guide->exec();
     return 0;
 }

@@ -18,7 +18,7 @@
 #include <array>
 #include <memory>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 
@@ -44,7 +44,7 @@ public:
 
     // The guide on its first page, not yet shown; null when the resource library has no
     // usable layout for it.
-    static std::unique_ptr<FirstRunGuide> create(const app::ResourceLibrary& library,
+    static std::unique_ptr<FirstRunGuide> create(const ui::ResourceLibrary& library,
                                                  QWidget* owner);
 
     ~FirstRunGuide();
@@ -71,7 +71,7 @@ private:
         QCheckBox* automaticLock;
     };
 
-    FirstRunGuide(const app::ResourceLibrary& library, std::unique_ptr<QDialog> dialog,
+    FirstRunGuide(const ui::ResourceLibrary& library, std::unique_ptr<QDialog> dialog,
                   const Controls& controls);
     void connectButtons();
     void showPage(int page);
@@ -89,6 +89,6 @@ private:
 
 // Start-up's call: shows the guide over owner (none at start-up) and waits until it closes.
 // Returns 0, also when the guide cannot be shown.
-int runFirstRunGuide(const app::ResourceLibrary& library, QWidget* owner);
+int runFirstRunGuide(const ui::ResourceLibrary& library, QWidget* owner);
 
 }  // namespace stashfolio::options

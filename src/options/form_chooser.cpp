@@ -16,13 +16,13 @@ namespace stashfolio::options {
 namespace {
 
 // Built-in forms are named by the string table, custom forms by their file.
-QString formName(const app::ResourceLibrary& library, const forms::CardForm& form) {
+QString formName(const ui::ResourceLibrary& library, const forms::CardForm& form) {
     return form.nameString != 0 ? library.windowText(form.nameString)
                                 : QString::fromStdString(form.name);
 }
 
 // The category's name is an argument of the text, never its format.
-QString headerText(const app::ResourceLibrary& library, const QString& categoryName) {
+QString headerText(const ui::ResourceLibrary& library, const QString& categoryName) {
     if (categoryName.isEmpty()) return library.windowText(FormChooser::kHeaderWithoutCategory);
     const std::string format = library.windowText(FormChooser::kHeaderForCategory).toStdString();
     const std::vector<store::MessageArg> args{categoryName.toStdString()};
@@ -31,7 +31,7 @@ QString headerText(const app::ResourceLibrary& library, const QString& categoryN
 
 }  // namespace
 
-std::unique_ptr<FormChooser> FormChooser::create(const app::ResourceLibrary& library,
+std::unique_ptr<FormChooser> FormChooser::create(const ui::ResourceLibrary& library,
                                                  const forms::FormCatalog& forms,
                                                  const media::ImageList& smallIcons,
                                                  QWidget* owner, std::uint32_t formId,
@@ -59,7 +59,7 @@ QDialog& FormChooser::dialog() const {
     return chooser_->dialog();
 }
 
-std::optional<std::uint32_t> FormChooser::exec(const app::DialogOpenHook& onOpen) {
+std::optional<std::uint32_t> FormChooser::exec(const ui::DialogOpenHook& onOpen) {
     const auto row = chooser_->exec(onOpen);
     if (!row) return std::nullopt;
     return chooser_->numberAt(*row).value_or(kFallbackForm);

@@ -12,7 +12,7 @@
 
 #include "ui/modal_dialog.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 namespace stashfolio::forms {
@@ -36,7 +36,7 @@ public:
     // The chooser with every form listed and the entry of formId selected (the first entry
     // when formId is 0 or no longer exists); the header names categoryName when it is not
     // empty. Null when the layout is missing. library, forms and smallIcons must outlive it.
-    static std::unique_ptr<FormChooser> create(const app::ResourceLibrary& library,
+    static std::unique_ptr<FormChooser> create(const ui::ResourceLibrary& library,
                                                const forms::FormCatalog& forms,
                                                const media::ImageList& smallIcons,
                                                QWidget* owner, std::uint32_t formId,
@@ -48,7 +48,7 @@ public:
     QDialog& dialog() const;
     // Runs the chooser: the id of the form chosen (OK with nothing selected takes the first
     // form), or none when it was cancelled.
-    std::optional<std::uint32_t> exec(const app::DialogOpenHook& onOpen = {});
+    std::optional<std::uint32_t> exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
     explicit FormChooser(std::unique_ptr<ChooserDialog> chooser);

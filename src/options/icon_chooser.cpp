@@ -20,7 +20,7 @@ int entryOfIcon(std::uint32_t iconIndex) {
 
 }  // namespace
 
-std::unique_ptr<IconChooser> IconChooser::create(const app::ResourceLibrary& library,
+std::unique_ptr<IconChooser> IconChooser::create(const ui::ResourceLibrary& library,
                                                  FontSet& fonts,
                                                  const media::ImageList& smallIcons,
                                                  QWidget* owner, std::uint32_t iconIndex) {
@@ -45,7 +45,7 @@ QDialog& IconChooser::dialog() const {
     return chooser_->dialog();
 }
 
-std::optional<std::uint32_t> IconChooser::exec(const app::DialogOpenHook& onOpen) {
+std::optional<std::uint32_t> IconChooser::exec(const ui::DialogOpenHook& onOpen) {
     const auto row = chooser_->exec(onOpen);
     if (!row) return std::nullopt;
     // An entry whose number cannot be read back keeps the icon the chooser was opened with.

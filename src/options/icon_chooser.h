@@ -11,7 +11,7 @@
 
 #include "ui/modal_dialog.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 namespace stashfolio::media {
@@ -32,7 +32,7 @@ public:
     // The chooser with every icon listed and the entry of iconIndex selected (the first entry
     // when no entry has that icon); not yet shown. Null when the layout is missing. The icons,
     // fonts and library must outlive it.
-    static std::unique_ptr<IconChooser> create(const app::ResourceLibrary& library,
+    static std::unique_ptr<IconChooser> create(const ui::ResourceLibrary& library,
                                                FontSet& fonts,
                                                const media::ImageList& smallIcons,
                                                QWidget* owner, std::uint32_t iconIndex);
@@ -42,7 +42,7 @@ public:
 
     QDialog& dialog() const;
     // Runs the chooser: the icon index chosen, or none when it was cancelled.
-    std::optional<std::uint32_t> exec(const app::DialogOpenHook& onOpen = {});
+    std::optional<std::uint32_t> exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
     IconChooser(std::unique_ptr<ChooserDialog> chooser, std::uint32_t iconIndex);

@@ -36,19 +36,19 @@ QString startFolder(const std::string& formsFolder) {
 }
 
 std::optional<QString> askPath(const NewFormsFileServices& s, QWidget* owner) {
-    app::SaveFileDialog dialog(s.messages, owner);
+    ui::SaveFileDialog dialog(s.messages, owner);
     dialog.setWindowTitle(s.library.captionText(kDialogTitle));
-    dialog.setNameFilter(app::fileDialogFilter(s.library, kFilterDescription, kFilterPattern));
+    dialog.setNameFilter(ui::fileDialogFilter(s.library, kFilterDescription, kFilterPattern));
     dialog.setDefaultSuffix(s.library.windowText(kDefaultSuffix));
-    app::FileDialogFolder folder(startFolder(s.formsFolder));
-    return app::execFileDialog(dialog, folder, s.registration);
+    ui::FileDialogFolder folder(startFolder(s.formsFolder));
+    return ui::execFileDialog(dialog, folder, s.registration);
 }
 
 void report(const NewFormsFileServices& s, QWidget* owner, FormsTemplateCopy result) {
     const std::uint32_t text = result == FormsTemplateCopy::NoTemplate      ? kNoTemplate
                                : result == FormsTemplateCopy::CannotReplace ? kCannotReplace
                                                                             : kCannotWrite;
-    s.messages.show(owner, text, kErrorTitle, {app::MessageButtons::Ok, app::MessageIcon::Error});
+    s.messages.show(owner, text, kErrorTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Error});
 }
 
 }  // namespace
@@ -73,8 +73,8 @@ FormsTemplateCopy copyFormsTemplate(store::FileSystem& files, const std::string&
     return FormsTemplateCopy::CopyFailed;
 }
 
-QString formsTemplatePath(const app::ResourceLibrary& library, const QString& programFolder) {
-    return app::programDataFile(programFolder, QStringLiteral("forms/") + library.windowText(kTemplateName));
+QString formsTemplatePath(const ui::ResourceLibrary& library, const QString& programFolder) {
+    return ui::programDataFile(programFolder, QStringLiteral("forms/") + library.windowText(kTemplateName));
 }
 
 std::optional<QString> makeNewFormsFile(const NewFormsFileServices& s, QWidget* owner) {

@@ -19,7 +19,7 @@
 #include "interchange/external_viewers.h"
 #include "ui/modal_dialog.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class Messages;
 class ResourceLibrary;
 }
@@ -55,11 +55,11 @@ FormsTemplateCopy copyFormsTemplate(store::FileSystem& files, const std::string&
 
 // The template of a program in programFolder: "forms/" and the name string 20005 gives, in
 // the program's data.
-QString formsTemplatePath(const app::ResourceLibrary& library, const QString& programFolder);
+QString formsTemplatePath(const ui::ResourceLibrary& library, const QString& programFolder);
 
 struct NewFormsFileServices {
-    const app::ResourceLibrary& library;
-    const app::Messages& messages;
+    const ui::ResourceLibrary& library;
+    const ui::Messages& messages;
     store::FileSystem& files;
     // The user's forms folder, where the dialog starts; made when it is missing.
     std::string formsFolder;
@@ -68,7 +68,7 @@ struct NewFormsFileServices {
     // Hands the new file to the text editor.
     interchange::UrlOpener opener;
     // Registers the save dialog with the inactivity lock, which may close it as cancelled.
-    app::DialogOpenHook registration;
+    ui::DialogOpenHook registration;
 };
 
 // Asks over owner for the new file's name and makes it from the template; a failure is told

@@ -23,22 +23,22 @@ constexpr char kSmallIcon[] = ":/icons/5007/16.png";
 // It is read in the box's own buffer, so no copy is made on the way.
 void readPassword(const QLineEdit& box, std::string& out) {
     const QString shared = box.text();
-    app::passwordUtf8(QStringView(shared), out);
+    ui::passwordUtf8(QStringView(shared), out);
 }
 
 }  // namespace
 
-std::unique_ptr<NewPasswordDialog> NewPasswordDialog::create(const app::ResourceLibrary& library,
-                                                             const app::Messages& messages,
+std::unique_ptr<NewPasswordDialog> NewPasswordDialog::create(const ui::ResourceLibrary& library,
+                                                             const ui::Messages& messages,
                                                              FontSet& fonts, QWidget* owner) {
     std::unique_ptr<QDialog> dialog = loadDialogWindow(library, kDialogId, owner);
     if (!dialog) return nullptr;
-    auto* password = app::control<QLineEdit>(dialog.get(), kPasswordEdit);
-    auto* confirm = app::control<QLineEdit>(dialog.get(), kConfirmEdit);
-    auto* ok = app::control<QPushButton>(dialog.get(), kOkButton);
-    auto* cancel = app::control<QPushButton>(dialog.get(), kCancelButton);
+    auto* password = ui::control<QLineEdit>(dialog.get(), kPasswordEdit);
+    auto* confirm = ui::control<QLineEdit>(dialog.get(), kConfirmEdit);
+    auto* ok = ui::control<QPushButton>(dialog.get(), kOkButton);
+    auto* cancel = ui::control<QPushButton>(dialog.get(), kCancelButton);
     if (!password || !confirm || !ok || !cancel) return nullptr;
-    if (auto* header = app::control<QLabel>(dialog.get(), kHeaderControl)) {
+    if (auto* header = ui::control<QLabel>(dialog.get(), kHeaderControl)) {
         styleHeader(*header, fonts, false);
     }
     std::unique_ptr<NewPasswordDialog> result(
@@ -49,14 +49,14 @@ std::unique_ptr<NewPasswordDialog> NewPasswordDialog::create(const app::Resource
     return result;
 }
 
-NewPasswordDialog::NewPasswordDialog(const app::Messages& messages,
+NewPasswordDialog::NewPasswordDialog(const ui::Messages& messages,
                                      std::unique_ptr<QDialog> dialog, QLineEdit& password,
                                      QLineEdit& confirm)
     : messages_(messages), dialog_(std::move(dialog)), password_(password), confirm_(confirm) {
     for (QLineEdit* box : {&password_, &confirm_}) {
         box->setEchoMode(QLineEdit::Password);
-        app::limitPasswordBox(*box, kMaxLength);
-        app::guardPasswordBox(*box, *dialog_);
+        ui::limitPasswordBox(*box, kMaxLength);
+        ui::guardPasswordBox(*box, *dialog_);
     }
     const QIcon icon(QString::fromLatin1(kSmallIcon));
     if (!icon.isNull()) dialog_->setWindowIcon(icon);
@@ -71,10 +71,10 @@ void NewPasswordDialog::okPressed() {
     readPassword(confirm_, second);
     if (first.empty()) {
         messages_.show(dialog_.get(), kEmptyMessage, kMessageCaption,
-                       {app::MessageButtons::Ok, app::MessageIcon::Error});
+                       {ui::MessageButtons::Ok, ui::MessageIcon::Error});
     } else if (first != second) {
         messages_.show(dialog_.get(), kDifferentMessage, kMessageCaption,
-                       {app::MessageButtons::Ok, app::MessageIcon::Warning});
+                       {ui::MessageButtons::Ok, ui::MessageIcon::Warning});
     } else if (result_ != nullptr) {
         if (*result_) store::wipeString(**result_);
         result_->emplace(first);
@@ -85,14 +85,14 @@ void NewPasswordDialog::okPressed() {
 }
 
 void NewPasswordDialog::clearBoxes() {
-    app::wipePasswordBox(password_);
-    app::wipePasswordBox(confirm_);
+    ui::wipePasswordBox(password_);
+    ui::wipePasswordBox(confirm_);
 }
 
-std::optional<std::string> NewPasswordDialog::exec(const app::DialogOpenHook& onOpen) {
+std::optional<std::string> NewPasswordDialog::exec(const ui::DialogOpenHook& onOpen) {
     std::optional<std::string> password;  // returned in place, never copied
     result_ = &password;
-    const int code = app::execModal(*dialog_, onOpen);
+    const int code = ui::execModal(*dialog_, onOpen);
     result_ = nullptr;
     clearBoxes();
     if (code != QDialog::Accepted && password) {

@@ -14,7 +14,7 @@
 
 class QLineEdit;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class Messages;
 class ResourceLibrary;
 }
@@ -37,8 +37,8 @@ public:
 
     // The dialog with both boxes empty, not yet shown; null when the layout is missing.
     // library, messages and fonts must outlive it.
-    static std::unique_ptr<NewPasswordDialog> create(const app::ResourceLibrary& library,
-                                                     const app::Messages& messages,
+    static std::unique_ptr<NewPasswordDialog> create(const ui::ResourceLibrary& library,
+                                                     const ui::Messages& messages,
                                                      FontSet& fonts, QWidget* owner);
     ~NewPasswordDialog();
     NewPasswordDialog(const NewPasswordDialog&) = delete;
@@ -47,15 +47,15 @@ public:
     QDialog& dialog() const { return *dialog_; }
     // Runs the dialog: the new password as UTF-8, or none when it was cancelled. The boxes are
     // emptied before it returns; the caller wipes the text (store::secureWipe) after use.
-    std::optional<std::string> exec(const app::DialogOpenHook& onOpen = {});
+    std::optional<std::string> exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
-    NewPasswordDialog(const app::Messages& messages, std::unique_ptr<QDialog> dialog,
+    NewPasswordDialog(const ui::Messages& messages, std::unique_ptr<QDialog> dialog,
                       QLineEdit& password, QLineEdit& confirm);
     void okPressed();
     void clearBoxes();
 
-    const app::Messages& messages_;
+    const ui::Messages& messages_;
     std::unique_ptr<QDialog> dialog_;
     QLineEdit& password_;
     QLineEdit& confirm_;

@@ -42,7 +42,7 @@ constexpr std::uint32_t kLayoutMask = 0xFFFF;
 // The colours of the buttons of page 2, in the order of Pages::colours.
 constexpr std::size_t kColourIndexes[] = {view::kTextColour, view::kNotesTextColour, view::kBackColour,
                                           view::kNotesBackColour};
-constexpr app::MessageStyle kErrorBox{app::MessageButtons::Ok, app::MessageIcon::Error};
+constexpr ui::MessageStyle kErrorBox{ui::MessageButtons::Ok, ui::MessageIcon::Error};
 
 // A decimal number as the user may have typed it: leading blanks skipped, one optional sign,
 // then the digits up to the first other character; text without digits reads as 0.
@@ -79,7 +79,7 @@ struct OptionsSheet::Pages {
 
     QComboBox* zoom = nullptr;
     QComboBox* layout = nullptr;
-    std::array<app::PaintedButton*, 4> colours{};  // text, notes text, background, notes background
+    std::array<ui::PaintedButton*, 4> colours{};  // text, notes text, background, notes background
 
     QCheckBox* useCustomForms = nullptr;
     QComboBox* formsFiles = nullptr;
@@ -104,29 +104,29 @@ std::unique_ptr<OptionsSheet> OptionsSheet::create(const OptionsSheetServices& s
     QWidget* one = p->security.get();
     QWidget* two = p->cardView.get();
     QWidget* three = p->customForms.get();
-    p->autoLock = app::control<QCheckBox>(one, kAutoLock);
-    p->autoLockMinutes = app::control<QLineEdit>(one, kAutoLockMinutes);
-    p->lockOnly = app::control<QRadioButton>(one, kLockOnly);
-    p->lockAndClose = app::control<QRadioButton>(one, kLockAndClose);
-    p->lockout = app::control<QCheckBox>(one, kLockout);
-    p->attempts = app::control<QLineEdit>(one, kAttemptsAllowed);
-    p->lockoutMinutes = app::control<QLineEdit>(one, kLockoutMinutes);
-    p->askAtOpen = app::control<QCheckBox>(one, kAskAtOpen);
+    p->autoLock = ui::control<QCheckBox>(one, kAutoLock);
+    p->autoLockMinutes = ui::control<QLineEdit>(one, kAutoLockMinutes);
+    p->lockOnly = ui::control<QRadioButton>(one, kLockOnly);
+    p->lockAndClose = ui::control<QRadioButton>(one, kLockAndClose);
+    p->lockout = ui::control<QCheckBox>(one, kLockout);
+    p->attempts = ui::control<QLineEdit>(one, kAttemptsAllowed);
+    p->lockoutMinutes = ui::control<QLineEdit>(one, kLockoutMinutes);
+    p->askAtOpen = ui::control<QCheckBox>(one, kAskAtOpen);
 
-    p->zoom = app::control<QComboBox>(two, kZoomList);
-    p->layout = app::control<QComboBox>(two, kLayoutList);
+    p->zoom = ui::control<QComboBox>(two, kZoomList);
+    p->layout = ui::control<QComboBox>(two, kLayoutList);
     const int colourIds[] = {kTextColourButton, kNotesTextColourButton, kBackColourButton, kNotesBackColourButton};
     for (std::size_t i = 0; i < p->colours.size(); ++i) {
-        p->colours[i] = app::replaceStandIn<app::PaintedButton>(*two, colourIds[i]);
+        p->colours[i] = ui::replaceStandIn<ui::PaintedButton>(*two, colourIds[i]);
     }
 
-    p->useCustomForms = app::control<QCheckBox>(three, kUseCustomForms);
-    p->formsFiles = app::control<QComboBox>(three, kFormsFileList);
-    p->newFormsFile = app::control<QPushButton>(three, kNewFormsFile);
+    p->useCustomForms = ui::control<QCheckBox>(three, kUseCustomForms);
+    p->formsFiles = ui::control<QComboBox>(three, kFormsFileList);
+    p->newFormsFile = ui::control<QPushButton>(three, kNewFormsFile);
     if (!p->complete()) return nullptr;
 
     auto dialog = std::make_unique<QDialog>(owner);
-    QTabWidget* tabs = app::makeSheetPages(*dialog);
+    QTabWidget* tabs = ui::makeSheetPages(*dialog);
     auto* column = new QVBoxLayout(dialog.get());
     column->addWidget(tabs);
     return std::unique_ptr<OptionsSheet>(new OptionsSheet(services, std::move(dialog), tabs, std::move(p), blocks));
@@ -148,8 +148,8 @@ OptionsSheet::OptionsSheet(const OptionsSheetServices& services, std::unique_ptr
     auto* buttons = new QDialogButtonBox(dialog_.get());
     QPushButton* ok = buttons->addButton(s_.library.windowText(kOkText), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(s_.library.windowText(kCancelText), QDialogButtonBox::RejectRole);
-    ok->setObjectName(app::controlName(1));
-    cancel->setObjectName(app::controlName(2));
+    ok->setObjectName(ui::controlName(1));
+    cancel->setObjectName(ui::controlName(2));
     ok->setDefault(true);
     QObject::connect(ok, &QAbstractButton::clicked, dialog_.get(), [this] { okPressed(); });
     QObject::connect(cancel, &QAbstractButton::clicked, dialog_.get(), [this] {
@@ -273,8 +273,8 @@ void OptionsSheet::putCardView() {
 void OptionsSheet::showColours() {
     const store::CardViewDefaults& v = blocks_.cardView;
     for (std::size_t i = 0; i < p_->colours.size(); ++i) {
-        app::PaintedButton* button = p_->colours[i];
-        button->setFace(app::colourFace(button->minimumSize(), colorFromBgr(v[kColourIndexes[i]]), button->isEnabled()));
+        ui::PaintedButton* button = p_->colours[i];
+        button->setFace(ui::colourFace(button->minimumSize(), colorFromBgr(v[kColourIndexes[i]]), button->isEnabled()));
     }
 }
 
@@ -398,10 +398,10 @@ void OptionsSheet::okPressed() {
     dialog_->accept();
 }
 
-bool OptionsSheet::exec(const app::DialogOpenHook& onOpen) {
+bool OptionsSheet::exec(const ui::DialogOpenHook& onOpen) {
     // The small icon is made afresh for every showing.
     dialog_->setWindowIcon(QIcon(s_.artwork.icon(kSmallIcon).pixmap(media::kSmallIconSize)));
-    return app::execModal(*dialog_, onOpen) == QDialog::Accepted;
+    return ui::execModal(*dialog_, onOpen) == QDialog::Accepted;
 }
 
 }  // namespace stashfolio::options

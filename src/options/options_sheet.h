@@ -28,7 +28,7 @@ class QLineEdit;
 class QRadioButton;
 class QTabWidget;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class Messages;
 class PaintedButton;
 class ResourceLibrary;
@@ -40,8 +40,8 @@ class Artwork;
 namespace stashfolio::options {
 
 struct OptionsSheetServices {
-    const app::ResourceLibrary& library;
-    const app::Messages& messages;
+    const ui::ResourceLibrary& library;
+    const ui::Messages& messages;
     const media::Artwork& artwork;
     // The user's forms folder, whose "*.ccd" files page 3 offers.
     std::string formsFolder;
@@ -112,7 +112,7 @@ public:
     QDialog& dialog() const { return *dialog_; }
     QTabWidget& pages() const { return *tabs_; }
     // Runs the sheet: true when the user accepted it with OK.
-    bool exec(const app::DialogOpenHook& onOpen = {});
+    bool exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
     struct Pages;

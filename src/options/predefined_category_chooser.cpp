@@ -26,12 +26,12 @@ QString categoryName(QString text) {
 }  // namespace
 
 std::unique_ptr<PredefinedCategoryChooser> PredefinedCategoryChooser::create(
-    const app::ResourceLibrary& library, FontSet& fonts, const media::ImageList& smallIcons,
+    const ui::ResourceLibrary& library, FontSet& fonts, const media::ImageList& smallIcons,
     QWidget* owner, bool newCategory) {
     auto chooser = ChooserDialog::load(library, kDialogId, owner,
                                        ChooserDialog::OkWithoutSelection::Cancel);
     if (!chooser) return nullptr;
-    auto* useForm = app::control<QCheckBox>(&chooser->dialog(), kUseFormCheckBox);
+    auto* useForm = ui::control<QCheckBox>(&chooser->dialog(), kUseFormCheckBox);
     if (!useForm) return nullptr;
     styleHeader(chooser->header(), fonts, true);
     for (std::size_t index = 0; index < forms::kPredefinedCategoryCount; ++index) {
@@ -56,7 +56,7 @@ QDialog& PredefinedCategoryChooser::dialog() const {
 }
 
 std::optional<PredefinedCategoryChoice> PredefinedCategoryChooser::exec(
-    const app::DialogOpenHook& onOpen) {
+    const ui::DialogOpenHook& onOpen) {
     const auto row = chooser_->exec(onOpen);
     return row ? choiceAt(*row) : std::nullopt;
 }

@@ -14,7 +14,7 @@
 
 class QCheckBox;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 namespace stashfolio::media {
@@ -45,7 +45,7 @@ public:
     // The chooser with the 50 entries listed and the first one selected; check box 1048 is
     // checked exactly when newCategory is set. Null when the layout is missing. library, fonts
     // and smallIcons must outlive it.
-    static std::unique_ptr<PredefinedCategoryChooser> create(const app::ResourceLibrary& library,
+    static std::unique_ptr<PredefinedCategoryChooser> create(const ui::ResourceLibrary& library,
                                                              FontSet& fonts,
                                                              const media::ImageList& smallIcons,
                                                              QWidget* owner, bool newCategory);
@@ -56,7 +56,7 @@ public:
     QDialog& dialog() const;
     // Runs the chooser: the entry picked, or none when it was cancelled or OK was pressed with
     // nothing selected.
-    std::optional<PredefinedCategoryChoice> exec(const app::DialogOpenHook& onOpen = {});
+    std::optional<PredefinedCategoryChoice> exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
     PredefinedCategoryChooser(std::unique_ptr<ChooserDialog> chooser, QCheckBox& useForm);

@@ -39,13 +39,13 @@ SearchDialog::~SearchDialog() = default;
 
 bool SearchDialog::bindControls() {
     QDialog* d = dialog_.get();
-    text_ = app::control<QLineEdit>(d, kTextBox);
-    findButton_ = app::control<QPushButton>(d, kFindButton);
-    hits_ = app::control<QListWidget>(d, kHitList);
-    status_ = app::control<QLabel>(d, kStatusLabel);
-    goTo_ = app::control<QPushButton>(d, kGoToButton);
-    close_ = app::control<QPushButton>(d, kCancelButton);
-    header_ = app::control<QLabel>(d, kHeaderControl);
+    text_ = ui::control<QLineEdit>(d, kTextBox);
+    findButton_ = ui::control<QPushButton>(d, kFindButton);
+    hits_ = ui::control<QListWidget>(d, kHitList);
+    status_ = ui::control<QLabel>(d, kStatusLabel);
+    goTo_ = ui::control<QPushButton>(d, kGoToButton);
+    close_ = ui::control<QPushButton>(d, kCancelButton);
+    header_ = ui::control<QLabel>(d, kHeaderControl);
     if (!text_ || !findButton_ || !hits_ || !status_ || !goTo_ || !close_ || !header_) return false;
     styleHeader(*header_, s_.fonts, true);
     text_->setMaxLength(63);
@@ -114,7 +114,7 @@ void SearchDialog::find() {
         hits_->setFocus();
         return;
     }
-    s_.messages.show(dialog_.get(), kNoHitsText, kNoHitsTitle, {app::MessageButtons::Ok, app::MessageIcon::Information});
+    s_.messages.show(dialog_.get(), kNoHitsText, kNoHitsTitle, {ui::MessageButtons::Ok, ui::MessageIcon::Information});
 }
 
 void SearchDialog::pick() {
@@ -123,10 +123,10 @@ void SearchDialog::pick() {
     dialog_->accept();
 }
 
-std::uint32_t SearchDialog::exec(const app::DialogOpenHook& onOpen) {
+std::uint32_t SearchDialog::exec(const ui::DialogOpenHook& onOpen) {
     picked_ = 0;
     text_->setFocus();
-    if (app::execModal(*dialog_, onOpen) != QDialog::Accepted) return 0;
+    if (ui::execModal(*dialog_, onOpen) != QDialog::Accepted) return 0;
     return picked_;
 }
 

@@ -15,7 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class Messages;
 class ResourceLibrary;
 }
@@ -35,8 +35,8 @@ namespace stashfolio::options {
 class FontSet;
 
 struct SearchDialogServices {
-    const app::ResourceLibrary& library;
-    const app::Messages& messages;
+    const ui::ResourceLibrary& library;
+    const ui::Messages& messages;
     FontSet& fonts;
     const media::ImageList& smallIcons;
     const forms::FormCatalog& forms;
@@ -66,7 +66,7 @@ public:
 
     QDialog& dialog() const { return *dialog_; }
     // The id of the card the user picked; 0 when none was.
-    std::uint32_t exec(const app::DialogOpenHook& onOpen = {});
+    std::uint32_t exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
     SearchDialog(const SearchDialogServices& services, std::unique_ptr<QDialog> dialog);

@@ -13,25 +13,25 @@ namespace {
 
 // The button ends the dialog with its choice as the result code.
 void endWith(QDialog& dialog, int buttonId, StartChoice choice) {
-    if (auto* button = app::control<QAbstractButton>(&dialog, buttonId)) {
+    if (auto* button = ui::control<QAbstractButton>(&dialog, buttonId)) {
         QObject::connect(button, &QAbstractButton::clicked, &dialog,
                          [&dialog, choice] { dialog.done(int(choice)); });
     }
 }
 
 void describe(QDialog& dialog, int buttonId, const QString& text) {
-    if (auto* button = app::control<QCommandLinkButton>(&dialog, buttonId)) {
+    if (auto* button = ui::control<QCommandLinkButton>(&dialog, buttonId)) {
         button->setDescription(text);
     }
 }
 
 }  // namespace
 
-std::unique_ptr<StartChoiceDialog> StartChoiceDialog::create(const app::ResourceLibrary& library,
+std::unique_ptr<StartChoiceDialog> StartChoiceDialog::create(const ui::ResourceLibrary& library,
                                                              QWidget* owner) {
     std::unique_ptr<QDialog> dialog = loadDialogWindow(library, kDialogId, owner);
-    if (!dialog || !app::control<QAbstractButton>(dialog.get(), kCreateButton) ||
-        !app::control<QAbstractButton>(dialog.get(), kOpenButton)) {
+    if (!dialog || !ui::control<QAbstractButton>(dialog.get(), kCreateButton) ||
+        !ui::control<QAbstractButton>(dialog.get(), kOpenButton)) {
         return nullptr;
     }
     describe(*dialog, kCreateButton, library.windowText(kCreateDescription));
@@ -48,8 +48,8 @@ StartChoiceDialog::StartChoiceDialog(std::unique_ptr<QDialog> dialog)
 
 StartChoiceDialog::~StartChoiceDialog() = default;
 
-StartChoice StartChoiceDialog::exec(const app::DialogOpenHook& onOpen) {
-    switch (app::execModal(*dialog_, onOpen)) {
+StartChoice StartChoiceDialog::exec(const ui::DialogOpenHook& onOpen) {
+    switch (ui::execModal(*dialog_, onOpen)) {
         case int(StartChoice::CreateWallet): return StartChoice::CreateWallet;
         case int(StartChoice::OpenWallet): return StartChoice::OpenWallet;
         default: return StartChoice::Leave;

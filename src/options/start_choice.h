@@ -8,7 +8,7 @@
 
 #include "ui/modal_dialog.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class ResourceLibrary;
 }
 
@@ -26,7 +26,7 @@ public:
     static constexpr int kOpenDescription = 57205;
 
     // The dialog, not yet shown; null when the layout is missing or lacks a button.
-    static std::unique_ptr<StartChoiceDialog> create(const app::ResourceLibrary& library,
+    static std::unique_ptr<StartChoiceDialog> create(const ui::ResourceLibrary& library,
                                                      QWidget* owner);
     ~StartChoiceDialog();
     StartChoiceDialog(const StartChoiceDialog&) = delete;
@@ -35,7 +35,7 @@ public:
     QDialog& dialog() const { return *dialog_; }
     // Runs the dialog: the button pressed; OK, Cancel, Escape and closing the window leave.
     // No wallet is open while it runs, so start-up passes no hook.
-    StartChoice exec(const app::DialogOpenHook& onOpen = {});
+    StartChoice exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
     explicit StartChoiceDialog(std::unique_ptr<QDialog> dialog);

@@ -42,8 +42,8 @@ void placeBelow(QFileDialog& dialog, QWidget& panel) {
 
 }  // namespace
 
-std::unique_ptr<DevicePanel> DevicePanel::attach(QFileDialog& dialog, const app::ResourceLibrary& library,
-                                                 const app::Messages& messages, const DevicePanelSources& sources) {
+std::unique_ptr<DevicePanel> DevicePanel::attach(QFileDialog& dialog, const ui::ResourceLibrary& library,
+                                                 const ui::Messages& messages, const DevicePanelSources& sources) {
     std::unique_ptr<QWidget> widget = library.loadDialog(kTemplate, &dialog);
     if (!widget) return nullptr;
     std::unique_ptr<DevicePanel> made(new DevicePanel(dialog, *widget, library, messages));
@@ -58,19 +58,19 @@ std::unique_ptr<DevicePanel> DevicePanel::attach(QFileDialog& dialog, const app:
     return made;
 }
 
-DevicePanel::DevicePanel(QFileDialog& dialog, QWidget& panel, const app::ResourceLibrary& library,
-                         const app::Messages& messages)
+DevicePanel::DevicePanel(QFileDialog& dialog, QWidget& panel, const ui::ResourceLibrary& library,
+                         const ui::Messages& messages)
     : dialog_(dialog),
       library_(library),
       messages_(messages),
-      list_(app::control<QComboBox>(&panel, kDeviceList)),
-      deviceButton_(app::control<QPushButton>(&panel, kDeviceButton)),
-      placeIcon_(app::control<QLabel>(&panel, kPlaceIcon)),
-      hint_(app::control<QLabel>(&panel, kHintLabel)),
-      syncButton_(app::control<QPushButton>(&panel, kSyncFolderButton)),
-      syncFolderEdit_(app::control<QLineEdit>(&panel, kSyncFolderEdit)),
-      where_(app::control<QLabel>(&panel, kWhereLabel)),
-      elsewhere_(app::control<QLabel>(&panel, kElsewhereLabel)) {}
+      list_(ui::control<QComboBox>(&panel, kDeviceList)),
+      deviceButton_(ui::control<QPushButton>(&panel, kDeviceButton)),
+      placeIcon_(ui::control<QLabel>(&panel, kPlaceIcon)),
+      hint_(ui::control<QLabel>(&panel, kHintLabel)),
+      syncButton_(ui::control<QPushButton>(&panel, kSyncFolderButton)),
+      syncFolderEdit_(ui::control<QLineEdit>(&panel, kSyncFolderEdit)),
+      where_(ui::control<QLabel>(&panel, kWhereLabel)),
+      elsewhere_(ui::control<QLabel>(&panel, kElsewhereLabel)) {}
 
 DevicePanel::~DevicePanel() = default;
 
@@ -155,7 +155,7 @@ void DevicePanel::goToSyncFolder() {
 // the panel names the place it went to, even where an earlier device's folder holds it too.
 void DevicePanel::goTo(const QString& folder, const QString& where) {
     if (!QFileInfo(folder).isDir()) {
-        app::showMissingFolder(dialog_, messages_, folder);
+        ui::showMissingFolder(dialog_, messages_, folder);
         return;
     }
     dialog_.setDirectory(folder);
@@ -168,12 +168,12 @@ void DevicePanel::goTo(const QString& folder, const QString& where) {
 void DevicePanel::folderShown() {
     const QString shown = dialog_.directory().absolutePath();
     for (const DeviceProfile& device : devices_) {
-        if (device.hasSyncedFolder() && app::liesInFolder(shown, device.syncedFolder)) {
+        if (device.hasSyncedFolder() && ui::liesInFolder(shown, device.syncedFolder)) {
             showWhere(inDeviceText(device));
             return;
         }
     }
-    showWhere(app::liesInFolder(shown, syncFolder_) ? library_.windowText(kInSyncFolderText) : QString());
+    showWhere(ui::liesInFolder(shown, syncFolder_) ? library_.windowText(kInSyncFolderText) : QString());
 }
 
 void DevicePanel::showWhere(const QString& text) {

@@ -23,7 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class Messages;
 class ResourceLibrary;
 }
@@ -58,7 +58,7 @@ public:
     static constexpr std::uint32_t kSmartphoneNoFolderText = 25028;
     static constexpr std::uint32_t kInSyncFolderText = 25029;
     // Said when a device's folder is not there.
-    static constexpr std::uint32_t kMissingFolderMessage = app::SaveFileDialog::kMissingFolderMessage;
+    static constexpr std::uint32_t kMissingFolderMessage = ui::SaveFileDialog::kMissingFolderMessage;
 
     // What the file name box holds after the panel took the dialog to a folder.
     static constexpr char kWalletPattern[] = "*.stw";
@@ -66,8 +66,8 @@ public:
     // Builds the panel into the bottom of dialog, which then owns its widgets, and gives the
     // dialog the panel's small icon. Null, and the dialog as it was, when the resource library
     // has no panel. library and messages must outlive the panel, which must not outlive dialog.
-    static std::unique_ptr<DevicePanel> attach(QFileDialog& dialog, const app::ResourceLibrary& library,
-                                               const app::Messages& messages, const DevicePanelSources& sources);
+    static std::unique_ptr<DevicePanel> attach(QFileDialog& dialog, const ui::ResourceLibrary& library,
+                                               const ui::Messages& messages, const DevicePanelSources& sources);
     ~DevicePanel();
     DevicePanel(const DevicePanel&) = delete;
     DevicePanel& operator=(const DevicePanel&) = delete;
@@ -77,8 +77,8 @@ public:
     void goToSyncFolder();
 
 private:
-    DevicePanel(QFileDialog& dialog, QWidget& panel, const app::ResourceLibrary& library,
-                const app::Messages& messages);
+    DevicePanel(QFileDialog& dialog, QWidget& panel, const ui::ResourceLibrary& library,
+                const ui::Messages& messages);
 
     bool hasEveryControl() const;
     void fillTexts();
@@ -95,8 +95,8 @@ private:
     QString inDeviceText(const DeviceProfile& device) const;
 
     QFileDialog& dialog_;
-    const app::ResourceLibrary& library_;
-    const app::Messages& messages_;
+    const ui::ResourceLibrary& library_;
+    const ui::Messages& messages_;
     QComboBox* list_;
     QPushButton* deviceButton_;
     QLabel* placeIcon_;

@@ -52,22 +52,22 @@ private:
 // The question before replacing a file is Qt's own.
 class SaveWalletFileDialog final : public WalletQtFileDialog {
 public:
-    SaveWalletFileDialog(const app::Messages& messages, QWidget* owner)
+    SaveWalletFileDialog(const ui::Messages& messages, QWidget* owner)
         : WalletQtFileDialog(owner), messages_(messages) {}
 
     void acceptName() override {
-        if (!app::refuseMissingFolder(*this, messages_)) WalletQtFileDialog::acceptName();
+        if (!ui::refuseMissingFolder(*this, messages_)) WalletQtFileDialog::acceptName();
     }
 
 private:
-    const app::Messages& messages_;
+    const ui::Messages& messages_;
 };
 
 // What both dialogs share: Qt's own dialog, wallet files only, ".stw" added to a bare name.
-void setUpForWallets(QFileDialog& dialog, const app::ResourceLibrary& library, int titleId) {
+void setUpForWallets(QFileDialog& dialog, const ui::ResourceLibrary& library, int titleId) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(library.captionText(titleId));
-    dialog.setNameFilter(app::fileDialogFilter(library, WalletFileDialog::kFilterDescription,
+    dialog.setNameFilter(ui::fileDialogFilter(library, WalletFileDialog::kFilterDescription,
                                                WalletFileDialog::kFilterPattern));
     dialog.setDefaultSuffix(library.windowText(WalletFileDialog::kDefaultSuffix));
     dialog.setViewMode(QFileDialog::Detail);
@@ -76,8 +76,8 @@ void setUpForWallets(QFileDialog& dialog, const app::ResourceLibrary& library, i
 
 }  // namespace
 
-std::unique_ptr<WalletFileDialog> WalletFileDialog::forOpening(const app::ResourceLibrary& library,
-                                                               const app::Messages& messages, QWidget* owner,
+std::unique_ptr<WalletFileDialog> WalletFileDialog::forOpening(const ui::ResourceLibrary& library,
+                                                               const ui::Messages& messages, QWidget* owner,
                                                                const DevicePanelSources& devices) {
     auto dialog = std::make_unique<WalletQtFileDialog>(owner);
     setUpForWallets(*dialog, library, kOpenTitle);
@@ -86,8 +86,8 @@ std::unique_ptr<WalletFileDialog> WalletFileDialog::forOpening(const app::Resour
     return std::unique_ptr<WalletFileDialog>(new WalletFileDialog(std::move(dialog), library, messages, devices));
 }
 
-std::unique_ptr<WalletFileDialog> WalletFileDialog::forSaving(const app::ResourceLibrary& library,
-                                                              const app::Messages& messages, QWidget* owner,
+std::unique_ptr<WalletFileDialog> WalletFileDialog::forSaving(const ui::ResourceLibrary& library,
+                                                              const ui::Messages& messages, QWidget* owner,
                                                               SaveWalletPurpose purpose,
                                                               const DevicePanelSources& devices) {
     auto dialog = std::make_unique<SaveWalletFileDialog>(messages, owner);
@@ -98,8 +98,8 @@ std::unique_ptr<WalletFileDialog> WalletFileDialog::forSaving(const app::Resourc
     return std::unique_ptr<WalletFileDialog>(new WalletFileDialog(std::move(dialog), library, messages, devices));
 }
 
-WalletFileDialog::WalletFileDialog(std::unique_ptr<QFileDialog> dialog, const app::ResourceLibrary& library,
-                                   const app::Messages& messages, const DevicePanelSources& devices)
+WalletFileDialog::WalletFileDialog(std::unique_ptr<QFileDialog> dialog, const ui::ResourceLibrary& library,
+                                   const ui::Messages& messages, const DevicePanelSources& devices)
     : dialog_(std::move(dialog)), panel_(DevicePanel::attach(*dialog_, library, messages, devices)) {}
 
 WalletFileDialog::~WalletFileDialog() = default;
@@ -111,8 +111,8 @@ std::optional<QString> WalletFileDialog::chosenPath() const {
     return QFileInfo(files.front()).absoluteFilePath();
 }
 
-std::optional<QString> WalletFileDialog::exec(app::FileDialogFolder& folder, const app::DialogOpenHook& onOpen) {
-    return app::execFileDialog(*dialog_, folder, onOpen);
+std::optional<QString> WalletFileDialog::exec(ui::FileDialogFolder& folder, const ui::DialogOpenHook& onOpen) {
+    return ui::execFileDialog(*dialog_, folder, onOpen);
 }
 
 }  // namespace stashfolio::sync

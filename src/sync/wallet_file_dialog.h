@@ -19,7 +19,7 @@
 #include "ui/file_dialog_folder.h"
 #include "ui/modal_dialog.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class Messages;
 class ResourceLibrary;
 }
@@ -39,11 +39,11 @@ public:
 
     // The dialogs with their device panels, made but not shown, so they can be looked at and
     // driven before or instead of exec(). library and messages must outlive them.
-    static std::unique_ptr<WalletFileDialog> forOpening(const app::ResourceLibrary& library,
-                                                        const app::Messages& messages, QWidget* owner,
+    static std::unique_ptr<WalletFileDialog> forOpening(const ui::ResourceLibrary& library,
+                                                        const ui::Messages& messages, QWidget* owner,
                                                         const DevicePanelSources& devices);
-    static std::unique_ptr<WalletFileDialog> forSaving(const app::ResourceLibrary& library,
-                                                       const app::Messages& messages, QWidget* owner,
+    static std::unique_ptr<WalletFileDialog> forSaving(const ui::ResourceLibrary& library,
+                                                       const ui::Messages& messages, QWidget* owner,
                                                        SaveWalletPurpose purpose, const DevicePanelSources& devices);
     ~WalletFileDialog();
     WalletFileDialog(const WalletFileDialog&) = delete;
@@ -58,11 +58,11 @@ public:
     // Runs the dialog modally from the folder's start: the absolute path chosen, which the
     // folder remembers, or none when it was cancelled. The program gives no open hook: a wallet
     // file dialog stays open when the wallet locks.
-    std::optional<QString> exec(app::FileDialogFolder& folder, const app::DialogOpenHook& onOpen = {});
+    std::optional<QString> exec(ui::FileDialogFolder& folder, const ui::DialogOpenHook& onOpen = {});
 
 private:
-    WalletFileDialog(std::unique_ptr<QFileDialog> dialog, const app::ResourceLibrary& library,
-                     const app::Messages& messages, const DevicePanelSources& devices);
+    WalletFileDialog(std::unique_ptr<QFileDialog> dialog, const ui::ResourceLibrary& library,
+                     const ui::Messages& messages, const DevicePanelSources& devices);
 
     std::unique_ptr<QFileDialog> dialog_;
     // Destroyed before the dialog, so that nothing of the dialog calls into a panel that is gone.

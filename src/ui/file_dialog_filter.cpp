@@ -5,7 +5,7 @@
 
 #include "ui/resource_library.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 QString fileDialogFilter(const QString& description, const QString& patterns) {
     static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
@@ -23,4 +23,4 @@ QString fileDialogFilter(const ResourceLibrary& library, std::uint32_t descripti
     return fileDialogFilter(library.windowText(descriptionId), library.windowText(patternsId));
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

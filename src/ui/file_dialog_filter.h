@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 class ResourceLibrary;
 
@@ -17,4 +17,4 @@ QString fileDialogFilter(const QString& description, const QString& patterns);
 QString fileDialogFilter(const ResourceLibrary& library, std::uint32_t descriptionId,
                          std::uint32_t patternsId);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

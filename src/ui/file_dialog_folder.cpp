@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 FileDialogFolder::FileDialogFolder(QString home) : home_(std::move(home)) {}
 
@@ -27,4 +27,4 @@ std::optional<QString> execFileDialog(QFileDialog& dialog, FileDialogFolder& fol
     return chosen;
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

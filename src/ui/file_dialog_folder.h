@@ -10,7 +10,7 @@
 
 class QFileDialog;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 class FileDialogFolder {
 public:
@@ -30,4 +30,4 @@ private:
 // of the file chosen, which the folder then remembers, or none when it was cancelled.
 std::optional<QString> execFileDialog(QFileDialog& dialog, FileDialogFolder& folder, const DialogOpenHook& onOpen);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -7,7 +7,7 @@
 
 #include "ui/resource_library.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
 QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
@@ -157,4 +157,4 @@ std::string MessageWalletHost::text(std::uint32_t id) {
     return library_.windowText(id).toStdString();
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

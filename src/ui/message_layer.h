@@ -14,7 +14,7 @@
 
 #include "store/wallet_host.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 class ResourceLibrary;
 
@@ -111,4 +111,4 @@ private:
     QPointer<QWidget> owner_;
 };
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 int execModal(QDialog& dialog, const DialogOpenHook& onOpen) {
     bool rejected = false;
@@ -16,4 +16,4 @@ int execModal(QDialog& dialog, const DialogOpenHook& onOpen) {
     return rejected ? QDialog::Rejected : result;
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

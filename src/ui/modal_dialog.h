@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // Called with the dialog just before it is shown; may be empty.
 using DialogOpenHook = std::function<void(QDialog&)>;
@@ -18,4 +18,4 @@ using DialogOpenHook = std::function<void(QDialog&)>;
 // rejected it before it could be shown; otherwise it is the code the dialog ended with.
 int execModal(QDialog& dialog, const DialogOpenHook& onOpen);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

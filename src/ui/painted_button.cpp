@@ -4,7 +4,7 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
 constexpr QRgb kInside = 0xC0C0C0;
@@ -62,4 +62,4 @@ QPixmap textImageFace(QSize size, const QString& text, const QFont& font, const 
     return inverted(face, current);
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -6,7 +6,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 class PaintedButton final : public QAbstractButton {
 public:
@@ -35,4 +35,4 @@ QPixmap imageFace(QSize size, const QPixmap& image, bool current, bool enabled);
 QPixmap textImageFace(QSize size, const QString& text, const QFont& font, const QPixmap& image, bool current,
                       bool enabled);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -6,7 +6,7 @@
 
 #include "store/wipe.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
 // More than any password box takes.
@@ -52,4 +52,4 @@ void passwordUtf8(QStringView text, std::string& out) {
     out.resize(std::size_t(end - out.data()));  // shrinking keeps the buffer
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

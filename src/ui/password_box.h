@@ -12,7 +12,7 @@
 class QLineEdit;
 class QObject;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // Reserves the box's buffer and drops its undo record after each change; the connections end
 // with context.
@@ -24,4 +24,4 @@ void wipePasswordBox(QLineEdit& box);
 // Text as UTF-8 into out, which is assumed to be wiped by its owner; no other copy is made.
 void passwordUtf8(QStringView text, std::string& out);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -6,7 +6,7 @@
 
 #include "store/wallet_key.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 PasswordSize measurePassword(QStringView text) {
     PasswordSize size;
@@ -40,4 +40,4 @@ void limitPasswordBox(QLineEdit& box, int maxCharacters) {
     box.setValidator(new PasswordLimit(maxCharacters, &box));
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

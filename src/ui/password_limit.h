@@ -10,7 +10,7 @@
 
 class QLineEdit;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // Counted over the text in place: a password is not copied to be measured.
 struct PasswordSize {
@@ -31,4 +31,4 @@ private:
 // Puts the rule on the box, with a maximum length that never cuts before the rule does.
 void limitPasswordBox(QLineEdit& box, int maxCharacters);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

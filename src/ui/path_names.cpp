@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 QString comparablePath(const QString& path) {
     if (path.isEmpty()) return {};
@@ -21,4 +21,4 @@ bool liesInFolder(const QString& path, const QString& folder) {
     return inner.startsWith(outer);
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

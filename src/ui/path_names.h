@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // The absolute, clean form of path; empty for an empty path.
 QString comparablePath(const QString& path);
@@ -15,4 +15,4 @@ bool samePath(const QString& a, const QString& b);
 // Whether path is folder or lies within it: "/media/stick" does not take in "/media/sticker".
 bool liesInFolder(const QString& path, const QString& folder);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 QStringList programDataCandidates(const QString& programFolder, const QString& part) {
     return {
@@ -20,4 +20,4 @@ QString programDataFile(const QString& programFolder, const QString& part) {
     return candidates.front();
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

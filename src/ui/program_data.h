@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // The places of one part of the data (a path relative to the data's root, such as
 // "guide/index.html") for a program in programFolder, in the order they are tried.
@@ -17,4 +17,4 @@ QStringList programDataCandidates(const QString& programFolder, const QString& p
 // report can name where the file was looked for.
 QString programDataFile(const QString& programFolder, const QString& part);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -14,7 +14,7 @@
 #include "ui/message_layer.h"
 #include "platform/resource_strings.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
 constexpr char kStringLookupSymbol[] = "stashfolio_res_string";
@@ -121,4 +121,4 @@ int reportMissingResourceLibrary(MessageLayer& messages) {
     return 0;
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

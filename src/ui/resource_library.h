@@ -1,6 +1,6 @@
 #pragma once
 // Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
-// The code of src/ui is in namespace stashfolio::app, which it shares with the shell.
+// The code of src/ui is in namespace stashfolio::ui.
 // The resource library, libstashfolioprores.so: the string table, the dialog layouts, the
 // menus and the pictures of the program, all known by numeric id. The program loads it once
 // at start-up and cannot run without it; the application object owns the one instance and
@@ -24,7 +24,7 @@
 
 class QLibrary;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 class MessageLayer;
 
@@ -90,4 +90,4 @@ QString missingResourceLibraryCaption();
 // Returns the exit code the program then ends with (0).
 int reportMissingResourceLibrary(MessageLayer& messages);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -9,7 +9,7 @@
 
 #include "ui/message_layer.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 SaveFileDialog::SaveFileDialog(const Messages& messages, QWidget* owner) : QFileDialog(owner), messages_(messages) {
     setOption(QFileDialog::DontUseNativeDialog);
@@ -37,4 +37,4 @@ bool refuseMissingFolder(QFileDialog& dialog, const Messages& messages) {
     return true;
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

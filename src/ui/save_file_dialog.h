@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 class Messages;
 
@@ -32,4 +32,4 @@ void showMissingFolder(QWidget& dialog, const Messages& messages, const QString&
 // user is told so over the dialog, which is to stay open.
 bool refuseMissingFolder(QFileDialog& dialog, const Messages& messages);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -3,7 +3,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
 // The next page that can be shown, step pages on (-1: back), round past either end; the page
@@ -35,4 +35,4 @@ QTabWidget* makeSheetPages(QWidget& sheet) {
     return pages;
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

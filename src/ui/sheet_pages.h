@@ -5,9 +5,9 @@
 
 #include <QTabWidget>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // A tab widget made in sheet, which owns it, with the page keys set on the whole sheet.
 QTabWidget* makeSheetPages(QWidget& sheet);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -9,7 +9,7 @@
 
 #include "ui/resource_library.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // The stand-in with that id gives way to a new Button at the same place, with the same size
 // limits and under the same id. Null when the page has no such stand-in or no layout.
@@ -30,4 +30,4 @@ Button* replaceStandIn(QWidget& page, int id) {
     return button;
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

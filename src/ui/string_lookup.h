@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // Empty when the table has no text of that id.
 using StringLookup = std::function<std::string(std::uint32_t id)>;
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

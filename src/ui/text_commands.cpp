@@ -11,10 +11,10 @@
 #include "ui/commands/command_ids.h"
 #include "ui/commands/command_tables.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
-namespace c = commands;
+namespace c = ui::commands;
 
 constexpr int kMaxUserNameChars = 127;
 
@@ -132,4 +132,4 @@ bool applyNotesCommand(QPlainTextEdit& edit, int command) {
     return true;
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

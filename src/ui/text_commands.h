@@ -8,7 +8,7 @@ class QLineEdit;
 class QLocale;
 class QPlainTextEdit;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // The texts the insert commands put in, in the user's locale (the default locale, which is the
 // system's unless the program sets another): the time and the short date, each followed by one
@@ -25,4 +25,4 @@ bool applyLineEditCommand(QLineEdit& edit, int command, bool takesInserts);
 // The same for the notes editor.
 bool applyNotesCommand(QPlainTextEdit& edit, int command);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

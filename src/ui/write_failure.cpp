@@ -4,7 +4,7 @@
 
 #include "store/wallet_file.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 std::uint32_t writeCauseText(store::FileError cause, bool refusedForDamage) {
     using store::FileError;
@@ -38,4 +38,4 @@ bool askToGoOnWithout(const Messages& messages, QWidget* owner, const store::Mes
            MessageAnswer::Yes;
 }
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -15,7 +15,7 @@ namespace stashfolio::store {
 class WalletFile;
 }
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 // What was not stored; each text is filled with the cause's sentence (%s).
 inline constexpr std::uint32_t kCardNotStoredText = 25100;
@@ -44,4 +44,4 @@ store::Message writeFailure(std::uint32_t textId, const store::WalletFile& walle
 // Asks whether to go on without what the question says was not stored; true for yes.
 bool askToGoOnWithout(const Messages& messages, QWidget* owner, const store::Message& question);
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -37,11 +37,11 @@ constexpr int kHiddenRuleCount = 3;
 constexpr int kPlacementCount = 10;
 const char kNoSoundYet[] = "<no sound selected>";
 
-using app::colourFace;
-using app::imageFace;
-using app::PaintedButton;
-using app::replaceStandIn;
-using app::textImageFace;
+using ui::colourFace;
+using ui::imageFace;
+using ui::PaintedButton;
+using ui::replaceStandIn;
+using ui::textImageFace;
 
 int clampedChoice(int value, int count, int otherwise) { return value >= 0 && value < count ? value : otherwise; }
 
@@ -97,41 +97,41 @@ std::unique_ptr<CardPropertiesSheet> CardPropertiesSheet::create(const CardPrope
     QWidget* two = p->picture.get();
     QWidget* three = p->sound.get();
     p->icon = replaceStandIn<FramedIconButton>(*one, kIconButton);
-    p->iconCommand = app::control<QPushButton>(one, kIconCommand);
+    p->iconCommand = ui::control<QPushButton>(one, kIconCommand);
     const int colourIds[] = {kBackColourButton, kTextColourButton, kNotesBackColourButton, kNotesTextColourButton};
     for (std::size_t i = 0; i < p->colours.size(); ++i) p->colours[i] = replaceStandIn<PaintedButton>(*one, colourIds[i]);
-    p->boldValues = app::control<QCheckBox>(one, kBoldValues);
-    p->boldLabels = app::control<QCheckBox>(one, kBoldLabels);
-    p->zoom = app::control<QComboBox>(one, kZoomList);
-    p->layout = app::control<QComboBox>(one, kLayoutList);
-    p->hiddenRule = app::control<QComboBox>(one, kHiddenRuleList);
-    p->hiddenRuleLabel = app::control<QWidget>(one, kHiddenRuleLabel);
+    p->boldValues = ui::control<QCheckBox>(one, kBoldValues);
+    p->boldLabels = ui::control<QCheckBox>(one, kBoldLabels);
+    p->zoom = ui::control<QComboBox>(one, kZoomList);
+    p->layout = ui::control<QComboBox>(one, kLayoutList);
+    p->hiddenRule = ui::control<QComboBox>(one, kHiddenRuleList);
+    p->hiddenRuleLabel = ui::control<QWidget>(one, kHiddenRuleLabel);
 
-    p->pictureName = app::control<QLabel>(two, kPictureName);
-    p->choosePicture = app::control<QPushButton>(two, kChoosePicture);
-    p->removePicture = app::control<QPushButton>(two, kRemovePicture);
+    p->pictureName = ui::control<QLabel>(two, kPictureName);
+    p->choosePicture = ui::control<QPushButton>(two, kChoosePicture);
+    p->removePicture = ui::control<QPushButton>(two, kRemovePicture);
     for (int i = 0; i < kPlacementCount; ++i) {
         const int id = i < 9 ? kFirstPlacementButton + i : kTiledButton;
         p->placements[static_cast<std::size_t>(i)] = replaceStandIn<PaintedButton>(*two, id);
     }
-    p->preview = app::control<QLabel>(two, kPreview);
-    p->cornerColour = app::control<QPushButton>(two, kCornerColourButton);
+    p->preview = ui::control<QLabel>(two, kPreview);
+    p->cornerColour = ui::control<QPushButton>(two, kCornerColourButton);
 
-    p->soundName = app::control<QLabel>(three, kSoundName);
-    p->chooseSound = app::control<QPushButton>(three, kChooseSound);
-    p->removeSound = app::control<QPushButton>(three, kRemoveSound);
+    p->soundName = ui::control<QLabel>(three, kSoundName);
+    p->chooseSound = ui::control<QPushButton>(three, kChooseSound);
+    p->removeSound = ui::control<QPushButton>(three, kRemoveSound);
     p->play = replaceStandIn<PaintedButton>(*three, kPlayButton);
     p->stop = replaceStandIn<PaintedButton>(*three, kStopButton);
-    p->playOnOpen = app::control<QCheckBox>(three, kPlayOnOpen);
+    p->playOnOpen = ui::control<QCheckBox>(three, kPlayOnOpen);
     if (!p->complete()) return nullptr;
 
     auto dialog = std::make_unique<QDialog>(owner);
-    QTabWidget* tabs = app::makeSheetPages(*dialog);
+    QTabWidget* tabs = ui::makeSheetPages(*dialog);
     auto* buttons = new QDialogButtonBox(dialog.get());
     QPushButton* ok = buttons->addButton(services.library.windowText(kOkText), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(services.library.windowText(kCancelText), QDialogButtonBox::RejectRole);
-    ok->setObjectName(app::controlName(1));
-    cancel->setObjectName(app::controlName(2));
+    ok->setObjectName(ui::controlName(1));
+    cancel->setObjectName(ui::controlName(2));
     ok->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
@@ -444,10 +444,10 @@ void CardPropertiesSheet::removeSound() {
     showSound(s_.library.windowText(kSoundRemovedText));
 }
 
-bool CardPropertiesSheet::exec(const app::DialogOpenHook& onOpen) {
+bool CardPropertiesSheet::exec(const ui::DialogOpenHook& onOpen) {
     onOpen_ = onOpen;
     ended_ = false;
-    const int code = app::execModal(*dialog_, onOpen);
+    const int code = ui::execModal(*dialog_, onOpen);
     copy_.sound.stop();
     onOpen_ = {};
     return code == QDialog::Accepted;

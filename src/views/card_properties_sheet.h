@@ -28,7 +28,7 @@ class QComboBox;
 class QPushButton;
 class QTabWidget;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class PaintedButton;
 class ResourceLibrary;
 }
@@ -46,13 +46,13 @@ namespace stashfolio::views {
 
 class CustomColours;
 class FramedIconButton;
-using app::PaintedButton;
+using ui::PaintedButton;
 
 struct CardPropertiesServices {
-    const app::ResourceLibrary& library;
+    const ui::ResourceLibrary& library;
     options::FontSet& fonts;
     media::Artwork& artwork;
-    app::FileDialogFolder& fileFolder;
+    ui::FileDialogFolder& fileFolder;
     CustomColours& colours;
     // Every command and page change (for the inactivity lock).
     std::function<void()> activity;
@@ -132,7 +132,7 @@ public:
     QDialog& dialog() const { return *dialog_; }
     QTabWidget& pages() const { return *tabs_; }
     // Runs the sheet: true when the user accepted it.
-    bool exec(const app::DialogOpenHook& onOpen = {});
+    bool exec(const ui::DialogOpenHook& onOpen = {});
     // The colour of the picture's top-left pixel as the preview last showed it.
     QColor cornerColour() const { return corner_; }
 
@@ -169,7 +169,7 @@ private:
     std::unique_ptr<Pages> p_;
     CardWorkingCopy copy_;
     QColor corner_;
-    app::DialogOpenHook onOpen_;
+    ui::DialogOpenHook onOpen_;
     bool ended_ = false;
 };
 

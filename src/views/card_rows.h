@@ -55,7 +55,7 @@ struct CardRow {
     bool operator==(const CardRow&) const = default;
 };
 
-using app::StringLookup;
+using ui::StringLookup;
 
 std::string fieldLabel(const CardFieldValue& field, const StringLookup& strings);
 

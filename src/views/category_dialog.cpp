@@ -38,7 +38,7 @@ QString categoryName(const QString& text) {
 // The layout's stand-in for the icon button gives way to the button that draws itself, at
 // the same place and under the same id. Null when the layout has no stand-in.
 FramedIconButton* replaceIconButton(QDialog& dialog) {
-    QWidget* standIn = app::control<QWidget>(&dialog, CategoryDialog::kIconButton);
+    QWidget* standIn = ui::control<QWidget>(&dialog, CategoryDialog::kIconButton);
     if (!standIn || !dialog.layout()) return nullptr;
     auto* button = new FramedIconButton(standIn->parentWidget());
     std::unique_ptr<QLayoutItem> replaced(dialog.layout()->replaceWidget(standIn, button));
@@ -47,7 +47,7 @@ FramedIconButton* replaceIconButton(QDialog& dialog) {
         return nullptr;
     }
     delete standIn;
-    button->setObjectName(app::controlName(CategoryDialog::kIconButton));
+    button->setObjectName(ui::controlName(CategoryDialog::kIconButton));
     return button;
 }
 
@@ -68,12 +68,12 @@ std::unique_ptr<CategoryDialog> CategoryDialog::create(const CategoryDialogServi
     std::unique_ptr<QDialog> dialog = options::loadDialogWindow(services.library, kDialogId, owner);
     if (!dialog) return nullptr;
     QDialog* d = dialog.get();
-    const Controls controls{app::control<QLineEdit>(d, kNameEdit), replaceIconButton(*d),
-                            app::control<QCheckBox>(d, kProtectedCheckBox),
-                            app::control<QComboBox>(d, kFormList),
-                            app::control<QPushButton>(d, kReadyMadeButton)};
-    auto* ok = app::control<QPushButton>(d, options::kOkButton);
-    auto* cancel = app::control<QPushButton>(d, options::kCancelButton);
+    const Controls controls{ui::control<QLineEdit>(d, kNameEdit), replaceIconButton(*d),
+                            ui::control<QCheckBox>(d, kProtectedCheckBox),
+                            ui::control<QComboBox>(d, kFormList),
+                            ui::control<QPushButton>(d, kReadyMadeButton)};
+    auto* ok = ui::control<QPushButton>(d, options::kOkButton);
+    auto* cancel = ui::control<QPushButton>(d, options::kCancelButton);
     if (!controls.name || !controls.icon || !controls.isProtected || !controls.forms ||
         !controls.readyMade || !ok || !cancel) {
         return nullptr;
@@ -117,7 +117,7 @@ CategoryDialog::~CategoryDialog() = default;
 void CategoryDialog::connectControls() {
     QDialog* d = dialog_.get();
     auto* chooseIconAction = new QAction(d);
-    chooseIconAction->setObjectName(app::controlName(kChooseIconCommand));
+    chooseIconAction->setObjectName(ui::controlName(kChooseIconCommand));
     d->addAction(chooseIconAction);
     QObject::connect(chooseIconAction, &QAction::triggered, d, [this] { chooseIcon(); });
     QObject::connect(c_.icon, &QAbstractButton::clicked, chooseIconAction, &QAction::trigger);
@@ -208,15 +208,15 @@ void CategoryDialog::okPressed() {
         dialog_->reject();
     } else {
         s_.messages.show(dialog_.get(), kEmptyNameMessage, kEmptyNameCaption,
-                         {app::MessageButtons::Ok, app::MessageIcon::Information});
+                         {ui::MessageButtons::Ok, ui::MessageIcon::Information});
     }
 }
 
-std::optional<CategoryValues> CategoryDialog::exec(const app::DialogOpenHook& onOpen) {
+std::optional<CategoryValues> CategoryDialog::exec(const ui::DialogOpenHook& onOpen) {
     onOpen_ = onOpen;
     accepted_.reset();
     ended_ = false;
-    const int code = app::execModal(*dialog_, onOpen);
+    const int code = ui::execModal(*dialog_, onOpen);
     onOpen_ = {};
     if (code != QDialog::Accepted) return std::nullopt;
     return accepted_;

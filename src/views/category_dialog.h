@@ -25,7 +25,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 class Messages;
 class ResourceLibrary;
 }
@@ -52,8 +52,8 @@ struct CategoryValues {
 enum class CategoryDialogMode { New, Properties };
 
 struct CategoryDialogServices {
-    const app::ResourceLibrary& library;
-    const app::Messages& messages;
+    const ui::ResourceLibrary& library;
+    const ui::Messages& messages;
     options::FontSet& fonts;
     const media::ImageList& smallIcons;  // the choosers' lists
     const media::ImageList& largeIcons;  // the icon button
@@ -96,7 +96,7 @@ public:
     // Runs the dialog: the values the user accepted, or none when it was cancelled (Cancel,
     // Escape, the lock, or OK with an empty name in new mode). onOpen is called as it opens,
     // again after every chooser or prompt it survived, and is handed to the choosers.
-    std::optional<CategoryValues> exec(const app::DialogOpenHook& onOpen = {});
+    std::optional<CategoryValues> exec(const ui::DialogOpenHook& onOpen = {});
 
 private:
     struct Controls {
@@ -131,7 +131,7 @@ private:
     const CategoryDialogMode mode_;
     std::uint32_t icon_;
     std::uint32_t form_;  // taken when the form list has no selection
-    app::DialogOpenHook onOpen_;  // exec's hook while it runs
+    ui::DialogOpenHook onOpen_;  // exec's hook while it runs
     std::optional<CategoryValues> accepted_;
     bool ended_ = false;  // the dialog finished during the current run
 };

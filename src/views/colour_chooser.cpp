@@ -15,7 +15,7 @@ const CustomColours::Table CustomColours::kFewColours{
     0xFFFFFF, 0xC0C0C0, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF,
 };
 
-QColor CustomColours::choose(QWidget* owner, QColor current, const app::DialogOpenHook& onOpen) {
+QColor CustomColours::choose(QWidget* owner, QColor current, const ui::DialogOpenHook& onOpen) {
     // Qt keeps one set of custom colours for every colour dialog; ours is put in before each
     // run and taken back after it.
     for (int i = 0; i < static_cast<int>(table_.size()); ++i) {
@@ -23,7 +23,7 @@ QColor CustomColours::choose(QWidget* owner, QColor current, const app::DialogOp
     }
     QColorDialog dialog(current, owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    const int result = app::execModal(dialog, onOpen);
+    const int result = ui::execModal(dialog, onOpen);
     for (int i = 0; i < static_cast<int>(table_.size()); ++i) {
         table_[static_cast<std::size_t>(i)] = bgrFromColor(QColorDialog::customColor(i));
     }

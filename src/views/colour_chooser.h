@@ -27,7 +27,7 @@ public:
     const Table& table() const { return table_; }
 
     // The colour chosen, or the given one when the dialog was cancelled or closed by the lock.
-    QColor choose(QWidget* owner, QColor current, const app::DialogOpenHook& onOpen);
+    QColor choose(QWidget* owner, QColor current, const ui::DialogOpenHook& onOpen);
 
 private:
     Table table_;

@@ -21,7 +21,7 @@
 namespace stashfolio::views {
 namespace {
 
-namespace c = app::commands;
+namespace c = ui::commands;
 
 constexpr int kFirstZoomFont = 8;
 constexpr int kHundredPercentFont = 9;
@@ -135,9 +135,9 @@ bool NotesEditor::clipboardHasText() {
 
 bool NotesEditor::textCommand(int command) {
     const QString suffix = notesSuffix(command);
-    if (suffix.isEmpty()) return app::applyNotesCommand(edit_, command);
+    if (suffix.isEmpty()) return ui::applyNotesCommand(edit_, command);
     // One replacement, so that one undo takes the whole insertion back.
-    edit_.insertPlainText(app::insertedText(command) + suffix);
+    edit_.insertPlainText(ui::insertedText(command) + suffix);
     return true;
 }
 

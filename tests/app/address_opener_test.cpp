@@ -80,7 +80,7 @@ TEST_F(AddressOpenerTest, CheckForUpdatesWithoutABrowserSaysSo) {
         bool clicked = false;
         QTimer::singleShot(0, [&] {
             QWidget* box = QApplication::activeModalWidget();
-            auto* updates = control<QPushButton>(box, options::AboutBox::kUpdatesButton);
+            auto* updates = ui::control<QPushButton>(box, options::AboutBox::kUpdatesButton);
             if (!updates) return;
             QTest::mouseClick(updates, Qt::LeftButton);
             clicked = true;
@@ -160,16 +160,16 @@ TEST_F(AddressOpenerTest, ANewFormsFileNoProgramTakesIsNamedByItsPath) {
 // Help > User guide with no program for HTML pages: the question offers the help pages on the
 // web, and a yes hands their address on (which this machine's opener refuses in turn).
 TEST_F(AddressOpenerTest, AUserGuideNoProgramTakesOffersTheOnlineHelp) {
-    for (const auto answer : {MessageAnswer::No, MessageAnswer::Yes}) {
-        SCOPED_TRACE(answer == MessageAnswer::Yes ? "yes" : "no");
+    for (const auto answer : {ui::MessageAnswer::No, ui::MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == ui::MessageAnswer::Yes ? "yes" : "no");
         messages.shown.clear();
         messages.answers = {answer};
         application->route(c::kUserGuide);
         waitForMessage();
         ASSERT_EQ(messages.shown[0].box.textId, kNoGuideProgram);
         EXPECT_TRUE(messages.shown[0].box.text.contains("on the web")) << messages.shown[0].box.text.toStdString();
-        EXPECT_EQ(messages.shown[0].box.style.buttons, MessageButtons::YesNo);
-        if (answer == MessageAnswer::Yes) {
+        EXPECT_EQ(messages.shown[0].box.style.buttons, ui::MessageButtons::YesNo);
+        if (answer == ui::MessageAnswer::Yes) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return !notTakenTexts().empty(); }, 5000));
             ASSERT_EQ(notTakenTexts().size(), 1u);
             EXPECT_TRUE(notTakenTexts()[0].contains("https://help.example.org/")) << notTakenTexts()[0].toStdString();

@@ -29,18 +29,18 @@
 namespace stashfolio::app {
 
 // Records every box, and lets a test act while a box is up (as the user or a timer might).
-class HookedMessageLayer final : public MessageLayer {
+class HookedMessageLayer final : public ui::MessageLayer {
 public:
-    explicit HookedMessageLayer(RecordingMessageLayer& recorder) : recorder_(recorder) {}
-    std::function<void(const MessageBoxRequest&)> whileShown;
+    explicit HookedMessageLayer(ui::RecordingMessageLayer& recorder) : recorder_(recorder) {}
+    std::function<void(const ui::MessageBoxRequest&)> whileShown;
 
-    MessageAnswer present(QWidget* owner, const MessageBoxRequest& box) override {
+    ui::MessageAnswer present(QWidget* owner, const ui::MessageBoxRequest& box) override {
         if (whileShown) whileShown(box);
         return recorder_.present(owner, box);
     }
 
 private:
-    RecordingMessageLayer& recorder_;
+    ui::RecordingMessageLayer& recorder_;
 };
 
 // The entry of the menu bar's menus that carries command, as the user would pick it; none
@@ -58,11 +58,11 @@ class ApplicationTest : public ::testing::Test {
 protected:
     testing::TempFolder config;
     testing::FakeClock clock;
-    RecordingMessageLayer messages;
+    ui::RecordingMessageLayer messages;
     HookedMessageLayer boxes{messages};
     int guidesShown = 0;
     // What the first-run guide answers: by default the offer of the automatic lock is declined.
-    std::function<bool(const ResourceLibrary&)> guideAnswer;
+    std::function<bool(const ui::ResourceLibrary&)> guideAnswer;
     bool shift = false;
     // What the password prompt answers; the wallet is unlocked with the right password.
     bool passwordGiven = false;
@@ -97,7 +97,7 @@ protected:
         environment.configHome = config.path().string();
         environment.home = config.path().string();
         ApplicationSeams made{boxes, {},
-                              [this](const ResourceLibrary& library) {
+                              [this](const ui::ResourceLibrary& library) {
                                   ++guidesShown;
                                   return guideAnswer && guideAnswer(library);
                               },

@@ -37,7 +37,7 @@ namespace {
 
 TEST_F(ApplicationTest, WithoutTheResourceLibraryItSaysSoAndEnds) {
     ApplicationSeams withoutLibrary = seams();
-    withoutLibrary.loadLibrary = [] { return std::unique_ptr<ResourceLibrary>(); };
+    withoutLibrary.loadLibrary = [] { return std::unique_ptr<ui::ResourceLibrary>(); };
     Application application(withoutLibrary);
     EXPECT_FALSE(application.start({}));
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -74,7 +74,7 @@ TEST_F(ApplicationTest, TheWalletOnTheCommandLineIsOpenedLocked) {
     {
         Application maker(seams());
         ASSERT_TRUE(maker.start({}));
-        messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};  // protected default categories
+        messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::Yes};  // protected default categories
         ASSERT_EQ(maker.wallet().open(config.file("home.stw"), "secret"), store::OpenResult::Created);
         forms::FormCatalog forms;
         store::WalletRecords records(maker.wallet(), forms);
@@ -142,7 +142,7 @@ TEST_F(ApplicationTest, ANewUserMakesAWalletAndComesBackToIt) {
         startAnswer = options::StartChoice::CreateWallet;
         chosenPath = QString::fromStdString(path);
         newPassword = kPassword;
-        messages.answers = {MessageAnswer::No};  // no default categories
+        messages.answers = {ui::MessageAnswer::No};  // no default categories
         Application first(seams());
         ASSERT_TRUE(first.start({}));
         QApplication::processEvents();
@@ -172,16 +172,16 @@ TEST_F(ApplicationTest, ANewUserMakesAWalletAndComesBackToIt) {
     EXPECT_EQ(again.wallet().path(), path);
     EXPECT_FALSE(again.wallet().isLocked());
 
-    again.route(commands::kLock);
+    again.route(ui::commands::kLock);
     QApplication::processEvents();
     EXPECT_TRUE(again.wallet().isLocked());
-    again.route(commands::kLockToggle);
+    again.route(ui::commands::kLockToggle);
     QApplication::processEvents();
     EXPECT_EQ(passwordPrompts, 2);
     EXPECT_FALSE(again.wallet().isLocked());
 
     clock.advanceSeconds(4 * 60);
-    again.route(commands::kNotesTextSize2);  // a command counts as activity
+    again.route(ui::commands::kNotesTextSize2);  // a command counts as activity
     clock.advanceSeconds(4 * 60 + 59);
     again.inactivityLock().tick();
     EXPECT_FALSE(again.wallet().isLocked());
@@ -193,17 +193,17 @@ TEST_F(ApplicationTest, ANewUserMakesAWalletAndComesBackToIt) {
 
 // The first-run guide, driven through its own buttons and check box as a new user goes
 // through it; true when the offer of the automatic lock was taken.
-bool goThroughTheGuide(const ResourceLibrary& library, bool tickTheOffer) {
+bool goThroughTheGuide(const ui::ResourceLibrary& library, bool tickTheOffer) {
     auto guide = options::FirstRunGuide::create(library, nullptr);
     if (!guide) return false;
     QDialog& dialog = guide->dialog();
     QTimer::singleShot(0, &dialog, [&] {
         for (int page = 1; page < options::FirstRunGuide::kPageCount; ++page) {
-            QTest::mouseClick(control<QPushButton>(&dialog, options::FirstRunGuide::kNextButton), Qt::LeftButton);
+            QTest::mouseClick(ui::control<QPushButton>(&dialog, options::FirstRunGuide::kNextButton), Qt::LeftButton);
         }
-        auto* offer = control<QCheckBox>(&dialog, options::FirstRunGuide::kAutomaticLockBox);
+        auto* offer = ui::control<QCheckBox>(&dialog, options::FirstRunGuide::kAutomaticLockBox);
         if (offer && tickTheOffer) QTest::mouseClick(offer, Qt::LeftButton);
-        QTest::mouseClick(control<QPushButton>(&dialog, options::FirstRunGuide::kOkButton), Qt::LeftButton);
+        QTest::mouseClick(ui::control<QPushButton>(&dialog, options::FirstRunGuide::kOkButton), Qt::LeftButton);
     });
     guide->exec();
     return guide->automaticLockChosen();
@@ -216,13 +216,13 @@ protected:
     std::unique_ptr<Application> application;
 
     store::SecuritySettings firstRunMakingAWallet(bool tickTheOffer) {
-        guideAnswer = [tickTheOffer](const ResourceLibrary& library) {
+        guideAnswer = [tickTheOffer](const ui::ResourceLibrary& library) {
             return goThroughTheGuide(library, tickTheOffer);
         };
         startAnswer = options::StartChoice::CreateWallet;
         chosenPath = QString::fromStdString(config.file("first.stw"));
         newPassword = kPassword;
-        messages.answers = {MessageAnswer::No, MessageAnswer::No};  // no default categories
+        messages.answers = {ui::MessageAnswer::No, ui::MessageAnswer::No};  // no default categories
         application = std::make_unique<Application>(seams());
         store::SecuritySettings security{};
         EXPECT_TRUE(application->start({}));
@@ -263,7 +263,7 @@ TEST_F(FirstRunLockTest, TheTakenOfferMakesTheNextWalletLockItselfAfterItsMinute
 
     // Only the wallet that came next: one made after it keeps the default.
     chosenPath = QString::fromStdString(config.file("second.stw"));
-    application->route(commands::kNewWallet);
+    application->route(ui::commands::kNewWallet);
     QApplication::processEvents();
     ASSERT_EQ(application->wallet().path(), config.file("second.stw"));
     store::SecuritySettings second{};
@@ -283,7 +283,7 @@ TEST_F(ApplicationTest, WithCachingOnTheRecentWalletOpensWithItsSealedPassword) 
         startAnswer = options::StartChoice::CreateWallet;
         chosenPath = QString::fromStdString(path);
         newPassword = kPassword;
-        messages.answers = {MessageAnswer::No};
+        messages.answers = {ui::MessageAnswer::No};
         Application first(seams());
         ASSERT_TRUE(first.start({}));
         QApplication::processEvents();
@@ -313,7 +313,7 @@ TEST_F(ApplicationTest, DamageThatHidesRecordsIsSaidOncePerOpenWithTheRebuildOff
     {
         Application maker(seams());
         ASSERT_TRUE(maker.start({}));
-        messages.answers = {MessageAnswer::No};  // no default categories
+        messages.answers = {ui::MessageAnswer::No};  // no default categories
         ASSERT_EQ(maker.wallet().open(path, kPassword), store::OpenResult::Created);
         forms::FormCatalog forms;
         store::WalletRecords records(maker.wallet(), forms);
@@ -344,13 +344,13 @@ TEST_F(ApplicationTest, DamageThatHidesRecordsIsSaidOncePerOpenWithTheRebuildOff
     ASSERT_TRUE(application.start(QString::fromStdString(path)));
     settle();
     ASSERT_EQ(damageBoxes(), 1);
-    const MessageBoxRequest& box = messages.shown.front().box;
+    const ui::MessageBoxRequest& box = messages.shown.front().box;
     EXPECT_EQ(box.text.toStdString(),
               std::to_string(hidden) + " bytes of this wallet after offset " + std::to_string(work) +
                   " could not be read, so the cards there are hidden. Rebuild the wallet now? The rebuild writes a "
                   "repaired copy beside the wallet, which you can then open; the wallet itself stays as it is.");
     EXPECT_EQ(box.caption, "Stashfolio Pro");
-    EXPECT_EQ(box.style, (MessageStyle{MessageButtons::YesNo, MessageIcon::Warning}));
+    EXPECT_EQ(box.style, (ui::MessageStyle{ui::MessageButtons::YesNo, ui::MessageIcon::Warning}));
     EXPECT_EQ(messages.shown.front().owner, application.frame());
     QTreeView* tree = application.frame()->tree();
     const QModelIndex root = tree->model()->index(0, 0);
@@ -365,8 +365,8 @@ TEST_F(ApplicationTest, DamageThatHidesRecordsIsSaidOncePerOpenWithTheRebuildOff
     // Opened anew, the wallet says it again; yes writes the repaired copy, which holds the
     // hidden card (its category's broken record is lost).
     chosenPath = QString::fromStdString(path);
-    messages.answers = {MessageAnswer::Yes};
-    application.route(commands::kOpenWallet);
+    messages.answers = {ui::MessageAnswer::Yes};
+    application.route(ui::commands::kOpenWallet);
     settle();
     EXPECT_EQ(damageBoxes(), 2);
     EXPECT_EQ(messages.shown.back().box.textId, 590u);
@@ -401,13 +401,13 @@ TEST_F(ApplicationTest, TheDeviceManagerEntryFollowsTheDesktop) {
     QMenu* menu = nullptr;
     for (QMenu* candidate : application.frame()->menuBar()->findChildren<QMenu*>()) {
         for (QAction* action : candidate->actions()) {
-            if (action->data().toInt() == commands::kDeviceManager) std::tie(menu, entry) = std::pair(candidate, action);
+            if (action->data().toInt() == ui::commands::kDeviceManager) std::tie(menu, entry) = std::pair(candidate, action);
         }
     }
     ASSERT_NE(entry, nullptr);
     emit menu->aboutToShow();
     EXPECT_FALSE(entry->isEnabled());
-    application.route(commands::kDeviceManager);
+    application.route(ui::commands::kDeviceManager);
     EXPECT_TRUE(devices.managerFolders.empty());
 
     devices.deviceManager = "/opt/Device Tools/manager";

@@ -15,6 +15,8 @@
 
 namespace stashfolio::app::commands {
 namespace {
+// The command ids and tables belong to the ui layer; the availability rules tested here to the shell.
+using namespace ::stashfolio::ui::commands;
 
 // ---- Availability ----
 

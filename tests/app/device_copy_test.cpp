@@ -28,7 +28,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace c = commands;
+namespace c = ui::commands;
 
 // A memory file system mounted at a fresh folder of /media while it lives.
 class MountedStick {

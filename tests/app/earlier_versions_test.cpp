@@ -44,7 +44,7 @@ protected:
         startAnswer = options::StartChoice::CreateWallet;
         chosenPath = QString::fromStdString(walletPath);
         newPassword = kPassword;
-        messages.answers = {MessageAnswer::No};  // no default categories
+        messages.answers = {ui::MessageAnswer::No};  // no default categories
     }
 
     bool shown(std::uint32_t textId) const {
@@ -71,7 +71,7 @@ TEST_F(EarlierVersionsTest, TheFileMenuListsTheVersionsAndRestoresTheChosenOne) 
     ASSERT_TRUE(records.renameCard(id, "Visa gold"));
     messages.shown.clear();
 
-    QAction* entry = menuBarEntry(*application.frame()->menuBar(), commands::kRestoreVersion);
+    QAction* entry = menuBarEntry(*application.frame()->menuBar(), ui::commands::kRestoreVersion);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), QStringLiteral("&Restore an earlier version…"));
     EXPECT_TRUE(entry->isEnabled());
@@ -125,7 +125,7 @@ TEST_F(EarlierVersionsTest, OpeningAWalletOffersBackTheCardsASyncToolOverwrote) 
         wallet.close();
         fs::rename(walletPath + ".synced", walletPath);
     }
-    messages.answers = {MessageAnswer::Yes};
+    messages.answers = {ui::MessageAnswer::Yes};
     Application application(seams());
     ASSERT_TRUE(application.start(QString::fromStdString(walletPath)));
     settle();

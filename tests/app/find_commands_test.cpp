@@ -43,7 +43,7 @@ Window* activeModal() {
 
 template <typename W>
 W& controlOf(QDialog& dialog, int id) {
-    W* widget = control<W>(&dialog, id);
+    W* widget = ui::control<W>(&dialog, id);
     if (!widget) throw std::runtime_error("no control " + std::to_string(id));
     return *widget;
 }
@@ -231,7 +231,7 @@ TEST_F(FindCommandsTest, TheInactivityLockClosesTheFindDialogWithNoCard) {
     select(current);
     bool closedByTheLock = false;
     whenSearchDialogIsUp([&](QDialog& dialog) {
-        QTest::keyClicks(control<QLineEdit>(&dialog, SearchDialog::kTextBox), "savings");
+        QTest::keyClicks(ui::control<QLineEdit>(&dialog, SearchDialog::kTextBox), "savings");
         clock.advanceSeconds(61);
         application->inactivityLock().tick();
         closedByTheLock = !dialog.isVisible();
@@ -286,7 +286,7 @@ TEST_F(FindCommandsTest, ExportWritesThePrivateFileChosenInTheSaveDialog) {
         QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
     };
     whenModalIsUp<QFileDialog>(activeModal<QFileDialog>, chooseTarget);
-    messages.answers = {MessageAnswer::No};  // do not open it in the editor
+    messages.answers = {ui::MessageAnswer::No};  // do not open it in the editor
     messages.shown.clear();
     activate();
     application->route(c::kExport);
@@ -309,7 +309,7 @@ TEST_F(FindCommandsTest, ExportWritesThePrivateFileChosenInTheSaveDialog) {
         });
         chooseTarget(dialog);
     });
-    messages.answers = {MessageAnswer::No};
+    messages.answers = {ui::MessageAnswer::No};
     activate();
     application->route(c::kExport);
     std::ifstream again(target.toStdString(), std::ios::binary);

@@ -22,10 +22,10 @@
 namespace stashfolio::app {
 namespace {
 
-namespace cmd = commands;
-using cmd::MenuDefinition;
-using cmd::MenuEntry;
-using cmd::MenuEntryKind;
+namespace cmd = ui::commands;
+using commands::MenuDefinition;
+using commands::MenuEntry;
+using commands::MenuEntryKind;
 
 constexpr int kMenuBar = 101;
 constexpr std::array kPopupMenus = {177, 181, 183, 184};
@@ -48,7 +48,7 @@ MenuDefinition loadMenu(int id) {
     return read->menu;
 }
 
-std::vector<cmd::Accelerator> loadAccelerators() {
+std::vector<commands::Accelerator> loadAccelerators() {
     const auto read = readAcceleratorResource(kAcceleratorTable);
     if (!read) {
         ADD_FAILURE() << "accelerator table is missing";

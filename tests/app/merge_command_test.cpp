@@ -94,14 +94,14 @@ TEST_F(MergeCommandTest, TheFileMenuEntryMergesAConflictCopyAndRemovesItWhenTheU
     chosenPath = QString::fromStdString(copyPath);
     passwordGiven = true;
     messages.shown.clear();
-    messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    messages.answers = {ui::MessageAnswer::Ok, ui::MessageAnswer::Yes};
     chooseMerge();
 
     EXPECT_EQ(shownIds(), (std::vector<std::uint32_t>{MergeCommands::kMerged, MergeCommands::kRemoveCopyQuestion}));
     const QString summary = messages.shown.at(0).box.text;
     EXPECT_TRUE(summary.contains("Added card: Banking / Pension")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("Added card: Vault / Gold")) << summary.toStdString();
-    EXPECT_EQ(messages.shown.at(1).box.style.buttons, MessageButtons::YesNoDefaultNo);
+    EXPECT_EQ(messages.shown.at(1).box.style.buttons, ui::MessageButtons::YesNoDefaultNo);
     EXPECT_FALSE(std::filesystem::exists(copyPath));
     EXPECT_EQ(numberOf(u"Pension"), "55-66");
     EXPECT_EQ(numberOf(u"Gold"), "77-88");
@@ -113,7 +113,7 @@ TEST_F(MergeCommandTest, OpeningAWalletWithAConflictCopyOffersToMergeIt) {
     chosenPath = QString::fromStdString(walletPath);
     passwordGiven = true;
     messages.shown.clear();
-    messages.answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No};
+    messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::Ok, ui::MessageAnswer::No};
     application->route(c::kOpenWallet);
     settle();
 
@@ -136,7 +136,7 @@ TEST_F(MergeCommandTest, OpeningAWalletWithAConflictCopyOffersToMergeIt) {
         addCard(records, plain, u"Loan", "12-12");
     }
     messages.shown.clear();
-    messages.answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No, MessageAnswer::Ok, MessageAnswer::No};
+    messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::Ok, ui::MessageAnswer::No, ui::MessageAnswer::Ok, ui::MessageAnswer::No};
     application->route(c::kOpenWallet);
     settle();
     ASSERT_EQ(shownIds(), (std::vector<std::uint32_t>{MergeCommands::kConflictCopiesQuestion,
@@ -152,7 +152,7 @@ TEST_F(MergeCommandTest, TheOthersOwnPasswordIsAskedWhenTheWalletsDoesNotOpenIt)
     passwordGiven = true;
     messages.shown.clear();
     passwordPrompts = 0;
-    messages.answers = {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::No};
+    messages.answers = {ui::MessageAnswer::Ok, ui::MessageAnswer::Ok, ui::MessageAnswer::No};
     chooseMerge();
     EXPECT_EQ(passwordPrompts, 2);  // the locked wallet's, then the copy's
     EXPECT_EQ(shownIds(), (std::vector<std::uint32_t>{MergeCommands::kOtherPassword, MergeCommands::kMerged,

@@ -26,7 +26,7 @@ TEST_F(ApplicationTest, TheToolsMenuMakesANewFormsFileFromTheTemplateAndOpensIt)
     startAnswer = options::StartChoice::CreateWallet;
     chosenPath = QString::fromStdString(config.file("home.stw"));
     newPassword = kPassword;
-    messages.answers = {MessageAnswer::No};  // no default categories
+    messages.answers = {ui::MessageAnswer::No};  // no default categories
     ApplicationSeams withData = seams();
     withData.programFolder = QStringLiteral(STASHFOLIO_BUILD_DIR);
     Application application(withData);
@@ -34,7 +34,7 @@ TEST_F(ApplicationTest, TheToolsMenuMakesANewFormsFileFromTheTemplateAndOpensIt)
     settle();
     ASSERT_TRUE(application.wallet().isOpen());
     messages.shown.clear();
-    QAction* entry = menuBarEntry(*application.frame()->menuBar(), commands::kInstallForms);
+    QAction* entry = menuBarEntry(*application.frame()->menuBar(), ui::commands::kInstallForms);
     ASSERT_NE(entry, nullptr);
 
     QWidget* dialogOwner = nullptr;

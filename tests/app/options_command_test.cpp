@@ -41,14 +41,14 @@ QDialog* optionsSheet() {
 }
 
 void click(QDialog& sheet, int id) {
-    auto* button = control<QAbstractButton>(&sheet, id);
+    auto* button = ui::control<QAbstractButton>(&sheet, id);
     ASSERT_NE(button, nullptr) << id;
     const bool indicator = qobject_cast<QCheckBox*>(button) != nullptr;
     QTest::mouseClick(button, Qt::LeftButton, {}, indicator ? QPoint(6, button->height() / 2) : button->rect().center());
 }
 
 void retype(QDialog& sheet, int id, const QString& text) {
-    auto* edit = control<QLineEdit>(&sheet, id);
+    auto* edit = ui::control<QLineEdit>(&sheet, id);
     ASSERT_NE(edit, nullptr) << id;
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -320,7 +320,7 @@ TEST_F(OptionsCommandTest, TheChosenFormsFileIsReadAfterTheSheet) {
         ASSERT_TRUE(withOptions([](QDialog& sheet) {
             auto* bar = sheet.findChild<QTabBar*>();
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
-            auto* box = control<QCheckBox>(&sheet, OptionsSheet::kUseCustomForms);
+            auto* box = ui::control<QCheckBox>(&sheet, OptionsSheet::kUseCustomForms);
             if (!box->isChecked()) click(sheet, OptionsSheet::kUseCustomForms);
             click(sheet, 1);
         }));
@@ -354,7 +354,7 @@ TEST_F(UnwritableOptionsTest, AHeaderThatCannotBeWrittenIsReported) {
     }));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].box.textId, kSettingsNotWritten);
-    EXPECT_EQ(messages.shown[0].box.style.icon, MessageIcon::Error);
+    EXPECT_EQ(messages.shown[0].box.style.icon, ui::MessageIcon::Error);
     *unwritable.failWrites = false;
     EXPECT_EQ(storedSecurity()[sec::kAutoLockOn], 0u);
     clock.advanceSeconds(30 * 60);

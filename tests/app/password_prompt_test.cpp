@@ -51,9 +51,9 @@ protected:
     store::WalletFile wallet{store::WalletServices{files, clock, host}};
     platform::MemoryRegistry registry;
     SettingsStore settings{registry, clock, [](std::uint32_t) { return std::string(); }};
-    std::unique_ptr<ResourceLibrary> library;
-    RecordingMessageLayer boxes;
-    std::unique_ptr<Messages> messages;
+    std::unique_ptr<ui::ResourceLibrary> library;
+    ui::RecordingMessageLayer boxes;
+    std::unique_ptr<ui::Messages> messages;
     std::vector<std::pair<std::string, std::string>> remembered;
     int forgotten = 0;
     std::vector<QDialog*> opened;
@@ -62,9 +62,9 @@ protected:
     std::unique_ptr<PasswordPromptServices> services;
 
     void SetUp() override {
-        library = ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<Messages>(*library, boxes);
+        messages = std::make_unique<ui::Messages>(*library, boxes);
         ASSERT_TRUE(settings.createKey());
         services = std::make_unique<PasswordPromptServices>(PasswordPromptServices{
             *library, *messages, settings, clock, QIcon(),
@@ -108,12 +108,12 @@ protected:
         return dialog;
     }
 
-    static QLineEdit* box(const Dialog& d) { return control<QLineEdit>(&d.dialog(), Dialog::kPasswordBox); }
+    static QLineEdit* box(const Dialog& d) { return ui::control<QLineEdit>(&d.dialog(), Dialog::kPasswordBox); }
     static QString countdown(const Dialog& d) {
-        return control<QLabel>(&d.dialog(), Dialog::kCountdownText)->text();
+        return ui::control<QLabel>(&d.dialog(), Dialog::kCountdownText)->text();
     }
     static void click(const Dialog& d, int id) {
-        QTest::mouseClick(control<QPushButton>(&d.dialog(), id), Qt::LeftButton);
+        QTest::mouseClick(ui::control<QPushButton>(&d.dialog(), id), Qt::LeftButton);
     }
     // Puts text into the box as a paste that nobody checks would: the change handler, which
     // would take a right password at once, does not see it.
@@ -305,10 +305,10 @@ TEST_F(PasswordPromptTest, HiddenCodesSwitchCachingAndKeepThePromptOpen) {
         EXPECT_TRUE(box(*d)->text().isEmpty());
         EXPECT_EQ(d->wrongPasswords(), 0);
         ASSERT_EQ(boxes.shown.size(), 1u);
-        const MessageBoxRequest& shown = boxes.shown.front().box;
+        const ui::MessageBoxRequest& shown = boxes.shown.front().box;
         EXPECT_EQ(shown.text, c.message);
         EXPECT_EQ(shown.caption, "Stashfolio Security Information");
-        EXPECT_EQ(shown.style.icon, MessageIcon::Information);
+        EXPECT_EQ(shown.style.icon, ui::MessageIcon::Information);
         EXPECT_EQ(boxes.shown.front().owner, &d->dialog());
     }
 }
@@ -342,7 +342,7 @@ TEST_F(PasswordPromptTest, AWrongPasswordBelowTheLimitKeepsThePromptAndItsText) 
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown.front().box.textId, 304u);
     EXPECT_EQ(boxes.shown.front().box.captionId, 500u);
-    EXPECT_EQ(boxes.shown.front().box.style.icon, MessageIcon::Warning);
+    EXPECT_EQ(boxes.shown.front().box.style.icon, ui::MessageIcon::Warning);
     EXPECT_EQ(security()[sec::kLockedOut], 0u);
     EXPECT_TRUE(wallet.isLocked());
 }
@@ -377,10 +377,10 @@ TEST_F(PasswordPromptTest, WrongPasswordsCountPerPromptTowardsTheLockout) {
         EXPECT_EQ(security()[sec::kLockedOut], c.lockedOut ? 1u : 0u);
         EXPECT_EQ(lastEnded, c.lockedOut);
         ASSERT_FALSE(boxes.shown.empty());
-        const MessageBoxRequest& last = boxes.shown.back().box;
+        const ui::MessageBoxRequest& last = boxes.shown.back().box;
         EXPECT_EQ(last.textId, c.lockedOut ? 516u : 304u);
         EXPECT_EQ(last.captionId, c.lockedOut ? 511u : 500u);
-        EXPECT_EQ(last.style.icon, MessageIcon::Warning);
+        EXPECT_EQ(last.style.icon, ui::MessageIcon::Warning);
     }
 }
 
@@ -416,7 +416,7 @@ protected:
     void whenShown(const char* text) {
         onShown = [text](QDialog& dialog) {
             if (text) {
-                QTest::keyClicks(control<QLineEdit>(&dialog, Dialog::kPasswordBox), text);
+                QTest::keyClicks(ui::control<QLineEdit>(&dialog, Dialog::kPasswordBox), text);
             } else {
                 dialog.reject();
             }
@@ -463,10 +463,10 @@ protected:
         if (confirmed) return std::nullopt;
         EXPECT_EQ(boxes.shown.size(), 1u);
         if (boxes.shown.size() != 1) return 0;
-        const MessageBoxRequest& box = boxes.shown.front().box;
+        const ui::MessageBoxRequest& box = boxes.shown.front().box;
         EXPECT_EQ(box.textId, 515u);
         EXPECT_EQ(box.captionId, 511u);
-        EXPECT_EQ(box.style.icon, MessageIcon::Information);
+        EXPECT_EQ(box.style.icon, ui::MessageIcon::Information);
         if (box.args.size() != 1 || !std::holds_alternative<std::uint32_t>(box.args[0])) return 0;
         const std::uint32_t minutes = std::get<std::uint32_t>(box.args[0]);
         EXPECT_TRUE(box.text.contains(QStringLiteral(" %1 ").arg(minutes))) << box.text.toStdString();

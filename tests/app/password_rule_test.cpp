@@ -58,14 +58,14 @@ protected:
     testing::RecordingHost host;
     platform::MemoryRegistry registry;
     SettingsStore settings{registry, clock, [](std::uint32_t) { return std::string(); }};
-    std::unique_ptr<ResourceLibrary> library;
-    RecordingMessageLayer boxes;
-    std::unique_ptr<Messages> messages;
+    std::unique_ptr<ui::ResourceLibrary> library;
+    ui::RecordingMessageLayer boxes;
+    std::unique_ptr<ui::Messages> messages;
 
     void SetUp() override {
-        library = ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<Messages>(*library, boxes);
+        messages = std::make_unique<ui::Messages>(*library, boxes);
         ASSERT_TRUE(settings.createKey());
     }
 
@@ -98,7 +98,7 @@ protected:
         auto dialog = PasswordDialog::create(services, nullptr, wallet, security);
         if (!dialog) return false;
         dialog->dialog().show();
-        typeCharacters(control<QLineEdit>(&dialog->dialog(), PasswordDialog::kPasswordBox), password);
+        typeCharacters(ui::control<QLineEdit>(&dialog->dialog(), PasswordDialog::kPasswordBox), password);
         const bool accepted = dialog->dialog().result() == QDialog::Accepted && !dialog->dialog().isVisible();
         return accepted && !wallet.isLocked();
     }
@@ -109,9 +109,9 @@ protected:
         auto dialog = options::NewPasswordDialog::create(*library, *messages, fonts, nullptr);
         if (!dialog) return std::nullopt;
         testing::DialogDriver driver([&password](QDialog& d) {
-            typeCharacters(control<QLineEdit>(&d, options::NewPasswordDialog::kPasswordEdit), password);
-            typeCharacters(control<QLineEdit>(&d, options::NewPasswordDialog::kConfirmEdit), password);
-            QTest::mouseClick(control<QPushButton>(&d, 1), Qt::LeftButton);
+            typeCharacters(ui::control<QLineEdit>(&d, options::NewPasswordDialog::kPasswordEdit), password);
+            typeCharacters(ui::control<QLineEdit>(&d, options::NewPasswordDialog::kConfirmEdit), password);
+            QTest::mouseClick(ui::control<QPushButton>(&d, 1), Qt::LeftButton);
         });
         return dialog->exec(driver.hook());
     }
@@ -158,7 +158,7 @@ TEST_F(PasswordRuleTest, ThePromptsBoxStopsAtSixtyThreeBytes) {
     auto dialog = PasswordDialog::create(services, nullptr, wallet, security);
     ASSERT_NE(dialog, nullptr);
     dialog->dialog().show();
-    QLineEdit* box = control<QLineEdit>(&dialog->dialog(), PasswordDialog::kPasswordBox);
+    QLineEdit* box = ui::control<QLineEdit>(&dialog->dialog(), PasswordDialog::kPasswordBox);
     typeCharacters(box, QString("€").repeated(20) + "ab");  // 62 bytes
     typeCharacters(box, QString("ü"));                       // 64: refused
     EXPECT_EQ(box->text(), QString("€").repeated(20) + "ab");

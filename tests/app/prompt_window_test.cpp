@@ -30,7 +30,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace c = commands;
+namespace c = ui::commands;
 
 // The scan finds a secret where it is, also one whose first character was overwritten (as an
 // emptied string leaves it), and stops finding it once it is wiped.
@@ -73,7 +73,7 @@ protected:
         const std::string path = config.file("home.stw");
         Application maker(seams());
         EXPECT_TRUE(maker.start({}));
-        messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::Yes};
         EXPECT_EQ(maker.wallet().open(path, password), store::OpenResult::Created);
         maker.shutDown();
         return path;

@@ -17,7 +17,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace cmd = commands;
+namespace cmd = ui::commands;
 using Paths = std::vector<std::string>;
 
 QString resourceText(int id) {

@@ -40,7 +40,7 @@ TEST_F(RoutingTest, EnterOnTheRootShowsTheWalletInformation) {
     const std::size_t before = messages.shown.size();
     QTest::keyClick(&tree(), Qt::Key_Return);
     ASSERT_EQ(messages.shown.size(), before + 1);
-    const MessageBoxRequest& box = messages.shown.back().box;
+    const ui::MessageBoxRequest& box = messages.shown.back().box;
     EXPECT_EQ(box.caption, "Wallet information");
     EXPECT_TRUE(box.text.startsWith("Categories in this wallet: 2\nCards in this wallet: 3\n")) << box.text.toStdString();
 }

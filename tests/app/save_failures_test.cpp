@@ -80,9 +80,9 @@ protected:
     }
 
     // The one box shown since the last look, taken off the record.
-    MessageBoxRequest onlyBox() {
+    ui::MessageBoxRequest onlyBox() {
         EXPECT_EQ(messages.shown.size(), 1u);
-        MessageBoxRequest box = messages.shown.empty() ? MessageBoxRequest{} : messages.shown.back().box;
+        ui::MessageBoxRequest box = messages.shown.empty() ? ui::MessageBoxRequest{} : messages.shown.back().box;
         messages.shown.clear();
         return box;
     }
@@ -102,9 +102,9 @@ TEST_F(SaveFailuresTest, ACardEditThatCannotBeStoredSaysWhyAndStaysInThePaneUnti
         SCOPED_TRACE(c.says);
         failWrites(c.cause);
         finishEditing();
-        const MessageBoxRequest box = onlyBox();
-        EXPECT_EQ(box.textId, kCardNotStoredText);
-        EXPECT_EQ(box.style.icon, MessageIcon::Error);
+        const ui::MessageBoxRequest box = onlyBox();
+        EXPECT_EQ(box.textId, ui::kCardNotStoredText);
+        EXPECT_EQ(box.style.icon, ui::MessageIcon::Error);
         EXPECT_TRUE(box.text.startsWith(QString("The card could not be stored: ") + c.says)) << box.text.toStdString();
         EXPECT_TRUE(pane().isEditMode());
         EXPECT_EQ(pane().editRow(), 1);
@@ -116,14 +116,14 @@ TEST_F(SaveFailuresTest, ACardEditThatCannotBeStoredSaysWhyAndStaysInThePaneUnti
     tree().setFocus();
     QTest::keyClick(&tree(), Qt::Key_X, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(onlyBox().textId, kCardNotStoredText);
+    EXPECT_EQ(onlyBox().textId, ui::kCardNotStoredText);
     const QMimeData* onClipboard = QGuiApplication::clipboard()->mimeData();
     EXPECT_FALSE(onClipboard && onClipboard->hasFormat(interchange::kCardMimeType));
 
     // Choosing another card tries again; refused, the tree comes back to the card kept.
     views().selectById(savings, true);
     settle();
-    EXPECT_EQ(onlyBox().textId, kCardNotStoredText);
+    EXPECT_EQ(onlyBox().textId, ui::kCardNotStoredText);
     EXPECT_EQ(views().treeSelection().id(), current);
     EXPECT_EQ(pane().cardId(), current);
     EXPECT_TRUE(pane().isEditMode());
@@ -166,12 +166,12 @@ TEST_F(SaveFailuresTest, LeavingACardTheWalletRefusesAsksFirstAndNoKeepsIt) {
         ASSERT_TRUE(application->wallet().checkPassword(kPassword, true));
         typeNumber(current, "77-88");
         failWrites(FileError::NoSpace);
-        messages.answers = {MessageAnswer::No};
+        messages.answers = {ui::MessageAnswer::No};
         way.leave();
         settle();
-        const MessageBoxRequest question = onlyBox();
-        EXPECT_EQ(question.textId, kCardNotStoredLeaveText);
-        EXPECT_EQ(question.style.buttons, MessageButtons::YesNoDefaultNo);  // Enter keeps the card
+        const ui::MessageBoxRequest question = onlyBox();
+        EXPECT_EQ(question.textId, ui::kCardNotStoredLeaveText);
+        EXPECT_EQ(question.style.buttons, ui::MessageButtons::YesNoDefaultNo);  // Enter keeps the card
         EXPECT_TRUE(question.text.startsWith("The card you were editing could not be stored: the disk is full."));
         EXPECT_FALSE(way.left());
         EXPECT_EQ(application->wallet().path(), config.file("home.stw"));
@@ -179,10 +179,10 @@ TEST_F(SaveFailuresTest, LeavingACardTheWalletRefusesAsksFirstAndNoKeepsIt) {
         EXPECT_TRUE(pane().isEditMode());
         EXPECT_EQ(pane().rows().rows()[1].second, "77-88");
 
-        messages.answers = {MessageAnswer::Yes};
+        messages.answers = {ui::MessageAnswer::Yes};
         way.leave();
         settle();
-        EXPECT_EQ(onlyBox().textId, kCardNotStoredLeaveText);  // asked once, and nothing more
+        EXPECT_EQ(onlyBox().textId, ui::kCardNotStoredLeaveText);  // asked once, and nothing more
         EXPECT_TRUE(way.left());
     }
     faulty.failWrites(false);
@@ -196,16 +196,16 @@ TEST_F(SaveFailuresTest, DeletingACardWhoseEditTheWalletRefusesAsksAboutTheEditF
     typeNumber(current, "77-88");
     tree().setFocus();
     failWrites(FileError::NoSpace);
-    messages.answers = {MessageAnswer::No};
+    messages.answers = {ui::MessageAnswer::No};
     QTest::keyClick(&tree(), Qt::Key_Delete);
     settle();
-    EXPECT_EQ(onlyBox().textId, kCardNotStoredLeaveText);  // and no delete question
+    EXPECT_EQ(onlyBox().textId, ui::kCardNotStoredLeaveText);  // and no delete question
     EXPECT_TRUE(views().records().readCardRecord(current));
     EXPECT_EQ(pane().cardId(), current);
     EXPECT_EQ(pane().rows().rows()[1].second, "77-88");
 
     faulty.failWrites(false);
-    messages.answers = {MessageAnswer::No};
+    messages.answers = {ui::MessageAnswer::No};
     QTest::keyClick(&tree(), Qt::Key_Delete);
     settle();
     EXPECT_EQ(onlyBox().textId, WalletCommands::kDeleteCardQuestion);
@@ -218,8 +218,8 @@ TEST_F(SaveFailuresTest, ANewCardOrANewCategoryTheWalletRefusesIsToldAndNothingI
     chosenForm = kBankForm;
     application->route(c::kNewCard);
     settle();
-    const MessageBoxRequest card = onlyBox();
-    EXPECT_EQ(card.textId, kCardNotAddedText);
+    const ui::MessageBoxRequest card = onlyBox();
+    EXPECT_EQ(card.textId, ui::kCardNotAddedText);
     EXPECT_EQ(card.text, "The new card could not be added: the disk is full.");
     EXPECT_EQ(views().records().countCardsInCategory(plain), 2u);
     EXPECT_FALSE(pane().holdsCard());
@@ -240,10 +240,10 @@ TEST_F(SaveFailuresTest, ANewCardOrANewCategoryTheWalletRefusesIsToldAndNothingI
     // The category dialog comes back with what was entered; the user frees space meanwhile.
     select(0);
     categoryAnswer = CategoryEdit{"Travel", 12, false, kBankForm};
-    boxes.whileShown = [this](const MessageBoxRequest&) { faulty.failWrites(false); };
+    boxes.whileShown = [this](const ui::MessageBoxRequest&) { faulty.failWrites(false); };
     application->route(c::kNewCategory);
     settle();
-    EXPECT_EQ(onlyBox().textId, kCategoryNotAddedText);
+    EXPECT_EQ(onlyBox().textId, ui::kCategoryNotAddedText);
     ASSERT_EQ(categoryDialogs.size(), 2u);
     EXPECT_EQ(categoryDialogs[0].first.name, "");
     EXPECT_EQ(categoryDialogs[1].first.name, "Travel");
@@ -273,7 +273,7 @@ TEST_F(SaveFailuresTest, ACategoryChangeTheWalletRefusesComesBackInItsDialogAndI
     failWrites(FileError::NoSpace);
     select(plain);
     categoryAnswer = CategoryEdit{"Everyday", 5, false, kBankForm};
-    boxes.whileShown = [this](const MessageBoxRequest&) { categoryAnswer.reset(); };  // then cancelled
+    boxes.whileShown = [this](const ui::MessageBoxRequest&) { categoryAnswer.reset(); };  // then cancelled
     application->route(c::kProperties);
     settle();
     EXPECT_EQ(onlyBox().text.toStdString(),
@@ -293,8 +293,8 @@ TEST_F(SaveFailuresTest, ACategoryChangeTheWalletRefusesComesBackInItsDialogAndI
     QTest::keyClicks(box, "Money");
     QTest::keyClick(box, Qt::Key_Return);
     settle();
-    const MessageBoxRequest refused = onlyBox();
-    EXPECT_EQ(refused.textId, kCategoryNotRenamedText);
+    const ui::MessageBoxRequest refused = onlyBox();
+    EXPECT_EQ(refused.textId, ui::kCategoryNotRenamedText);
     EXPECT_TRUE(refused.text.startsWith("The category could not be renamed: the disk is full."));
     EXPECT_EQ(views().treeModel().indexOfId(plain).data().toString(), "Banking");
     box = tree().findChild<QLineEdit*>();
@@ -314,8 +314,8 @@ TEST_F(SaveFailuresTest, ARebuildWhoseCopyCannotBeWrittenSaysWhereAndWhyAndLeave
     application->route(c::kRebuild);
     settle();
     const std::string copy = store::rebuildCopyPath(config.file("home.stw"));
-    const MessageBoxRequest box = onlyBox();
-    EXPECT_EQ(box.textId, kRebuildNotWrittenText);
+    const ui::MessageBoxRequest box = onlyBox();
+    EXPECT_EQ(box.textId, ui::kRebuildNotWrittenText);
     EXPECT_TRUE(box.text.startsWith(QString::fromStdString("The repaired copy could not be written to " + copy +
                                                            ": the disk is full.")))
         << box.text.toStdString();

@@ -25,7 +25,7 @@
 namespace stashfolio::app {
 namespace {
 
-namespace c = commands;
+namespace c = ui::commands;
 
 TEST(WindowTitleTest, NamesTheWalletWithoutItsExtension) {
     const QString program = QStringLiteral("Stashfolio Pro");
@@ -78,9 +78,9 @@ TEST_F(ShellCommandsTest, FocusKindsFollowTheFocusedPane) {
     frame->setRightSide(RightSide::Card);
     auto* renameBox = new QLineEdit(frame->tree()->viewport());
     renameBox->show();
-    const std::pair<QWidget*, c::FocusKind> cases[] = {
-        {frame->tree(), c::FocusKind::Tree},         {frame->notes(), c::FocusKind::Notes},
-        {frame->cardPane(), c::FocusKind::CardPane}, {renameBox, c::FocusKind::Other},
+    const std::pair<QWidget*, commands::FocusKind> cases[] = {
+        {frame->tree(), commands::FocusKind::Tree},         {frame->notes(), commands::FocusKind::Notes},
+        {frame->cardPane(), commands::FocusKind::CardPane}, {renameBox, commands::FocusKind::Other},
     };
     for (const auto& [widget, kind] : cases) {
         focus(widget);
@@ -90,8 +90,8 @@ TEST_F(ShellCommandsTest, FocusKindsFollowTheFocusedPane) {
     EXPECT_FALSE(isLabelEditor(*frame, frame->notes()));
     frame->setRightSide(RightSide::Contents);
     focus(frame->contents());
-    EXPECT_EQ(focusKindOf(*frame, frame->contents()), c::FocusKind::Contents);
-    EXPECT_EQ(focusKindOf(*frame, nullptr), c::FocusKind::Other);
+    EXPECT_EQ(focusKindOf(*frame, frame->contents()), commands::FocusKind::Contents);
+    EXPECT_EQ(focusKindOf(*frame, nullptr), commands::FocusKind::Other);
 }
 
 TEST_F(ShellCommandsTest, UnavailableCommandsAreDropped) {

@@ -96,7 +96,7 @@ std::vector<UsedId> dialogTextIds() {
 }
 
 std::vector<UsedId> tableIds() {
-    namespace c = app::commands;
+    namespace c = ui::commands;
     std::vector<UsedId> ids;
     const auto add = [&ids](int id, const std::string& where) {
         if (id != 0) ids.push_back({static_cast<std::uint32_t>(id), where});

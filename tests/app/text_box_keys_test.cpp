@@ -189,11 +189,11 @@ TEST_F(TextBoxKeysTest, TheEditMenuFollowsTheFocusedFieldEditor) {
 // Each locale's short time format, seconds taken out: a time formatted with it shows the
 // hour and the minutes but not the seconds.
 TEST(TimeWithoutSeconds, EveryLocaleKeepsHoursAndMinutesAndDropsSeconds) {
-    EXPECT_EQ(timeFormatWithoutSeconds(QLocale::c()), "HH:mm");
+    EXPECT_EQ(ui::timeFormatWithoutSeconds(QLocale::c()), "HH:mm");
     const QTime time(13, 47, 59);
     for (const QLocale& locale :
          QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
-        const QString format = timeFormatWithoutSeconds(locale);
+        const QString format = ui::timeFormatWithoutSeconds(locale);
         const QString shown = locale.toString(time, format);
         SCOPED_TRACE(locale.name().toStdString() + " " + locale.timeFormat(QLocale::ShortFormat).toStdString() +
                      " -> " + format.toStdString());

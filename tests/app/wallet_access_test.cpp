@@ -35,9 +35,9 @@ protected:
     testing::FakeClock clock;
     testing::RecordingHost host;
     store::WalletFile wallet{store::WalletServices{files, clock, host}};
-    std::unique_ptr<ResourceLibrary> library = ResourceLibrary::load();
-    RecordingMessageLayer boxes;
-    std::unique_ptr<Messages> messages;
+    std::unique_ptr<ui::ResourceLibrary> library = ui::ResourceLibrary::load();
+    ui::RecordingMessageLayer boxes;
+    std::unique_ptr<ui::Messages> messages;
     QWidget owner;
     std::unique_ptr<WalletAccess> access;
 
@@ -50,7 +50,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<Messages>(*library, boxes);
+        messages = std::make_unique<ui::Messages>(*library, boxes);
         access = std::make_unique<WalletAccess>(WalletAccessServices{
             owner, wallet, *messages,
             [this] {
@@ -146,7 +146,7 @@ TEST_F(WalletAccessTest, ALockedOutWalletIsRefusedWithItsMessageUntilTheTimeHasP
     EXPECT_FALSE(access->open(kPath, kPassword));
     settle();
     EXPECT_EQ(messageIds(), std::vector<std::uint32_t>{WalletAccess::kLockedOut});
-    EXPECT_EQ(boxes.shown[0].box.style.icon, MessageIcon::Information);
+    EXPECT_EQ(boxes.shown[0].box.style.icon, ui::MessageIcon::Information);
     EXPECT_EQ(startChoices, 1);
     clock.advanceSeconds(10 * 60);
     EXPECT_TRUE(access->open(kPath, kPassword));

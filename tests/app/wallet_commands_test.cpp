@@ -33,7 +33,7 @@ namespace {
 
 using WalletCommandsTest = WalletViewsTest;
 
-std::vector<std::uint32_t> shownIds(const RecordingMessageLayer& boxes) {
+std::vector<std::uint32_t> shownIds(const ui::RecordingMessageLayer& boxes) {
     std::vector<std::uint32_t> ids;
     for (const auto& shown : boxes.shown) ids.push_back(shown.box.textId);
     return ids;
@@ -43,15 +43,15 @@ TEST_F(WalletCommandsTest, DeletingACardAsksFirstAndCuttingDoesNot) {
     select(current);
     tree().setFocus();
     messages.shown.clear();
-    messages.answers = {MessageAnswer::No};
+    messages.answers = {ui::MessageAnswer::No};
     application->route(c::kDelete);
     EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCardQuestion});
     EXPECT_TRUE(views().records().readCardRecord(current));
-    const MessageBoxRequest& question = messages.shown.front().box;
+    const ui::MessageBoxRequest& question = messages.shown.front().box;
     EXPECT_EQ(question.text, "Delete the card \"Current\"? This cannot be undone.");
-    EXPECT_EQ(question.style.buttons, MessageButtons::YesNoDefaultNo);  // Enter keeps the card
+    EXPECT_EQ(question.style.buttons, ui::MessageButtons::YesNoDefaultNo);  // Enter keeps the card
 
-    messages.answers = {MessageAnswer::Yes};
+    messages.answers = {ui::MessageAnswer::Yes};
     application->route(c::kDelete);
     settle();
     EXPECT_FALSE(views().records().readCardRecord(current));
@@ -75,7 +75,7 @@ TEST_F(WalletCommandsTest, TheDeleteQuestionNamesTheCardAsRenamedInThePane) {
                       tree().visualRect(views().treeModel().indexOfId(current)).center());
     ASSERT_EQ(QApplication::focusWidget(), &tree());
     messages.shown.clear();
-    messages.answers = {MessageAnswer::No};
+    messages.answers = {ui::MessageAnswer::No};
     QTest::keyClick(&tree(), Qt::Key_Delete);
     EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCardQuestion});
     ASSERT_FALSE(messages.shown.empty());
@@ -97,12 +97,12 @@ TEST_F(WalletCommandsTest, DeletingAProtectedCategoryOfALockedWalletNeedsThePass
     EXPECT_TRUE(views().records().readCategory(vault));
 
     passwordGiven = true;
-    messages.answers = {MessageAnswer::Yes};
+    messages.answers = {ui::MessageAnswer::Yes};
     application->route(c::kDelete);
     settle();
     EXPECT_EQ(shownIds(messages), std::vector<std::uint32_t>{WalletCommands::kDeleteCategoryQuestion});
     EXPECT_TRUE(messages.shown.front().box.text.startsWith("Delete the category \"Vault\" and everything in it? Cards in it: 1."));
-    EXPECT_EQ(messages.shown.front().box.style.buttons, MessageButtons::YesNoDefaultNo);
+    EXPECT_EQ(messages.shown.front().box.style.buttons, ui::MessageButtons::YesNoDefaultNo);
     EXPECT_FALSE(views().records().readCategory(vault));
     EXPECT_FALSE(views().records().readCardRecord(secret));
     EXPECT_EQ(tree().currentIndex(), views().treeModel().rootIndex());
@@ -115,11 +115,11 @@ TEST_F(WalletCommandsTest, ALockWhileTheDeleteQuestionIsUpAsksForThePasswordAgai
     settle();
     ASSERT_FALSE(application->wallet().isLocked());
     passwordPrompts = 0;
-    boxes.whileShown = [this](const MessageBoxRequest&) {
+    boxes.whileShown = [this](const ui::MessageBoxRequest&) {
         application->wallet().lock();  // the inactivity lock fires meanwhile
         passwordGiven = false;
     };
-    messages.answers = {MessageAnswer::Yes};
+    messages.answers = {ui::MessageAnswer::Yes};
     application->route(c::kDelete);
     settle();
     EXPECT_EQ(passwordPrompts, 1);  // after the question, not before it
@@ -282,7 +282,7 @@ TEST_F(WalletCommandsTest, CopyAndDeleteInTheContentsViewKeepItsIconsAndCountInS
     const QModelIndex pasted = list->currentIndex();
     EXPECT_EQ(pasted.data().toString(), "Savings 2");
 
-    messages.answers = {MessageAnswer::Yes};
+    messages.answers = {ui::MessageAnswer::Yes};
     application->route(c::kDelete);
     settle();
     EXPECT_EQ(list->model()->rowCount(), 2);
@@ -295,7 +295,7 @@ TEST_F(WalletCommandsTest, ANewWalletReplacesAnotherFileOfThatName) {
     { std::ofstream(other) << "an old file"; }
     chosenPath = QString::fromStdString(other);
     newPassword = "fresh";
-    messages.answers = {MessageAnswer::No};  // no default categories
+    messages.answers = {ui::MessageAnswer::No};  // no default categories
     application->route(c::kNewWallet);
     settle();
     EXPECT_EQ(application->wallet().path(), other);
@@ -309,14 +309,14 @@ TEST_F(WalletCommandsTest, TheTitleNamesTheNewWalletWhileItsQuestionsAreAsked) {
     chosenPath = QString::fromStdString(config.file("fresh.stw"));
     newPassword = "fresh";
     std::vector<QString> titles;
-    messages.onShow = [&](const MessageBoxRequest&) {
+    messages.onShow = [&](const ui::MessageBoxRequest&) {
         // A box waits for the user in an event loop of its own, where the idle update runs.
         QEventLoop shown;
         QTimer::singleShot(20, &shown, &QEventLoop::quit);
         shown.exec();
         titles.push_back(frame().windowTitle());
     };
-    messages.answers = {MessageAnswer::Yes, MessageAnswer::No};  // default categories, not protected
+    messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::No};  // default categories, not protected
     application->route(c::kNewWallet);
     messages.onShow = nullptr;
     settle();
@@ -335,7 +335,7 @@ TEST_F(WalletCommandsTest, NamesThatDifferInCaseAreTwoWallets) {
     for (const auto& wallet : made) {
         chosenPath = QString::fromStdString(config.file(wallet.name));
         newPassword = wallet.password;
-        messages.answers = {MessageAnswer::No};  // no default categories
+        messages.answers = {ui::MessageAnswer::No};  // no default categories
         application->route(c::kNewWallet);
         settle();
         untilIdle();
@@ -392,11 +392,11 @@ TEST_F(WalletCommandsTest, PropertiesOnACardOpensTheSheetAndOkStoresWhatWasChose
             auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(sheet, nullptr);
             title = sheet->windowTitle();
-            auto* layout = app::control<QComboBox>(sheet, views::CardPropertiesSheet::kLayoutList);
+            auto* layout = ui::control<QComboBox>(sheet, views::CardPropertiesSheet::kLayoutList);
             ASSERT_NE(layout, nullptr);
             layout->setFocus();
             while (layout->currentIndex() < c.layout) QTest::keyClick(layout, Qt::Key_Down);
-            QTest::mouseClick(app::control<QPushButton>(sheet, c.ok ? 1 : 2), Qt::LeftButton);
+            QTest::mouseClick(ui::control<QPushButton>(sheet, c.ok ? 1 : 2), Qt::LeftButton);
         });
         application->route(c::kProperties);
         settle();
@@ -475,7 +475,7 @@ TEST_F(ApplicationTest, ANewUsersCardsTravelBetweenCategoriesAndWallets) {
     startAnswer = options::StartChoice::CreateWallet;
     chosenPath = QString::fromStdString(config.file("first.stw"));
     newPassword = kPassword;
-    messages.answers = {MessageAnswer::Yes, MessageAnswer::No};  // default categories, not protected
+    messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::No};  // default categories, not protected
     auto app = std::make_unique<Application>(seams());
     ASSERT_TRUE(app->start({}));
     settle();
@@ -496,7 +496,7 @@ TEST_F(ApplicationTest, ANewUsersCardsTravelBetweenCategoriesAndWallets) {
         views.selectById(category, true);
         settle();
         chosenForm = form;
-        app->route(commands::kNewCard);
+        app->route(ui::commands::kNewCard);
         settle();
         QLineEdit* editor = views.cardPane().fieldEditor();
         editor->setText(name);
@@ -513,27 +513,27 @@ TEST_F(ApplicationTest, ANewUsersCardsTravelBetweenCategoriesAndWallets) {
     // Copy the account into Internet.
     views.selectById(account, true);
     settle();
-    app->route(commands::kCopy);
+    app->route(ui::commands::kCopy);
     views.selectById(internet, true);
     settle();
-    app->route(commands::kPaste);
+    app->route(ui::commands::kPaste);
     settle();
     EXPECT_EQ(views.records().countCardsInCategory(internet), 2u);
 
     // And into a second wallet, into a category made there.
     chosenPath = QString::fromStdString(config.file("second.stw"));
     newPassword = "second secret";
-    messages.answers = {MessageAnswer::No};  // no default categories
-    app->route(commands::kNewWallet);
+    messages.answers = {ui::MessageAnswer::No};  // no default categories
+    app->route(ui::commands::kNewWallet);
     settle();
     ASSERT_EQ(app->wallet().path(), config.file("second.stw"));
     views.selectById(0, true);
     categoryAnswer = CategoryEdit{"Imported", 3, false, 502};
-    app->route(commands::kNewCategory);
+    app->route(ui::commands::kNewCategory);
     const std::uint32_t imported = views.records().listCategories().at(0).id();
     views.selectById(imported, true);
     settle();
-    app->route(commands::kPaste);
+    app->route(ui::commands::kPaste);
     settle();
     const auto pasted = views.records().listCardRecords(imported);
     ASSERT_EQ(pasted.size(), 1u);
@@ -541,12 +541,12 @@ TEST_F(ApplicationTest, ANewUsersCardsTravelBetweenCategoriesAndWallets) {
 
     // Back to the first wallet, which gets a new password.
     chosenPath = QString::fromStdString(config.file("first.stw"));
-    app->route(commands::kOpenWallet);
+    app->route(ui::commands::kOpenWallet);
     settle();
     ASSERT_EQ(app->wallet().path(), config.file("first.stw"));
     passwordGiven = true;
     newPassword = "brand new";
-    app->route(commands::kChangePassword);
+    app->route(ui::commands::kChangePassword);
     EXPECT_EQ(messages.shown.back().box.textId, WalletCommands::kPasswordChanged);
     app.reset();
 

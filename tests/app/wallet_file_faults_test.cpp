@@ -96,7 +96,7 @@ TEST_F(WalletFileFaultsTest, ADeleteThatCannotBeWrittenSaysSoAndLeavesTheViewsAs
         select(c.selected);
         tree().setFocus();
         messages.shown.clear();
-        messages.answers = {MessageAnswer::Yes};
+        messages.answers = {ui::MessageAnswer::Yes};
         faulty.failRenames = true;
         application->route(c::kDelete);
         settle();
@@ -107,7 +107,7 @@ TEST_F(WalletFileFaultsTest, ADeleteThatCannotBeWrittenSaysSoAndLeavesTheViewsAs
         EXPECT_EQ(shownIds(), expected);
         ASSERT_EQ(messages.shown.size(), 2u);
         EXPECT_TRUE(messages.shown[1].box.text.contains("could not be written"));
-        EXPECT_EQ(messages.shown[1].box.style.icon, MessageIcon::Error);
+        EXPECT_EQ(messages.shown[1].box.style.icon, ui::MessageIcon::Error);
         EXPECT_TRUE(views().treeModel().indexOfId(c.deleted).isValid());
         EXPECT_TRUE(views().treeModel().indexOfId(current).isValid());
         EXPECT_TRUE(views().records().readCardRecord(current));
@@ -176,7 +176,7 @@ TEST_F(WalletFileFaultsTest, ANewWalletOverAFileAsksThePasswordBeforeReplacingIt
     EXPECT_EQ(application->wallet().path(), config.file("home.stw"));
 
     newPassword = "fresh";
-    messages.answers = {MessageAnswer::No};  // no default categories
+    messages.answers = {ui::MessageAnswer::No};  // no default categories
     application->route(c::kNewWallet);
     settle();
     EXPECT_EQ(application->wallet().path(), old);

@@ -160,12 +160,12 @@ TEST_F(WalletReloadTest, ACardBeingEditedAsksAndReloadMakesTheChangeInTheNewFile
     makeTheirCopy(true);
     editNumber("55-66");
     messages.shown.clear();
-    messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};  // Reload; store mine in its place
+    messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::Yes};  // Reload; store mine in its place
     syncToolReplaces();
 
     ASSERT_TRUE(waitUntil([&] { return shown(WalletReload::kCardChangedThere); }));
     settle();
-    const MessageBoxRequest& question = messages.shown.front().box;
+    const ui::MessageBoxRequest& question = messages.shown.front().box;
     EXPECT_EQ(question.textId, WalletReload::kReplacedQuestion);
     EXPECT_TRUE(question.text.startsWith(QString::fromStdString(home) + " was replaced or changed by another program"));
     EXPECT_EQ(question.buttonTexts, (std::vector<QString>{"Reload", "Save a copy…"}));
@@ -182,7 +182,7 @@ TEST_F(WalletReloadTest, ARefusedStoreIsKeptAndSaveACopyWritesItToANewFile) {
     makeTheirCopy(false);
     const std::string replacement = contentsOf(theirs);
     editNumber("77-88");
-    messages.answers = {MessageAnswer::No};  // Save a copy
+    messages.answers = {ui::MessageAnswer::No};  // Save a copy
     chosenPath = QString::fromStdString(config.file("rescued.stw"));
     syncToolReplaces();
     select(plain);
@@ -205,7 +205,7 @@ TEST_F(WalletReloadTest, ACommandRefusedForAReplacedFileIsCarriedOutAgainAfterRe
     select(plain);
     tree().setFocus();
     categoryAnswer = CategoryEdit{"Travel", 7, false, kBankForm};
-    messages.answers = {MessageAnswer::Yes};  // Reload
+    messages.answers = {ui::MessageAnswer::Yes};  // Reload
     syncToolReplaces();
     application->route(c::kNewCategory);
 
@@ -226,7 +226,7 @@ TEST_F(WalletReloadTest, ARefusedDeleteAsksOnlyAboutTheReplacedFileAndIsMadeAgai
     select(current);
     tree().setFocus();
     messages.shown.clear();
-    messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
+    messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::Yes, ui::MessageAnswer::Yes};
     syncToolReplaces();
     application->route(c::kDelete);
 
@@ -246,7 +246,7 @@ TEST_F(WalletReloadTest, ARefusedRenameInTheTreeAsksToo) {
     makeTheirCopy(false);
     select(savings);
     messages.shown.clear();
-    messages.answers = {MessageAnswer::Yes};
+    messages.answers = {ui::MessageAnswer::Yes};
     syncToolReplaces();
     EXPECT_FALSE(views().treeModel().setData(views().treeModel().indexOfId(savings), "Rainy day", Qt::EditRole));
 
@@ -305,7 +305,7 @@ struct Dropped {
     const char* name;
     bool dropSavings;
     bool unlocked;         // before the replacement, else the merge asks for the password
-    MessageAnswer answer;  // to the question about the dropped cards  // to the question about the dropped cards
+    ui::MessageAnswer answer;  // to the question about the dropped cards  // to the question about the dropped cards
 };
 
 class HeldContentTest : public WalletReloadTest, public ::testing::WithParamInterface<Dropped> {
@@ -321,7 +321,7 @@ protected:
         return ours;
     }
 
-    static std::optional<std::size_t> indexOf(const std::vector<RecordingMessageLayer::Shown>& shown, std::uint32_t textId) {
+    static std::optional<std::size_t> indexOf(const std::vector<ui::RecordingMessageLayer::Shown>& shown, std::uint32_t textId) {
         for (std::size_t i = 0; i < shown.size(); ++i) {
             if (shown[i].box.textId == textId) return i;
         }
@@ -341,7 +341,7 @@ TEST_P(HeldContentTest, TheHeldVersionIsKeptAndWhatTheNewFileLacksIsOfferedBack)
     select(current);
     messages.shown.clear();
     // The journal of this computer misses Savings too and asks first; this question comes after.
-    messages.answers = {MessageAnswer::No, GetParam().answer};
+    messages.answers = {ui::MessageAnswer::No, GetParam().answer};
     syncToolReplaces();
 
     const auto reloaded = waitUntil([&] { return views().treeModel().indexOfId(arrived).isValid(); });
@@ -365,7 +365,7 @@ TEST_P(HeldContentTest, TheHeldVersionIsKeptAndWhatTheNewFileLacksIsOfferedBack)
     EXPECT_TRUE(messages.shown[*asked].box.text.startsWith(
         "Cards of the version this program had open are not in the wallet now on disk (1 in all); a sync tool "
         "probably dropped them."));
-    if (GetParam().answer == MessageAnswer::No) {
+    if (GetParam().answer == ui::MessageAnswer::No) {
         EXPECT_EQ(contentsOf(home), replacement);
         EXPECT_FALSE(views().treeModel().indexOfId(savings).isValid());
         return;
@@ -406,11 +406,11 @@ TEST_F(HeldContentTest, AReplacementUnderAnotherPasswordStillKeepsWhatTheWindowH
 
 INSTANTIATE_TEST_SUITE_P(
     WalletReload, HeldContentTest,
-    ::testing::Values(Dropped{"LockedDroppedCardMergedBack", true, false, MessageAnswer::Yes},
-                      Dropped{"UnlockedDroppedCardMergedBack", true, true, MessageAnswer::Yes},
-                      Dropped{"DroppedCardLeftOut", true, false, MessageAnswer::No},
-                      Dropped{"LockedNothingDroppedNothingAsked", false, false, MessageAnswer::Yes},
-                      Dropped{"UnlockedNothingDroppedNothingAsked", false, true, MessageAnswer::Yes}),
+    ::testing::Values(Dropped{"LockedDroppedCardMergedBack", true, false, ui::MessageAnswer::Yes},
+                      Dropped{"UnlockedDroppedCardMergedBack", true, true, ui::MessageAnswer::Yes},
+                      Dropped{"DroppedCardLeftOut", true, false, ui::MessageAnswer::No},
+                      Dropped{"LockedNothingDroppedNothingAsked", false, false, ui::MessageAnswer::Yes},
+                      Dropped{"UnlockedNothingDroppedNothingAsked", false, true, ui::MessageAnswer::Yes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,7 +29,7 @@
 
 namespace stashfolio::app {
 
-namespace c = commands;
+namespace c = ui::commands;
 inline constexpr std::uint32_t kBankForm = 502;
 // The payload item of the bank account form's first field.
 inline const std::uint32_t kAccountNumber = forms::findBuiltInForm(kBankForm)->fields[0].id;
@@ -45,7 +45,7 @@ protected:
         {
             Application maker(seams());
             ASSERT_TRUE(maker.start({}));
-            messages.answers = {MessageAnswer::No};  // no default categories
+            messages.answers = {ui::MessageAnswer::No};  // no default categories
             ASSERT_EQ(maker.wallet().open(config.file("home.stw"), kPassword), store::OpenResult::Created);
             forms::FormCatalog forms;
             store::WalletRecords records(maker.wallet(), forms);

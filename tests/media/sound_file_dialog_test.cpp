@@ -21,7 +21,7 @@ namespace {
 class SoundFileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
         QFile sound(inFolder("bell.wav"));
         ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
@@ -44,8 +44,8 @@ protected:
     }
 
     testing::TempFolder folder;
-    app::FileDialogFolder start{QString::fromStdString(folder.path().string())};
-    std::unique_ptr<app::ResourceLibrary> library;
+    ui::FileDialogFolder start{QString::fromStdString(folder.path().string())};
+    std::unique_ptr<ui::ResourceLibrary> library;
 };
 
 TEST_F(SoundFileDialogTest, IsQtsOwnOpenDialogForExistingWaveFiles) {

@@ -23,13 +23,13 @@ using testing::DialogDriver;
 class AboutBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
         box = AboutBox::create(*library, viewers, nullptr);
         ASSERT_NE(box, nullptr);
     }
 
-    QLabel* label(int id) const { return app::control<QLabel>(&box->dialog(), id); }
+    QLabel* label(int id) const { return ui::control<QLabel>(&box->dialog(), id); }
 
     // A click on the first letters of a link's text.
     static void clickLink(QLabel& link) {
@@ -43,7 +43,7 @@ protected:
         opened.push_back(url);
         return true;
     }};
-    std::unique_ptr<app::ResourceLibrary> library;
+    std::unique_ptr<ui::ResourceLibrary> library;
     std::unique_ptr<AboutBox> box;
 };
 
@@ -54,7 +54,7 @@ TEST_F(AboutBoxTest, ShowsTheProgramsNameVersionAndCopyright) {
     EXPECT_EQ(label(1000)->text(), library->windowText(112));
     EXPECT_EQ(label(1072)->text(), library->windowText(25018));
     EXPECT_FALSE(label(1072)->text().isEmpty());
-    auto* updates = app::control<QPushButton>(&box->dialog(), 1079);
+    auto* updates = ui::control<QPushButton>(&box->dialog(), 1079);
     ASSERT_NE(updates, nullptr);
     EXPECT_FALSE(updates->isHidden());
 }
@@ -62,7 +62,7 @@ TEST_F(AboutBoxTest, ShowsTheProgramsNameVersionAndCopyright) {
 TEST_F(AboutBoxTest, TheNameIsTwoPixelsSmallerThanTheLayoutMadeIt) {
     auto plain = library->loadDialog(AboutBox::kDialogId, nullptr);
     ASSERT_NE(plain, nullptr);
-    const int layoutSize = QFontInfo(app::control<QLabel>(plain.get(), 1006)->font()).pixelSize();
+    const int layoutSize = QFontInfo(ui::control<QLabel>(plain.get(), 1006)->font()).pixelSize();
     EXPECT_EQ(QFontInfo(label(1006)->font()).pixelSize(), layoutSize - 2);
     EXPECT_TRUE(label(1006)->font().bold());
 }
@@ -84,7 +84,7 @@ TEST_F(AboutBoxTest, LinksAndTheUpdatesButtonOpenTheirAddresses) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box->dialog()));
     clickLink(*label(1057));
     clickLink(*label(1058));
-    QTest::mouseClick(app::control<QPushButton>(&box->dialog(), 1079), Qt::LeftButton);
+    QTest::mouseClick(ui::control<QPushButton>(&box->dialog(), 1079), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0], QUrl(library->windowText(25025)));
     EXPECT_EQ(opened[1], QUrl("mailto:" + library->windowText(25017)));
@@ -94,7 +94,7 @@ TEST_F(AboutBoxTest, LinksAndTheUpdatesButtonOpenTheirAddresses) {
 
 TEST_F(AboutBoxTest, OkEscapeAndTheLockCloseIt) {
     void (*ends[])(QDialog&) = {
-        [](QDialog& d) { QTest::mouseClick(app::control<QPushButton>(&d, 1), Qt::LeftButton); },
+        [](QDialog& d) { QTest::mouseClick(ui::control<QPushButton>(&d, 1), Qt::LeftButton); },
         [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
         testing::lockCloses,
     };

@@ -28,7 +28,7 @@ namespace {
 using testing::DialogDriver;
 
 QListWidget& listOf(QDialog& dialog) {
-    return *app::control<QListWidget>(&dialog, 1027);
+    return *ui::control<QListWidget>(&dialog, 1027);
 }
 
 int selectedRow(QDialog& dialog) {
@@ -37,7 +37,7 @@ int selectedRow(QDialog& dialog) {
 }
 
 void pressOk(QDialog& dialog) {
-    QTest::mouseClick(app::control<QPushButton>(&dialog, 1), Qt::LeftButton);
+    QTest::mouseClick(ui::control<QPushButton>(&dialog, 1), Qt::LeftButton);
 }
 
 // A double-click on the entry at row, as a user makes it.
@@ -79,7 +79,7 @@ void leave(QDialog& dialog, Way way, int row) {
             break;
         case Way::Cancel:
             selectRow(dialog, row);
-            QTest::mouseClick(app::control<QPushButton>(&dialog, 2), Qt::LeftButton);
+            QTest::mouseClick(ui::control<QPushButton>(&dialog, 2), Qt::LeftButton);
             break;
         case Way::Escape: QTest::keyClick(&dialog, Qt::Key_Escape); break;
         case Way::Lock: selectRow(dialog, row); testing::lockCloses(dialog); break;
@@ -115,14 +115,14 @@ void expectEveryWayOut(Make make, int row, const Result& taken,
 class ChooserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
         smallIcons = &artwork.smallIcons();
         ASSERT_GE(smallIcons->count(), 118);
     }
 
     void expectHighlightedHeader(QDialog& dialog) {
-        auto* header = app::control<QLabel>(&dialog, 1106);
+        auto* header = ui::control<QLabel>(&dialog, 1106);
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->font(), *fonts.font(7));
         EXPECT_TRUE(header->autoFillBackground());
@@ -131,7 +131,7 @@ protected:
         EXPECT_FALSE(header->text().isEmpty());
     }
 
-    std::unique_ptr<app::ResourceLibrary> library;
+    std::unique_ptr<ui::ResourceLibrary> library;
     media::Artwork artwork;
     const media::ImageList* smallIcons = nullptr;
     FontSet fonts{std::nullopt};
@@ -264,9 +264,9 @@ TEST_F(FormChooserTest, TheHeaderNamesTheCategoryAsPlainText) {
     auto unnamed = FormChooser::create(*library, catalog, *smallIcons, nullptr, 0);
     ASSERT_NE(named, nullptr);
     ASSERT_NE(unnamed, nullptr);
-    EXPECT_EQ(app::control<QLabel>(&named->dialog(), 1106)->text(),
+    EXPECT_EQ(ui::control<QLabel>(&named->dialog(), 1106)->text(),
               "Choose the form of the new card in Bank %s %u:");
-    EXPECT_EQ(app::control<QLabel>(&unnamed->dialog(), 1106)->text(),
+    EXPECT_EQ(ui::control<QLabel>(&unnamed->dialog(), 1106)->text(),
               library->windowText(FormChooser::kHeaderWithoutCategory));
 }
 
@@ -286,7 +286,7 @@ TEST_F(ChooserTest, PredefinedChooserListsTheTableWithTheFirstEntrySelected) {
             EXPECT_FALSE(list.item(row)->text().isEmpty()) << row;
         }
         EXPECT_EQ(selectedRow(chooser->dialog()), 0);
-        auto* useForm = app::control<QCheckBox>(&chooser->dialog(), 1048);
+        auto* useForm = ui::control<QCheckBox>(&chooser->dialog(), 1048);
         ASSERT_NE(useForm, nullptr);
         EXPECT_EQ(useForm->isChecked(), newCategory);
         expectHighlightedHeader(chooser->dialog());
@@ -305,7 +305,7 @@ TEST_F(ChooserTest, PredefinedChooserTakesTheCheckBoxAsTheUserLeftIt) {
     auto chooser = PredefinedCategoryChooser::create(*library, fonts, *smallIcons, nullptr, true);
     ASSERT_NE(chooser, nullptr);
     DialogDriver driver([](QDialog& dialog) {
-        QTest::mouseClick(app::control<QCheckBox>(&dialog, 1048), Qt::LeftButton);
+        QTest::mouseClick(ui::control<QCheckBox>(&dialog, 1048), Qt::LeftButton);
         selectRow(dialog, 42);  // past the unused name 11042
         pressOk(dialog);
     });

@@ -24,7 +24,7 @@ class DialogDriver {
 public:
     explicit DialogDriver(std::function<void(QDialog&)> steps) : steps_(std::move(steps)) {}
 
-    app::DialogOpenHook hook() {
+    ui::DialogOpenHook hook() {
         return [this](QDialog& dialog) {
             hookedDialog_ = &dialog;
             QTimer::singleShot(0, &dialog, [this, &dialog] { run(dialog); });

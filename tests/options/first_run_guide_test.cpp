@@ -28,7 +28,7 @@ using Guide = FirstRunGuide;
 class FirstRunGuideTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
         guide = Guide::create(*library, nullptr);
         ASSERT_NE(guide, nullptr);
@@ -36,10 +36,10 @@ protected:
     }
 
     QPushButton* button(int id) const {
-        return app::control<QPushButton>(&guide->dialog(), id);
+        return ui::control<QPushButton>(&guide->dialog(), id);
     }
     QString pageText() const {
-        return app::control<QLabel>(&guide->dialog(), Guide::kPageTextControl)->text();
+        return ui::control<QLabel>(&guide->dialog(), Guide::kPageTextControl)->text();
     }
     QString pageTitle() const {
         return guide->dialog().findChild<QLabel*>("pageTitle")->text();
@@ -52,7 +52,7 @@ protected:
         while (guide->page() < page) click(Guide::kNextButton);
     }
 
-    std::unique_ptr<app::ResourceLibrary> library;
+    std::unique_ptr<ui::ResourceLibrary> library;
     std::unique_ptr<Guide> guide;
 };
 
@@ -130,7 +130,7 @@ TEST_F(FirstRunGuideTest, EnterGoesOnAndFinishesOnTheLastPage) {
 // The last page offers the automatic lock, unticked; the offer counts when the guide ends by
 // its OK button (Finish, or Skip after going back), not when it is cancelled.
 TEST(FirstRunGuideOfferTest, TheTickedOfferIsTakenByOkAndDroppedByCancel) {
-    const auto library = app::ResourceLibrary::load();
+    const auto library = ui::ResourceLibrary::load();
     ASSERT_NE(library, nullptr);
     const struct {
         const char* name;
@@ -151,22 +151,22 @@ TEST(FirstRunGuideOfferTest, TheTickedOfferIsTakenByOkAndDroppedByCancel) {
         ASSERT_NE(guide, nullptr);
         QDialog& dialog = guide->dialog();
         dialog.open();
-        auto* offer = app::control<QCheckBox>(&dialog, Guide::kAutomaticLockBox);
+        auto* offer = ui::control<QCheckBox>(&dialog, Guide::kAutomaticLockBox);
         ASSERT_NE(offer, nullptr);
         for (int page = 0; page < Guide::kPageCount - 1; ++page) {
             EXPECT_FALSE(offer->isVisible()) << page;
-            QTest::mouseClick(app::control<QPushButton>(&dialog, Guide::kNextButton), Qt::LeftButton);
+            QTest::mouseClick(ui::control<QPushButton>(&dialog, Guide::kNextButton), Qt::LeftButton);
         }
         ASSERT_TRUE(offer->isVisible());
         EXPECT_FALSE(offer->isChecked());
         EXPECT_EQ(offer->text(), "&Lock the wallet I open or create next by itself after a while without use");
         if (c.tick) QTest::mouseClick(offer, Qt::LeftButton);
         EXPECT_EQ(offer->isChecked(), c.tick);
-        if (c.backFirst) QTest::mouseClick(app::control<QPushButton>(&dialog, Guide::kBackButton), Qt::LeftButton);
+        if (c.backFirst) QTest::mouseClick(ui::control<QPushButton>(&dialog, Guide::kBackButton), Qt::LeftButton);
         if (c.button == 0) {
             QTest::keyClick(&dialog, Qt::Key_Escape);
         } else {
-            QTest::mouseClick(app::control<QPushButton>(&dialog, c.button), Qt::LeftButton);
+            QTest::mouseClick(ui::control<QPushButton>(&dialog, c.button), Qt::LeftButton);
         }
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(guide->automaticLockChosen(), c.chosen);
@@ -180,7 +180,7 @@ struct EndCase {
 };
 
 TEST(FirstRunGuideEndTest, OkCancelAndEscapeEndTheGuideWithZero) {
-    const auto library = app::ResourceLibrary::load();
+    const auto library = ui::ResourceLibrary::load();
     ASSERT_NE(library, nullptr);
     const EndCase cases[] = {
         {"OK on the first page", 0, Guide::kOkButton},
@@ -197,14 +197,14 @@ TEST(FirstRunGuideEndTest, OkCancelAndEscapeEndTheGuideWithZero) {
         dialog.setResult(-1);
         dialog.open();
         for (int p = 0; p < c.page; ++p) {
-            QTest::mouseClick(app::control<QPushButton>(&dialog, Guide::kNextButton),
+            QTest::mouseClick(ui::control<QPushButton>(&dialog, Guide::kNextButton),
                               Qt::LeftButton);
         }
         QSignalSpy finished(&dialog, &QDialog::finished);
         if (c.button == 0) {
             QTest::keyClick(&dialog, Qt::Key_Escape);
         } else {
-            QTest::mouseClick(app::control<QPushButton>(&dialog, c.button), Qt::LeftButton);
+            QTest::mouseClick(ui::control<QPushButton>(&dialog, c.button), Qt::LeftButton);
         }
         ASSERT_EQ(finished.count(), 1);
         EXPECT_EQ(finished.front().front().toInt(), 0);
@@ -213,7 +213,7 @@ TEST(FirstRunGuideEndTest, OkCancelAndEscapeEndTheGuideWithZero) {
 }
 
 TEST(FirstRunGuideEndTest, StartUpRunsTheGuideModallyWithNoOwner) {
-    const auto library = app::ResourceLibrary::load();
+    const auto library = ui::ResourceLibrary::load();
     ASSERT_NE(library, nullptr);
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -222,10 +222,10 @@ TEST(FirstRunGuideEndTest, StartUpRunsTheGuideModallyWithNoOwner) {
         seen = true;
         EXPECT_EQ(modal->parentWidget(), nullptr);
         EXPECT_EQ(modal->windowTitle(), library->captionText(57800));
-        auto* next = app::control<QPushButton>(modal, Guide::kNextButton);
+        auto* next = ui::control<QPushButton>(modal, Guide::kNextButton);
         ASSERT_NE(next, nullptr);
         QTest::mouseClick(next, Qt::LeftButton);
-        QTest::mouseClick(app::control<QPushButton>(modal, Guide::kOkButton), Qt::LeftButton);
+        QTest::mouseClick(ui::control<QPushButton>(modal, Guide::kOkButton), Qt::LeftButton);
     });
     EXPECT_EQ(runFirstRunGuide(*library, nullptr), 0);
     EXPECT_TRUE(seen);

@@ -91,9 +91,9 @@ private:
 class NewFormsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<app::Messages>(*library, layer);
+        messages = std::make_unique<ui::Messages>(*library, layer);
         writeTemplate();
     }
 
@@ -140,9 +140,9 @@ protected:
     fs::path formsFolder = folder.path() / "data/stashfolio/forms";
     fs::path templatePath = folder.path() / "program/forms/template.ccd";
     platform::PosixFileSystem systemFiles;
-    std::unique_ptr<app::ResourceLibrary> library;
-    app::RecordingMessageLayer layer;
-    std::unique_ptr<app::Messages> messages;
+    std::unique_ptr<ui::ResourceLibrary> library;
+    ui::RecordingMessageLayer layer;
+    std::unique_ptr<ui::Messages> messages;
     std::vector<QUrl> opened;
 };
 
@@ -232,7 +232,7 @@ TEST_F(NewFormsFileTest, AnOldFileIsReplacedOnlyByAWholeCopyAndEveryFailureIsTol
         EXPECT_EQ(shownIds(), c.message ? std::vector{*c.message} : std::vector<std::uint32_t>{});
         if (c.message && *c.message != 25090u) {
             EXPECT_EQ(layer.shown.front().box.captionId, 500u);
-            EXPECT_EQ(layer.shown.front().box.style.icon, app::MessageIcon::Error);
+            EXPECT_EQ(layer.shown.front().box.style.icon, ui::MessageIcon::Error);
         }
         if (c.made) {
             EXPECT_EQ(testing::fileContents(target), kTemplateBytes);

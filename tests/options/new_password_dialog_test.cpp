@@ -26,25 +26,25 @@ using testing::DialogDriver;
 class NewPasswordDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<app::Messages>(*library, layer);
+        messages = std::make_unique<ui::Messages>(*library, layer);
         dialog = Dialog::create(*library, *messages, fonts, nullptr);
         ASSERT_NE(dialog, nullptr);
     }
 
-    QLineEdit* box(int id) const { return app::control<QLineEdit>(&dialog->dialog(), id); }
+    QLineEdit* box(int id) const { return ui::control<QLineEdit>(&dialog->dialog(), id); }
 
     // Types the two texts as a user does and presses OK.
     static void typeAndConfirm(QDialog& d, const QString& first, const QString& second) {
-        testing::typeText(app::control<QLineEdit>(&d, Dialog::kPasswordEdit), first);
-        testing::typeText(app::control<QLineEdit>(&d, Dialog::kConfirmEdit), second);
-        QTest::mouseClick(app::control<QPushButton>(&d, 1), Qt::LeftButton);
+        testing::typeText(ui::control<QLineEdit>(&d, Dialog::kPasswordEdit), first);
+        testing::typeText(ui::control<QLineEdit>(&d, Dialog::kConfirmEdit), second);
+        QTest::mouseClick(ui::control<QPushButton>(&d, 1), Qt::LeftButton);
     }
 
-    std::unique_ptr<app::ResourceLibrary> library;
-    app::RecordingMessageLayer layer;
-    std::unique_ptr<app::Messages> messages;
+    std::unique_ptr<ui::ResourceLibrary> library;
+    ui::RecordingMessageLayer layer;
+    std::unique_ptr<ui::Messages> messages;
     FontSet fonts{std::nullopt};
     std::unique_ptr<Dialog> dialog;
 };
@@ -55,7 +55,7 @@ TEST_F(NewPasswordDialogTest, OpensWithTwoEmptyMaskedBoxesAndABoldHeader) {
         EXPECT_TRUE(box(id)->text().isEmpty());
         EXPECT_EQ(box(id)->echoMode(), QLineEdit::Password);
     }
-    auto* header = app::control<QLabel>(&dialog->dialog(), 1106);
+    auto* header = ui::control<QLabel>(&dialog->dialog(), 1106);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->font(), *fonts.font(7));
     EXPECT_FALSE(header->text().isEmpty());
@@ -68,29 +68,29 @@ struct TypedCase {
     QString second;
     std::optional<std::string> password;  // none: refused, the dialog stays open
     std::uint32_t message;                // the refusal's message, 0 for none
-    app::MessageIcon icon;
+    ui::MessageIcon icon;
 };
 
 TEST_F(NewPasswordDialogTest, AcceptsTwoEqualPasswordsAndRefusesTheRest) {
     const QString long24 = "abcdefghijklmnopqrstuvwx";
     const TypedCase cases[] = {
-        {"equal", "Tr0ub4dor", "Tr0ub4dor", "Tr0ub4dor", 0, app::MessageIcon::None},
-        {"a single character", "x", "x", "x", 0, app::MessageIcon::None},
-        {"letters beyond ASCII", "Grüße€", "Grüße€", "Grüße€", 0, app::MessageIcon::None},
+        {"equal", "Tr0ub4dor", "Tr0ub4dor", "Tr0ub4dor", 0, ui::MessageIcon::None},
+        {"a single character", "x", "x", "x", 0, ui::MessageIcon::None},
+        {"letters beyond ASCII", "Grüße€", "Grüße€", "Grüße€", 0, ui::MessageIcon::None},
         {"24 typed: the boxes keep 23", long24, long24, long24.left(23).toStdString(), 0,
-         app::MessageIcon::None},
+         ui::MessageIcon::None},
         {"24 two-byte letters typed: the boxes keep 23", QString("ü").repeated(24), QString("ü").repeated(24),
-         QString("ü").repeated(23).toStdString(), 0, app::MessageIcon::None},
+         QString("ü").repeated(23).toStdString(), 0, ui::MessageIcon::None},
         // 23 characters of three bytes would be 69: the boxes stop at the 63 bytes a wallet uses.
         {"23 three-byte signs typed: the boxes keep 21", QString("€").repeated(23), QString("€").repeated(23),
-         QString("€").repeated(21).toStdString(), 0, app::MessageIcon::None},
-        {"both empty", "", "", std::nullopt, 300, app::MessageIcon::Error},
+         QString("€").repeated(21).toStdString(), 0, ui::MessageIcon::None},
+        {"both empty", "", "", std::nullopt, 300, ui::MessageIcon::Error},
         {"typed only in the second box", "", "secret", std::nullopt, 300,
-         app::MessageIcon::Error},
-        {"second box empty", "secret", "", std::nullopt, 301, app::MessageIcon::Warning},
-        {"different", "secret", "secreT", std::nullopt, 301, app::MessageIcon::Warning},
+         ui::MessageIcon::Error},
+        {"second box empty", "secret", "", std::nullopt, 301, ui::MessageIcon::Warning},
+        {"different", "secret", "secreT", std::nullopt, 301, ui::MessageIcon::Warning},
         {"one is a prefix of the other", "secret", "secret1", std::nullopt, 301,
-         app::MessageIcon::Warning},
+         ui::MessageIcon::Warning},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +105,7 @@ TEST_F(NewPasswordDialogTest, AcceptsTwoEqualPasswordsAndRefusesTheRest) {
             EXPECT_TRUE(layer.shown.empty());
         } else {
             ASSERT_EQ(layer.shown.size(), 1u);
-            const app::MessageBoxRequest& box = layer.shown.front().box;
+            const ui::MessageBoxRequest& box = layer.shown.front().box;
             EXPECT_EQ(box.textId, c.message);
             EXPECT_EQ(box.captionId, 500u);
             EXPECT_EQ(box.style.icon, c.icon);
@@ -121,7 +121,7 @@ TEST_F(NewPasswordDialogTest, ARefusalLeavesTheTextsForTheUserToCorrect) {
         EXPECT_EQ(box(Dialog::kPasswordEdit)->text(), "secret");
         box(Dialog::kConfirmEdit)->clear();
         QTest::keyClicks(box(Dialog::kConfirmEdit), "secret");
-        QTest::mouseClick(app::control<QPushButton>(&d, 1), Qt::LeftButton);
+        QTest::mouseClick(ui::control<QPushButton>(&d, 1), Qt::LeftButton);
     });
     EXPECT_EQ(dialog->exec(driver.hook()), std::optional<std::string>("secret"));
     EXPECT_FALSE(driver.stayedOpen());
@@ -143,7 +143,7 @@ struct CancelCase {
 TEST_F(NewPasswordDialogTest, CancelEscapeAndTheLockGiveNoPassword) {
     const CancelCase cases[] = {
         {"Cancel", [](QDialog& d) {
-             QTest::mouseClick(app::control<QPushButton>(&d, 2), Qt::LeftButton);
+             QTest::mouseClick(ui::control<QPushButton>(&d, 2), Qt::LeftButton);
          }},
         {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
         {"the lock", testing::lockCloses},
@@ -153,29 +153,29 @@ TEST_F(NewPasswordDialogTest, CancelEscapeAndTheLockGiveNoPassword) {
         auto d = Dialog::create(*library, *messages, fonts, nullptr);
         ASSERT_NE(d, nullptr);
         DialogDriver driver([&c](QDialog& dlg) {
-            QTest::keyClicks(app::control<QLineEdit>(&dlg, Dialog::kPasswordEdit), "secret");
-            QTest::keyClicks(app::control<QLineEdit>(&dlg, Dialog::kConfirmEdit), "secret");
+            QTest::keyClicks(ui::control<QLineEdit>(&dlg, Dialog::kPasswordEdit), "secret");
+            QTest::keyClicks(ui::control<QLineEdit>(&dlg, Dialog::kConfirmEdit), "secret");
             c.end(dlg);
         });
         EXPECT_EQ(d->exec(driver.hook()), std::nullopt);
         EXPECT_FALSE(driver.stayedOpen());
-        EXPECT_TRUE(app::control<QLineEdit>(&d->dialog(), Dialog::kPasswordEdit)->text().isEmpty());
+        EXPECT_TRUE(ui::control<QLineEdit>(&d->dialog(), Dialog::kPasswordEdit)->text().isEmpty());
     }
 }
 
 // The lock can close the dialog while its message box is up; the answer to the box must not
 // bring the dialog back to life.
-class LockingMessageLayer final : public app::MessageLayer {
+class LockingMessageLayer final : public ui::MessageLayer {
 public:
-    app::MessageAnswer present(QWidget* owner, const app::MessageBoxRequest&) override {
+    ui::MessageAnswer present(QWidget* owner, const ui::MessageBoxRequest&) override {
         if (auto* d = qobject_cast<QDialog*>(owner)) testing::lockCloses(*d);
-        return app::MessageAnswer::Ok;
+        return ui::MessageAnswer::Ok;
     }
 };
 
 TEST_F(NewPasswordDialogTest, TheLockClosingItDuringARefusalGivesNoPassword) {
     LockingMessageLayer locking;
-    const app::Messages lockingMessages(*library, locking);
+    const ui::Messages lockingMessages(*library, locking);
     auto d = Dialog::create(*library, lockingMessages, fonts, nullptr);
     ASSERT_NE(d, nullptr);
     DialogDriver driver([](QDialog& dlg) { typeAndConfirm(dlg, "secret", "other"); });

@@ -40,7 +40,7 @@ using Sheet = OptionsSheet;
 
 template <typename W>
 W& the(QDialog& sheet, int id) {
-    W* widget = app::control<W>(&sheet, id);
+    W* widget = ui::control<W>(&sheet, id);
     if (!widget) throw std::runtime_error("no control " + std::to_string(id));
     return *widget;
 }
@@ -102,9 +102,9 @@ QStringList entries(QComboBox& list) {
 class OptionsSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<app::Messages>(*library, boxes);
+        messages = std::make_unique<ui::Messages>(*library, boxes);
         security[sec::kAutoLockMinutes] = 20;
         security[sec::kAttemptsAllowed] = 5;
         security[sec::kLockoutMinutes] = 10;
@@ -156,9 +156,9 @@ protected:
         return ids;
     }
 
-    app::RecordingMessageLayer boxes;
-    std::unique_ptr<app::ResourceLibrary> library;
-    std::unique_ptr<app::Messages> messages;
+    ui::RecordingMessageLayer boxes;
+    std::unique_ptr<ui::ResourceLibrary> library;
+    std::unique_ptr<ui::Messages> messages;
     media::Artwork artwork;
     testing::TempFolder forms;
     // The forms folder the sheet lists.
@@ -257,7 +257,7 @@ TEST_F(OptionsSheetTest, ANumberOfZeroKeepsPageOneOpenWithItsMessage) {
         EXPECT_TRUE(editFocused);
         ASSERT_EQ(messageIds(), std::vector<std::uint32_t>{c.message});
         EXPECT_EQ(boxes.shown[0].box.captionId, Sheet::kMessageTitle);
-        EXPECT_EQ(boxes.shown[0].box.style.icon, app::MessageIcon::Error);
+        EXPECT_EQ(boxes.shown[0].box.style.icon, ui::MessageIcon::Error);
         EXPECT_EQ(security[sec::kAskPasswordAtOpen], 1u);
         EXPECT_EQ(security[sec::kAutoLockMinutes], c.edit == Sheet::kAutoLockMinutes ? 20u : 7u);
         EXPECT_EQ(security[sec::kLockoutMinutes], c.edit == Sheet::kAttemptsAllowed ? 8u : 10u);
@@ -379,7 +379,7 @@ TEST_F(OptionsSheetTest, AColourChoiceIsStoredAtOnceAndShownOnItsButton) {
         page = &sheet;
         click(sheet, Sheet::kNotesBackColourButton);
         click(sheet, Sheet::kTextColourButton);
-        face = the<app::PaintedButton>(sheet, Sheet::kTextColourButton).face().toImage();
+        face = the<ui::PaintedButton>(sheet, Sheet::kTextColourButton).face().toImage();
         click(sheet, 2);
     });
     ASSERT_EQ(offered.size(), 2u);

@@ -18,11 +18,11 @@ using testing::DialogDriver;
 class StartChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
     }
 
-    std::unique_ptr<app::ResourceLibrary> library;
+    std::unique_ptr<ui::ResourceLibrary> library;
 };
 
 TEST_F(StartChoiceTest, OffersBothWaysInWithTheirExplanations) {
@@ -36,12 +36,12 @@ TEST_F(StartChoiceTest, OffersBothWaysInWithTheirExplanations) {
     } ways[] = {{StartChoiceDialog::kCreateButton, StartChoiceDialog::kCreateDescription},
                 {StartChoiceDialog::kOpenButton, StartChoiceDialog::kOpenDescription}};
     for (const auto& way : ways) {
-        auto* button = app::control<QCommandLinkButton>(&dialog, way.button);
+        auto* button = ui::control<QCommandLinkButton>(&dialog, way.button);
         ASSERT_NE(button, nullptr) << way.button;
         EXPECT_FALSE(button->text().isEmpty());
         EXPECT_EQ(button->description(), library->windowText(way.description));
     }
-    EXPECT_TRUE(app::control<QCommandLinkButton>(&dialog, StartChoiceDialog::kCreateButton)
+    EXPECT_TRUE(ui::control<QCommandLinkButton>(&dialog, StartChoiceDialog::kCreateButton)
                     ->isDefault());
 }
 
@@ -65,7 +65,7 @@ TEST_F(StartChoiceTest, EachWayOutEndsWithItsChoice) {
         ASSERT_NE(start, nullptr);
         DialogDriver driver([&c](QDialog& dialog) {
             if (c.button > 0) {
-                QTest::mouseClick(app::control<QAbstractButton>(&dialog, c.button),
+                QTest::mouseClick(ui::control<QAbstractButton>(&dialog, c.button),
                                   Qt::LeftButton);
             } else if (c.button == 0) {
                 QTest::keyClick(&dialog, Qt::Key_Escape);

@@ -15,7 +15,7 @@
 
 #include "ui/message_layer.h"
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 
 class RecordingMessageLayer final : public MessageLayer {
 public:
@@ -55,4 +55,4 @@ private:
     }
 };
 
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

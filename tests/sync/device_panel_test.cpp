@@ -36,9 +36,9 @@ using Panel = DevicePanel;
 class DevicePanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<app::Messages>(*library, layer);
+        messages = std::make_unique<ui::Messages>(*library, layer);
         for (const char* name : {"Pocket", "Pocket/Wallets", "Pocket copy", "Sync", "Other"}) {
             ASSERT_TRUE(QDir().mkpath(at(name)));
         }
@@ -58,7 +58,7 @@ protected:
 
     template <typename W>
     static W& part(const WalletFileDialog& wallet, int id) {
-        W* widget = app::control<W>(&wallet.dialog(), id);
+        W* widget = ui::control<W>(&wallet.dialog(), id);
         if (widget == nullptr) throw std::runtime_error("no control " + std::to_string(id));
         return *widget;
     }
@@ -91,9 +91,9 @@ protected:
     QString inSyncFolder() const { return library->windowText(Panel::kInSyncFolderText); }
 
     testing::TempFolder folder;
-    std::unique_ptr<app::ResourceLibrary> library;
-    app::RecordingMessageLayer layer;
-    std::unique_ptr<app::Messages> messages;
+    std::unique_ptr<ui::ResourceLibrary> library;
+    ui::RecordingMessageLayer layer;
+    std::unique_ptr<ui::Messages> messages;
     std::vector<DeviceProfile> devices;
     QString syncFolder;
 };

@@ -35,9 +35,9 @@ using testing::answerQtBox;
 class WalletFileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<app::Messages>(*library, layer);
+        messages = std::make_unique<ui::Messages>(*library, layer);
         QFile existing(folderPath() + "/home.stw");
         ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
         existing.write("wallet");
@@ -63,10 +63,10 @@ protected:
     }
 
     testing::TempFolder folder;
-    app::FileDialogFolder start{folderPath()};
-    std::unique_ptr<app::ResourceLibrary> library;
-    app::RecordingMessageLayer layer;
-    std::unique_ptr<app::Messages> messages;
+    ui::FileDialogFolder start{folderPath()};
+    std::unique_ptr<ui::ResourceLibrary> library;
+    ui::RecordingMessageLayer layer;
+    std::unique_ptr<ui::Messages> messages;
 };
 
 struct KindCase {
@@ -192,10 +192,10 @@ TEST_F(WalletFileDialogTest, SavingIntoAFolderThatDoesNotExistIsRefused) {
     EXPECT_TRUE(wallet->dialog().isVisible());
     EXPECT_EQ(wallet->chosenPath(), std::nullopt);
     ASSERT_EQ(layer.shown.size(), 1u);
-    const app::MessageBoxRequest& box = layer.shown.front().box;
+    const ui::MessageBoxRequest& box = layer.shown.front().box;
     EXPECT_EQ(box.textId, 25090u);
     EXPECT_EQ(box.captionId, 500u);
-    EXPECT_EQ(box.style.icon, app::MessageIcon::Warning);
+    EXPECT_EQ(box.style.icon, ui::MessageIcon::Warning);
     EXPECT_TRUE(box.text.contains(inFolder("nowhere"))) << box.text.toStdString();
     EXPECT_EQ(layer.shown.front().owner, &wallet->dialog());
 }
@@ -235,7 +235,7 @@ TEST_F(WalletFileDialogTest, DialogsStartAtHomeThenWhereTheLastFileWasChosen) {
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("wallet");
     other.close();
-    app::FileDialogFolder folders(home);
+    ui::FileDialogFolder folders(home);
 
     // Runs the dialog and chooses file in it, or cancels it when file is empty.
     const auto runIn = [&](WalletFileDialog& wallet, const QString& file) {

@@ -8,7 +8,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
 TEST(FileDialogFilterTest, JoinsTheDescriptionAndItsPatterns) {
@@ -30,4 +30,4 @@ TEST(FileDialogFilterTest, JoinsTheDescriptionAndItsPatterns) {
 }
 
 }  // namespace
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QTimer>
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
 // Runs steps once the dialog's modal loop is up.
@@ -59,4 +59,4 @@ TEST(ExecModalTest, ARejectionStandsWhateverFollowsIt) {
 }
 
 }  // namespace
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

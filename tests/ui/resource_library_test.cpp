@@ -30,7 +30,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace stashfolio::app {
+namespace stashfolio::ui {
 namespace {
 
 template <typename Case>
@@ -449,4 +449,4 @@ TEST_F(MessageWalletHostTest, TextsComeFromTheStringTable) {
 }
 
 }  // namespace
-}  // namespace stashfolio::app
+}  // namespace stashfolio::ui

@@ -47,7 +47,7 @@ using Step = std::function<void(QDialog&)>;
 
 template <typename W>
 W& the(QWidget& dialog, int id) {
-    W* widget = app::control<W>(&dialog, id);
+    W* widget = ui::control<W>(&dialog, id);
     EXPECT_NE(widget, nullptr) << id;
     return *widget;
 }
@@ -78,7 +78,7 @@ class UserScript {
 public:
     UserScript(Step sheet, std::deque<Step> answers = {}) : sheet_(std::move(sheet)), answers_(std::move(answers)) {}
 
-    app::DialogOpenHook hook(app::InactivityLock* lock = nullptr) {
+    ui::DialogOpenHook hook(app::InactivityLock* lock = nullptr) {
         return [this, lock](QDialog& dialog) {
             if (lock) lock->registerDialog(&dialog);
             if (!sheetDialog_) sheetDialog_ = &dialog;
@@ -115,7 +115,7 @@ class CardPropertiesTest : public CardWalletTest {
 protected:
     void SetUp() override {
         CardWalletTest::SetUp();
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
         artwork.loadStatusIcons();
         notes = std::make_unique<views::NotesEditor>(*notesEdit, fonts, nullptr);
@@ -179,11 +179,11 @@ protected:
     static constexpr QColor kCorner{200, 40, 90};
     const std::vector<std::uint8_t> kWave{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
 
-    std::unique_ptr<app::ResourceLibrary> library;
+    std::unique_ptr<ui::ResourceLibrary> library;
     options::FontSet fonts{std::nullopt};
     media::Artwork artwork;
     TempFolder files;
-    app::FileDialogFolder folder{QString::fromStdString(files.path().string())};
+    ui::FileDialogFolder folder{QString::fromStdString(files.path().string())};
     views::CustomColours colours{24};
     RecordingPlayer player;
     media::CardPicture picture;

@@ -55,7 +55,7 @@ public:
     explicit DialogScript(Step steps, std::deque<Step> answers = {})
         : steps_(std::move(steps)), answers_(std::move(answers)) {}
 
-    app::DialogOpenHook hook() {
+    ui::DialogOpenHook hook() {
         return [this](QDialog& dialog) {
             if (main_ == nullptr) {
                 main_ = &dialog;
@@ -96,7 +96,7 @@ private:
 
 template <typename W>
 W& the(QDialog& dialog, int id) {
-    W* widget = app::control<W>(&dialog, id);
+    W* widget = ui::control<W>(&dialog, id);
     EXPECT_NE(widget, nullptr) << id;
     return *widget;
 }
@@ -126,9 +126,9 @@ Step cancelChooser() {
 class CategoryDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = app::ResourceLibrary::load();
+        library = ui::ResourceLibrary::load();
         ASSERT_NE(library, nullptr);
-        messages = std::make_unique<app::Messages>(*library, layer);
+        messages = std::make_unique<ui::Messages>(*library, layer);
         ASSERT_GE(artwork.largeIcons().count(), 118);
     }
 
@@ -161,9 +161,9 @@ protected:
 
     QImage largeIcon(std::uint32_t icon) { return artwork.largeIcons().image(int(icon)).toImage(); }
 
-    std::unique_ptr<app::ResourceLibrary> library;
-    app::RecordingMessageLayer layer;
-    std::unique_ptr<app::Messages> messages;
+    std::unique_ptr<ui::ResourceLibrary> library;
+    ui::RecordingMessageLayer layer;
+    std::unique_ptr<ui::Messages> messages;
     options::FontSet fonts{std::nullopt};
     media::Artwork artwork;
     bool locked = false;
@@ -347,10 +347,10 @@ TEST_F(CategoryDialogTest, AnEmptyNameKeepsThePropertiesOpenWithAMessage) {
         click(d, 1);
         EXPECT_TRUE(d.isVisible());
         ASSERT_EQ(layer.shown.size(), 1u);
-        const app::MessageBoxRequest& box = layer.shown.front().box;
+        const ui::MessageBoxRequest& box = layer.shown.front().box;
         EXPECT_EQ(box.textId, 503u);
         EXPECT_EQ(box.captionId, 504u);
-        EXPECT_EQ(box.style.icon, app::MessageIcon::Information);
+        EXPECT_EQ(box.style.icon, ui::MessageIcon::Information);
         EXPECT_EQ(layer.shown.front().owner, &d);
         EXPECT_FALSE(box.text.isEmpty());
         typeName(d, "Bank");
@@ -604,7 +604,7 @@ TEST_F(CategoryDialogTest, TheInactivityLockClosesItAndTheChooserOverIt) {
              clock.advanceSeconds(5 * 60);
              lock.tick();
          }});
-    const app::DialogOpenHook registering = [&lock, hook = script.hook()](QDialog& d) {
+    const ui::DialogOpenHook registering = [&lock, hook = script.hook()](QDialog& d) {
         lock.registerDialog(&d);
         hook(d);
     };

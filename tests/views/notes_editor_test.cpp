@@ -21,7 +21,7 @@
 namespace stashfolio::views {
 namespace {
 
-namespace c = app::commands;
+namespace c = ui::commands;
 
 // A desktop whose standard text is 11 pixels high at 96 dpi: the zoom fonts 8 to 12 are then
 // 8, 11, 16, 21 and 32 pixels high, all different.

@@ -8,6 +8,7 @@
 
 namespace stashfolio::app::commands {
 namespace {
+using namespace ::stashfolio::ui::commands;  // the command ids whose availability is decided here
 
 // Commands that need no wallet: opening or making one, help, quitting.
 constexpr std::array kAlwaysAvailable = {

@@ -4,7 +4,7 @@
 // switches on them. The numbers are stable: the resource library's menus and accelerator table
 // name commands by these numbers.
 
-namespace stashfolio::app::commands {
+namespace stashfolio::ui::commands {
 
 // ---- Commands ----
 
@@ -99,4 +99,4 @@ inline constexpr int kMsgRenameTreeItem = 6042;     // focus the tree and rename
 inline constexpr int kMsgRenameListItem = 6043;     // focus the contents view and rename an item
 inline constexpr int kMsgCompanionNotice = 8224;    // to the companion sync program: file closed
 
-}  // namespace stashfolio::app::commands
+}  // namespace stashfolio::ui::commands

@@ -5,7 +5,7 @@
 
 #include "ui/commands/command_ids.h"
 
-namespace stashfolio::app::commands {
+namespace stashfolio::ui::commands {
 namespace {
 
 constexpr std::array kMenuStateCommands = {
@@ -134,4 +134,4 @@ bool fieldEditorTakes(int command) {
 
 bool notesEditorTakes(int command) { return fieldEditorTakes(command); }
 
-}  // namespace stashfolio::app::commands
+}  // namespace stashfolio::ui::commands

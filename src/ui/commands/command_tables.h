@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-namespace stashfolio::app::commands {
+namespace stashfolio::ui::commands {
 
 // String ids of the shell's fixed texts.
 inline constexpr int kInitialTitleString = 100;  // the main window's title before the first update
@@ -56,4 +56,4 @@ bool labelEditorTakes(int command);
 bool fieldEditorTakes(int command);
 bool notesEditorTakes(int command);
 
-}  // namespace stashfolio::app::commands
+}  // namespace stashfolio::ui::commands
