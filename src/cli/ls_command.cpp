@@ -12,6 +12,7 @@
 #include "cli/texts.h"
 #include "store/bytes.h"
 #include "store/format.h"
+#include "store/name_pool.h"
 #include "store/text.h"
 
 namespace stashfolio::cli {
@@ -20,52 +21,10 @@ namespace {
 constexpr std::string_view kJson = "--json";
 constexpr std::string_view kCategory = "--category";
 
-char16_t foldAscii(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
-}
-
-// The wallet's name order: UTF-16 code unit by code unit, ASCII letters folded. Names of
-// one category often share a long start, which is passed over unit by unit unfolded.
-bool namesInOrder(std::u16string_view a, std::u16string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        if (a[i] == b[i]) continue;
-        const char16_t x = foldAscii(a[i]);
-        const char16_t y = foldAscii(b[i]);
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
-// Every card name of a listing, back to back as UTF-16: a card keeps only where its name
-// lies, so a million cards take some 40 bytes each, not a string or two apiece.
-class NamePool {
-public:
-    struct Span {
-        std::uint32_t start;
-        std::uint32_t length;
-    };
-
-    // The name field of a record, up to its terminator.
-    Span add(const std::uint8_t* field) {
-        const auto start = static_cast<std::uint32_t>(units_.size());
-        for (std::size_t i = 0; i < store::format::kNameUnits; ++i) {
-            const auto unit = static_cast<char16_t>(store::getU16(field + 2 * i));
-            if (unit == 0) break;
-            units_.push_back(unit);
-        }
-        return {start, static_cast<std::uint32_t>(units_.size()) - start};
-    }
-    std::u16string_view view(Span span) const { return {units_.data() + span.start, span.length}; }
-
-private:
-    std::u16string units_;
-};
-
 struct ListedCard {
     std::uint32_t id;
     std::uint32_t form;
-    NamePool::Span name;
+    store::NamePool::Span name;
 };
 
 struct CategoryEntry {
@@ -77,17 +36,15 @@ struct CategoryEntry {
 // Categories by name with their cards by name, as the wallet tree shows them; cards whose
 // category is missing (a damaged wallet) come last, under the id they name.
 struct Listing {
-    NamePool names;
+    store::NamePool names;
     std::vector<CategoryEntry> categories;
     std::map<std::uint32_t, std::vector<ListedCard>> orphans;
 };
 
 // Stable, so equal names keep their file order. Cards often lie in the file in name order
 // already (an import writes them so), which one pass tells.
-void sortCards(std::vector<ListedCard>& cards, const NamePool& names) {
-    const auto inOrder = [&](const ListedCard& a, const ListedCard& b) {
-        return namesInOrder(names.view(a.name), names.view(b.name));
-    };
+void sortCards(std::vector<ListedCard>& cards, const store::NamePool& names) {
+    const auto inOrder = [&](const ListedCard& a, const ListedCard& b) { return names.inOrder(a.name, b.name); };
     if (!std::is_sorted(cards.begin(), cards.end(), inOrder)) std::stable_sort(cards.begin(), cards.end(), inOrder);
 }
 
@@ -146,7 +103,7 @@ Listing makeListing(WalletSession& session, const std::optional<std::string>& on
         }
     }
     std::stable_sort(listing.categories.begin(), listing.categories.end(),
-                     [](const CategoryEntry& a, const CategoryEntry& b) { return namesInOrder(a.name, b.name); });
+                     [](const CategoryEntry& a, const CategoryEntry& b) { return store::namesInOrder(a.name, b.name); });
     for (auto& entry : listing.categories) sortCards(entry.cards, listing.names);
     for (auto& [id, orphans] : listing.orphans) sortCards(orphans, listing.names);
     return listing;
@@ -203,7 +160,7 @@ private:
     std::string text_;
 };
 
-void writeCardLines(BlockOutput& output, FormNames& forms, const NamePool& names, const std::vector<ListedCard>& cards) {
+void writeCardLines(BlockOutput& output, FormNames& forms, const store::NamePool& names, const std::vector<ListedCard>& cards) {
     std::map<std::uint32_t, std::string> shownForms;
     for (const auto& card : cards) {
         auto form = shownForms.find(card.form);
@@ -233,7 +190,7 @@ void writeText(std::ostream& stream, FormNames& forms, const Listing& listing) {
     }
 }
 
-Json cardsJson(FormNames& forms, const NamePool& names, const std::vector<ListedCard>& cards) {
+Json cardsJson(FormNames& forms, const store::NamePool& names, const std::vector<ListedCard>& cards) {
     Json list = Json::array();
     for (const auto& card : cards) {
         Json& item = list.push(Json::object());
