@@ -192,6 +192,7 @@ def peer_commands(db, folder, groups, private):
 
 def judged(name, elapsed, mem, yardsticks):
     """The ratio to the command's yardstick and whether its aims hold."""
+    name = name.split(" (")[0]
     kind, bound = AIMS[name]
     ratio = elapsed / yardsticks[kind]
     ok = (bound is None or ratio <= bound) and mem <= MEMORY_AIMS.get(name, float("inf"))
@@ -201,14 +202,14 @@ def judged(name, elapsed, mem, yardsticks):
     return ratio, aim, ok
 
 
-def bench_size(runner, cli, entries, with_peer, folder):
+def bench_size(runner, cli, maker, entries, with_peer, folder):
     xml = os.path.join(folder, "export-%d.xml" % entries)
     groups, private = write_xml(xml, entries)
     wallet = os.path.join(folder, "ours-%d.stw" % entries)
-    runner.run([cli, "--password-stdin", "create", wallet, "--no-default-categories"], PASSWORD + "\n")
+    runner.run([maker, "--password-stdin", "create", wallet, "--no-default-categories"], PASSWORD + "\n")
     rows = []
-    import_args = [cli, "--password-stdin", "import", wallet, xml, "--no-protect", "--protect", "Private"]
-    rows.append(["import", runner.run(import_args, PASSWORD + "\n"), None])
+    import_args = [maker, "--password-stdin", "import", wallet, xml, "--no-protect", "--protect", "Private"]
+    rows.append(["import" if maker == cli else "import (maker)", runner.run(import_args, PASSWORD + "\n"), None])
     read = runner.one_read(wallet)
     copy = copy_fsync(wallet, wallet + ".copy")
     yardsticks = {"read": read, "copy": copy, "append": append_fsync(folder)}
@@ -261,12 +262,15 @@ def main():
     parser.add_argument("--sizes", default="100000,1000000")
     parser.add_argument("--peer-sizes", default="100000", help="the sizes at which the peer runs too")
     parser.add_argument("--no-peer", action="store_true")
+    parser.add_argument("--maker", help="the stashfolio-cli that makes the wallets (create, import); "
+                        "by default --cli, whose import is then the one measured")
     args = parser.parse_args()
     with_peer = not args.no_peer and shutil.which("keepassxc-cli") is not None
     if not with_peer:
         print("keepassxc-cli is not used%s" % ("" if args.no_peer else " (not installed)"))
     peer_sizes = set(int(s) for s in args.peer_sizes.split(",") if s)
     cli = os.path.abspath(args.cli)
+    maker = os.path.abspath(args.maker or args.cli)
     folder = tempfile.mkdtemp(prefix="stashfolio-cli-bench-")
     runner = Runner(os.path.abspath(args.launcher), folder)
     # A home of its own: the journals and earlier versions the tools keep stay in the folder.
@@ -274,7 +278,7 @@ def main():
         os.environ[name] = os.path.join(folder, name.lower())
     try:
         for size in (int(s) for s in args.sizes.split(",")):
-            bench_size(runner, cli, size, with_peer and size in peer_sizes, folder)
+            bench_size(runner, cli, maker, size, with_peer and size in peer_sizes, folder)
     finally:
         shutil.rmtree(folder)
 

@@ -214,14 +214,14 @@ bool WalletRecords::updateCategory(CategoryRecord& record) {
     // Without the key the cards would be enciphered into bytes no password opens.
     if (reciphered && !wallet_.holdsKey()) return false;
     const std::uint32_t target = record.protectedFlag() == 1 ? 1 : 0;
-    const WalletKey& key = wallet_.key();
+    const WalletCipher cipher(wallet_.key());
     // The record and, when its protection changes, its cards' enciphering change together.
     return wallet_.rewrite(wallet_.header(), [&](const WalkedRecord& walked, std::vector<std::uint8_t>& bytes) {
         if (walked.kind == RecordKind::Category && walked.id() == record.id()) {
             std::copy(record.bytes().begin(), record.bytes().end(), bytes.begin());
         } else if (reciphered && isCardOf(walked, record.id()) &&
                    getU32(bytes.data() + format::card::kEnciphered) != target) {
-            applyWalletCipher(key, bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
+            cipher.apply(bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
             putU32(bytes.data() + format::card::kEnciphered, target);
         }
         return true;
