@@ -364,8 +364,8 @@ std::uint32_t WalletFile::addCategory(std::u16string_view name, std::uint32_t de
     record.setDefaultForm(defaultForm);
     record.setIcon(icon);
     record.setName(name);
+    // The header was saved with the new id just before.
     if (!appendRecords({record.bytes().begin(), record.bytes().end()})) return 0;
-    validateAndSaveHeader();  // the record is in the file either way
     return record.id();
 }
 

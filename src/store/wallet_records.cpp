@@ -204,9 +204,11 @@ std::uint32_t WalletRecords::addCategory(std::string_view name, std::uint32_t de
     return wallet_.addCategory(utf8ToUtf16(name), defaultForm, protectedFlag, icon);
 }
 
+// A change that writes the wallet anew validates the header and saves none in the old file:
+// the new file's header is stamped with the time of the change, and the old file is gone.
 bool WalletRecords::updateCategory(CategoryRecord& record) {
     wallet_.clearFailure();
-    if (!wallet_.validateAndSaveHeader()) return false;
+    if (!wallet_.validateHeader()) return false;
     const auto old = readCategory(record.id());
     if (!old) return false;
     record.setWrittenAt(wallet_.services().clock.localNow());
@@ -234,7 +236,7 @@ namespace {
 // half new by a failing write.
 template <typename Record>
 bool renameRecord(WalletFile& wallet, RecordKind kind, std::uint32_t id, std::string_view name) {
-    if (!wallet.validateAndSaveHeader()) return false;
+    if (!wallet.validateHeader()) return false;
     bool found = false;
     const std::u16string newName = utf8ToUtf16(name);
     const DateTime now = wallet.services().clock.localNow();
@@ -263,7 +265,7 @@ bool WalletRecords::renameCard(std::uint32_t id, std::string_view name) {
 
 std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {
     wallet_.clearFailure();
-    if (!wallet_.validateAndSaveHeader()) return 0;
+    if (!wallet_.validateHeader()) return 0;
     const auto isRemoved = [id](const WalkedRecord& walked) {
         return isCardOf(walked, id) || (walked.kind == RecordKind::Category && walked.id() == id);
     };
@@ -279,7 +281,7 @@ std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {
 
 bool WalletRecords::deleteCard(std::uint32_t id) {
     wallet_.clearFailure();
-    if (!wallet_.validateAndSaveHeader()) return false;
+    if (!wallet_.validateHeader()) return false;
     if (!readCardRecord(id)) return false;
     return wallet_.rewrite(wallet_.header(), [id](const WalkedRecord& walked, auto&) {
         return !(walked.kind == RecordKind::Card && walked.id() == id);
@@ -307,8 +309,9 @@ std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     if (encipher) applyWalletCipher(wallet_.key(), bytes.data() + format::kRecordSize, payload.size());
 
+    // A new card's id was just saved with the header, which was validated then.
     bool written;
-    if (!wallet_.validateAndSaveHeader()) {
+    if (!isNew && !wallet_.validateHeader()) {
         written = false;
     } else if (isNew) {
         written = wallet_.appendRecords(bytes);
