@@ -55,8 +55,7 @@ Status AddCardCommand::run(Context& context, const ParsedArgs& args) {
     if (!form.ok()) return form.failure();
     auto sources = ValueSources::resolve(args, *form.value());
     if (!sources.ok()) return sources.failure();
-    CardBody body;
-    body.values.resize(form.value()->fields.size());
+    CardBody body = emptyCardBody(*form.value());
     body.notes = args.value(kNotes).value_or(std::string());
     if (Status applied = applyFieldValues(context, *form.value(), body, args.values(kField)); !applied.ok()) {
         return applied;
@@ -70,7 +69,7 @@ Status AddCardCommand::run(Context& context, const ParsedArgs& args) {
         if (Status read = readCheck(session); !read.ok()) return read;
         return fail(ExitCode::Damaged, session.path() + " is damaged: its header cannot be read");
     }
-    auto payload = buildPayload(*form.value(), body);
+    auto payload = buildPayload(body);
     if (!payload.ok()) return payload.failure();
     store::CardRecord record = newCardRecord(*form.value(), category->id(), name, defaults);
     const std::uint32_t id = session.records().writeCard(record, payload.value());

@@ -42,12 +42,11 @@ struct CardMedia {
     bool playOnOpen = false;
 };
 
-CardMedia readCardMedia(const store::CardRecord& record, const std::vector<std::uint8_t>& payload);
+// The card's picture and sound as the body holds them (read with the record's flags).
+CardMedia readCardMedia(const store::CardRecord& record, const CardBody& body);
 
 // The stored bytes of the card's picture or sound; none when the card has none.
-std::optional<std::span<const std::uint8_t>> storedMedium(const store::CardRecord& record,
-                                                           const std::vector<std::uint8_t>& payload,
-                                                           Medium medium);
+const std::vector<std::uint8_t>* storedMedium(const CardBody& body, Medium medium);
 
 // A picture or sound file the user names, read whole. An empty file, one a card cannot hold,
 // and anything but a regular file are refused.

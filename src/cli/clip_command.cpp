@@ -42,14 +42,14 @@ Result<std::size_t> chosenField(const forms::CardForm& form, const CardBody& bod
     if (args.positionals().size() > 2) {
         auto position = findField(form, args.positionals()[2]);
         if (!position.ok()) return position.failure();
-        if (body.values[position.value()].empty()) {
+        if (body.fields[position.value()].value.empty()) {
             return fail(ExitCode::NotFound, "the field '" + fieldLabel(form.fields[position.value()]) + "' of card '" +
                                                 cardName + "' is empty");
         }
         return position.value();
     }
-    for (std::size_t i = 0; i < form.fields.size(); ++i) {
-        if (form.fields[i].hidden && !body.values[i].empty()) return i;
+    for (std::size_t i = 0; i < body.fields.size(); ++i) {
+        if (body.fields[i].field->hidden && !body.fields[i].value.empty()) return i;
     }
     return fail(ExitCode::NotFound, "card '" + cardName + "' has no hidden field with a value; name a FIELD");
 }
@@ -67,13 +67,13 @@ Result<ClippedField> readField(Context& context, const ParsedArgs& args, std::st
     if (!form) return fail(ExitCode::NotFound, "card '" + cardName + "' has a form the wallet cannot find");
     auto content = readCardContent(session, named.value());
     if (!content.ok()) return content.failure();
-    const CardBody body = readCardBody(*form, content->payload);
+    const CardBody body = readCardBody(*form, content->record, content->payload);
     wipeBytes(content->payload);
     auto position = chosenField(*form, body, args, cardName);
     if (!position.ok()) return position.failure();
     ClippedField field;
     field.label = fieldLabel(form->fields[position.value()]);
-    field.value = body.values[position.value()];
+    field.value = body.fields[position.value()].value;
     return field;
 }
 

@@ -154,13 +154,13 @@ Status checkNewName(Context& context, std::string_view name) {
 
 void setFieldValue(Context& context, const forms::CardForm& form, CardBody& body, std::size_t position,
                    std::string_view value) {
-    const std::string_view kept = store::cutUtf8(value, kMaxValueBytes);
+    const std::string_view kept = store::cutUtf8(value, forms::kMaxValueBytes);
     if (kept.size() < value.size()) {
         note(context, "the value of field '" + fieldLabel(form.fields[position]) + "' is cut to " +
-                          std::to_string(kMaxValueBytes) + " bytes");
+                          std::to_string(forms::kMaxValueBytes) + " bytes");
     }
-    store::wipeString(body.values[position]);
-    body.values[position] = std::string(kept);
+    store::wipeString(body.fields[position].value);
+    body.fields[position].value = std::string(kept);
 }
 
 Status applyFieldValues(Context& context, const forms::CardForm& form, CardBody& body,

@@ -41,7 +41,10 @@ Status ExtractCommand::run(Context& context, const ParsedArgs& args) {
     if (!card.ok()) return card.failure();
     auto content = readCardContent(session, card.value());
     if (!content.ok()) return content.failure();
-    const auto bytes = storedMedium(content->record, content->payload, medium);
+    // Only the picture and sound are wanted, whatever the card's form.
+    const forms::CardForm noFields;
+    const CardBody body = readCardBody(noFields, content->record, content->payload);
+    const std::vector<std::uint8_t>* bytes = storedMedium(body, medium);
     Status status;
     if (!bytes) {
         status = fail(ExitCode::NotFound, "card " + std::to_string(content->record.id()) + " has no " + what);

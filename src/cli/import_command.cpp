@@ -152,8 +152,7 @@ public:
         store::CardRecord record = newCardRecord(form, target.id, {}, defaults_);
         record.setName(storedName("card", title, summary_));
 
-        CardBody body;
-        body.values.resize(form.fields.size());
+        CardBody body = emptyCardBody(form);
         std::string extraNotes;
         if (login) {
             putValue(title, form, body, kAddressField, entry.url, extraNotes);
@@ -167,7 +166,7 @@ public:
         for (const std::string& file : entry.attachments) {
             summary_.leftOut.push_back("card " + quoted(title) + ": attached file " + quoted(file));
         }
-        auto payload = buildPayload(form, body);
+        auto payload = buildPayload(body);
         if (!payload.ok()) return payload.failure();
         appendCard(record, target.isProtected, payload.value());
         return {};
@@ -186,14 +185,14 @@ private:
     // A value longer than a field holds goes whole into the notes instead.
     void putValue(const std::string& title, const forms::CardForm& form, CardBody& body, std::size_t field,
                   const std::string& value, std::string& extraNotes) {
-        if (value.size() <= kMaxValueBytes) {
-            body.values[field] = value;
+        if (value.size() <= forms::kMaxValueBytes) {
+            body.fields[field].value = value;
             return;
         }
         const std::string label = fieldLabel(form.fields[field]);
         extraNotes += label + ": " + value + "\n";
         summary_.cut.push_back("card " + quoted(title) + ": the " + label + " is longer than a field holds (" +
-                               std::to_string(kMaxValueBytes) + " bytes); it is in the notes");
+                               std::to_string(forms::kMaxValueBytes) + " bytes); it is in the notes");
     }
 
     void appendCard(store::CardRecord& record, bool encipher, std::vector<std::uint8_t>& payload) {

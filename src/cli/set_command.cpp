@@ -139,7 +139,7 @@ Status SetCommand::run(Context& context, const ParsedArgs& args) {
     if (!sources.ok()) return sources.failure();
     auto content = readCardContent(session, card.value());
     if (!content.ok()) return content.failure();
-    CardBody body = readCardBody(*form, content->payload);
+    CardBody body = readCardBody(*form, content->record, content->payload);
     wipeBytes(content->payload);
     if (Status applied = applyFieldValues(context, *form, body, args.values(kField)); !applied.ok()) {
         return applied;
@@ -148,7 +148,7 @@ Status SetCommand::run(Context& context, const ParsedArgs& args) {
     if (Status read = sources->readInto(context, *form, body); !read.ok()) return read;
     store::CardRecord record = content->record;
     applyMediaChange(media.value(), body, record);
-    auto payload = buildPayload(*form, body);
+    auto payload = buildPayload(body);
     if (!payload.ok()) return payload.failure();
 
     if (newName) record.setName(store::utf8ToUtf16(*newName));

@@ -30,13 +30,12 @@ struct ShownCard {
 };
 
 // Only fields with a value, in form order.
-std::vector<ShownField> shownFields(const forms::CardForm& form, const CardBody& body, bool reveal) {
+std::vector<ShownField> shownFields(const CardBody& body, bool reveal) {
     std::vector<ShownField> shown;
-    for (std::size_t i = 0; i < form.fields.size(); ++i) {
-        if (body.values[i].empty()) continue;
-        const forms::FormField& field = form.fields[i];
-        shown.push_back({&field, fieldLabel(field),
-                         field.hidden && !reveal ? std::string(kMask) : body.values[i]});
+    for (const forms::DecodedField& decoded : body.fields) {
+        if (decoded.value.empty()) continue;
+        const forms::FormField& field = *decoded.field;
+        shown.push_back({&field, fieldLabel(field), field.hidden && !reveal ? std::string(kMask) : decoded.value});
     }
     return shown;
 }
@@ -168,10 +167,10 @@ Status ShowCommand::run(Context& context, const ParsedArgs& args) {
     if (card.form) {
         auto content = readCardContent(session, named.value());
         if (!content.ok()) return content.failure();
-        const CardBody body = readCardBody(*card.form, content->payload);
-        card.media = readCardMedia(content->record, content->payload);
+        const CardBody body = readCardBody(*card.form, content->record, content->payload);
+        card.media = readCardMedia(content->record, body);
         wipeBytes(content->payload);
-        card.fields = shownFields(*card.form, body, args.has(kReveal));
+        card.fields = shownFields(body, args.has(kReveal));
         card.notes = withUnixLineEnds(body.notes);
     }
     if (args.has(kJson)) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "forms/card_codec.h"
 #include "store/record_walk.h"
 #include "store/text.h"
 #include "store/wallet_key.h"
@@ -106,6 +107,19 @@ bool nameHolds(const FoldedPattern& pattern, const std::uint8_t* record) {
     return pattern.foundIn(name, length);
 }
 
+// Every item's data is searched as text, and whatever lies behind the last whole item of a
+// damaged payload too, so that nothing stored is missed. The items' ids and lengths are not
+// text: left out, they cannot join the text after them into a match (the length of an item
+// of 64 KiB or more has a high word that is not 0).
+bool payloadHolds(const FoldedPattern& pattern, std::span<const std::uint8_t> payload) {
+    bool found = false;
+    const std::size_t end = walkPayloadItems(payload, [&](const PayloadItem& item) {
+        found = found || pattern.foundIn(item.data.data(), item.data.size() / 2);
+    });
+    const std::span<const std::uint8_t> rest = payload.subspan(end);
+    return found || pattern.foundIn(rest.data(), rest.size() / 2);
+}
+
 struct Hit {
     SearchResult result;
     std::size_t order;  // in the walk, to keep file order within a category
@@ -139,7 +153,7 @@ std::size_t CardSearch::search(std::string_view text, store::WalletFile& wallet)
             std::uint8_t* payload = whole.data() + store::format::kRecordSize;
             const std::size_t size = whole.size() - store::format::kRecordSize;
             if (enciphered) cipher->apply(payload, size);
-            hit = pattern.foundIn(payload, size / 2);
+            hit = payloadHolds(pattern, {payload, size});
             // What was deciphered is wiped; plain payloads lie in the clear in the file anyway.
             if (enciphered) store::secureWipe(whole.data(), whole.size());
         }

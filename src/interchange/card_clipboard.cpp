@@ -14,7 +14,6 @@
 #include "interchange/clipboard_expiry.h"
 #include "interchange/card_text.h"
 #include "interchange/unique_card_name.h"
-#include "store/payload_buffer.h"
 #include "store/text.h"
 #include "store/wipe.h"
 
@@ -111,9 +110,7 @@ void CardClipboard::endCut() {
 std::optional<std::string> CardClipboard::textOf(const store::CardContent& card) const {
     const forms::CardForm* form = forms_.findForm(card.record.form());
     if (!form) return std::nullopt;
-    store::PayloadBuffer payload;
-    payload.attachForReading(card.payload.data(), card.payload.size());
-    return cardText(card.record, *form, payload, strings_);
+    return cardText(card.record, forms::decodeCard(*form, card.payload), strings_);
 }
 
 std::optional<PastedCard> CardClipboard::pasteCard(store::WalletRecords& records, std::uint32_t categoryId) {

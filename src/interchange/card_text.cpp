@@ -13,17 +13,15 @@ void appendLine(std::string& text, std::string_view heading, std::string_view re
 
 }  // namespace
 
-std::string cardText(const store::CardRecord& record, const forms::CardForm& form,
-                     const store::PayloadBuffer& payload, const ui::StringLookup& strings) {
+std::string cardText(const store::CardRecord& record, const forms::DecodedCard& card, const ui::StringLookup& strings) {
     std::string text;
     const std::string name = store::utf16ToUtf8(record.name());
-    appendLine(text, strings(clipboard_text::kCardHeading), name + " (" + forms::shownName(form, strings) + ")");
-    for (const forms::FormField& field : form.fields) {
-        const std::string value = payload.getText(field.id);
-        if (!value.empty()) appendLine(text, forms::shownLabel(field, strings), value);
+    appendLine(text, strings(clipboard_text::kCardHeading), name + " (" + forms::shownName(*card.form, strings) + ")");
+    for (const forms::DecodedField& field : card.fields) {
+        if (!field.value.empty()) appendLine(text, forms::shownLabel(*field.field, strings), field.value);
     }
-    if (const auto notes = payload.getTextCopy(store::item_id::kNotes)) {
-        text.append(strings(clipboard_text::kNotesHeading)).append(":").append(kLineEnd).append(*notes);
+    if (!card.notes.empty()) {
+        text.append(strings(clipboard_text::kNotesHeading)).append(":").append(kLineEnd).append(card.notes);
     }
     return text;
 }

@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "forms/card_forms.h"
-#include "store/payload_buffer.h"
+#include "forms/card_codec.h"
 #include "store/records.h"
 #include "ui/string_lookup.h"
 
@@ -24,8 +23,7 @@ inline constexpr std::uint32_t kCardHeading = 998;
 inline constexpr std::uint32_t kNotesHeading = 999;
 }  // namespace clipboard_text
 
-// UTF-8; payload is the card's plain payload.
-std::string cardText(const store::CardRecord& record, const forms::CardForm& form,
-                     const store::PayloadBuffer& payload, const ui::StringLookup& strings);
+// UTF-8; card is the card's decoded payload.
+std::string cardText(const store::CardRecord& record, const forms::DecodedCard& card, const ui::StringLookup& strings);
 
 }  // namespace stashfolio::interchange

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "forms/card_codec.h"
 #include "store/name_pool.h"
-#include "store/payload_buffer.h"
 #include "store/record_walk.h"
 #include "store/text.h"
 #include "store/wallet_host.h"
@@ -91,21 +91,13 @@ private:
     bool valueLines(const store::CardRecord& record, std::span<const std::uint8_t> bytes) {
         const forms::CardForm* form = forms_.findForm(record.form());
         if (!form) return true;
-        store::PayloadBuffer payload;
-        payload.attachForReading(bytes.data(), bytes.size());
-        for (const forms::FormField& field : form->fields) {
-            std::string value = payload.getText(field.id);
-            if (value.empty()) continue;
-            const std::string label = forms::shownLabel(field, strings_);
-            const bool written = line(label + ": " + value);
-            store::wipeString(value);
-            if (!written) return false;
+        const forms::DecodedCard decoded = forms::decodeCard(*form, bytes);
+        for (const forms::DecodedField& field : decoded.fields) {
+            if (field.value.empty()) continue;
+            if (!line(forms::shownLabel(*field.field, strings_) + ": " + field.value)) return false;
         }
-        auto notes = payload.getTextCopy(store::item_id::kNotes);
-        if (!notes) return true;
-        const bool written = line(strings_(export_text::kNotesHeading) + ":") && line(*notes);
-        store::wipeString(*notes);
-        return written;
+        if (decoded.notes.empty()) return true;
+        return line(strings_(export_text::kNotesHeading) + ":") && line(decoded.notes);
     }
 
     store::WalletFile& wallet_;

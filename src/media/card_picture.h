@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/card_codec.h"
 #include "media/rgb_image.h"
 #include "store/picture_format.h"
 
@@ -46,7 +47,7 @@ QPoint pictureOffset(int placement, QSize picture, QSize area);
 class CardPicture {
 public:
     // A file name is kept to this many bytes (cut at a character boundary).
-    static constexpr std::size_t kMaxFileNameBytes = 261;
+    static constexpr std::size_t kMaxFileNameBytes = forms::kPictureNameBytes;
 
     // The holder remembers this many decoded pictures, so that going back and forth between
     // cards does not decode again.

@@ -1,7 +1,6 @@
 #include "media/card_sound.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "media/whole_file.h"
 #include "store/text.h"
@@ -10,7 +9,7 @@ namespace stashfolio::media {
 namespace {
 
 // Sizes in a card are 32-bit: a larger sound could never be stored with the card.
-constexpr std::uint64_t kLargestSound = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kLargestSound = forms::kMaxPayloadBytes;
 
 }  // namespace
 

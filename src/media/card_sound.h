@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/card_codec.h"
 #include "media/sound_player.h"
 
 namespace stashfolio::media {
@@ -20,7 +21,7 @@ namespace stashfolio::media {
 class CardSound {
 public:
     // A file name is kept to this many bytes (cut at a character boundary).
-    static constexpr std::size_t kMaxFileNameBytes = 259;
+    static constexpr std::size_t kMaxFileNameBytes = forms::kSoundNameBytes;
 
     explicit CardSound(SoundPlayer& player) : player_(player) {}
     ~CardSound() { reset(); }

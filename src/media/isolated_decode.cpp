@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,12 +38,15 @@ private:
     int fd_;
 };
 
-// The decoder process, killed and reaped however the exchange ends.
+// The decoder process, killed and reaped however the exchange ends, with whatever it started:
+// it leads a process group of its own.
 class Child {
 public:
-    explicit Child(pid_t pid) : pid_(pid) {}
+    // By the system call: the C library's declaration of pidfd_open is not usable from C++.
+    explicit Child(pid_t pid) : pid_(pid), ended_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
     ~Child() {
         if (pid_ <= 0) return;
+        ::kill(-pid_, SIGKILL);
         ::kill(pid_, SIGKILL);
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -50,25 +54,34 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
+    // Readable once the decoder has ended; -1 where the system cannot tell.
+    int ended() const { return ended_.get(); }
+
 private:
     pid_t pid_;
+    Descriptor ended_;
 };
 
-// Waits for the socket until the deadline; false when it passed or the socket failed.
-bool ready(int fd, short events, Clock::time_point deadline) {
+// Waits for the socket until the deadline; false when it passed, the socket failed, or the
+// decoder ended with nothing more for the socket (a process it started may still hold its end).
+bool ready(int fd, short events, int ended, Clock::time_point deadline) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
-        pollfd watched{fd, events, 0};
-        const int got = ::poll(&watched, 1, static_cast<int>(left));
+        pollfd watched[2] = {{fd, events, 0}, {ended, POLLIN, 0}};
+        const int got = ::poll(watched, ended >= 0 ? 2 : 1, static_cast<int>(left));
         if (got < 0 && errno == EINTR) continue;
-        return got > 0;
+        if (got <= 0) return false;
+        if (watched[0].revents != 0) return true;
+        // What the decoder sent before it ended is there by now.
+        pollfd last{fd, events, 0};
+        return ::poll(&last, 1, 0) > 0;
     }
 }
 
-bool sendAll(int fd, std::span<const std::uint8_t> bytes, Clock::time_point deadline) {
+bool sendAll(int fd, std::span<const std::uint8_t> bytes, int ended, Clock::time_point deadline) {
     while (!bytes.empty()) {
-        if (!ready(fd, POLLOUT, deadline)) return false;
+        if (!ready(fd, POLLOUT, ended, deadline)) return false;
         // MSG_NOSIGNAL: a decoder that died must not take the program with it.
         const ssize_t put = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -78,9 +91,9 @@ bool sendAll(int fd, std::span<const std::uint8_t> bytes, Clock::time_point dead
     return true;
 }
 
-bool receiveAll(int fd, std::span<std::uint8_t> into, Clock::time_point deadline) {
+bool receiveAll(int fd, std::span<std::uint8_t> into, int ended, Clock::time_point deadline) {
     while (!into.empty()) {
-        if (!ready(fd, POLLIN, deadline)) return false;
+        if (!ready(fd, POLLIN, ended, deadline)) return false;
         const ssize_t got = ::recv(fd, into.data(), into.size(), MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) return false;
@@ -101,8 +114,16 @@ pid_t spawnDecoder(const std::string& decoder, int socket, const DecodeLimits& l
     std::string pixels = std::to_string(limits.maxPixels);
     std::string program = decoder;
     char* argv[] = {program.data(), bytes.data(), side.data(), pixels.data(), nullptr};
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, decoder.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+    if (::posix_spawn(&pid, decoder.c_str(), &actions, &attributes, argv, environ) != 0) pid = -1;
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -132,9 +153,9 @@ DecodeResult decodeIsolated(const std::string& decoder, std::span<const std::uin
     theirs.reset();
 
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!sendAll(ours.get(), bytes, deadline) || ::shutdown(ours.get(), SHUT_WR) != 0) return DecodeResult::Damaged;
+    if (!sendAll(ours.get(), bytes, child.ended(), deadline) || ::shutdown(ours.get(), SHUT_WR) != 0) return DecodeResult::Damaged;
     std::uint32_t head[3] = {};
-    if (!receiveAll(ours.get(), {reinterpret_cast<std::uint8_t*>(head), sizeof head}, deadline)) {
+    if (!receiveAll(ours.get(), {reinterpret_cast<std::uint8_t*>(head), sizeof head}, child.ended(), deadline)) {
         return DecodeResult::Damaged;
     }
     const auto result = static_cast<DecodeResult>(head[0]);
@@ -153,7 +174,7 @@ DecodeResult decodeIsolated(const std::string& decoder, std::span<const std::uin
     } catch (const std::bad_alloc&) {
         return DecodeResult::TooLarge;
     }
-    if (!receiveAll(ours.get(), pixels, deadline)) return DecodeResult::Damaged;
+    if (!receiveAll(ours.get(), pixels, child.ended(), deadline)) return DecodeResult::Damaged;
     return image.adopt(head[1], head[2], std::move(pixels), limits) ? DecodeResult::Decoded : DecodeResult::Damaged;
 }
 

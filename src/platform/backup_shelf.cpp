@@ -181,8 +181,15 @@ void BackupShelf::settle(const std::string& walletPath) const {
     prune(walletFolder);
 }
 
+// True when nothing is kept; a wallet that keeps no versions now loses those kept before.
+bool BackupShelf::keepsNone(const std::string& walletPath) const {
+    if (!isOff()) return false;
+    if (!off_) prune(folderOf(walletPath));
+    return true;
+}
+
 BackupShelf::Kept BackupShelf::keep(const std::string& walletPath, store::File& current, bool mayLink, bool mayCopy) {
-    if (isOff()) return Kept::Skipped;
+    if (keepsNone(walletPath)) return Kept::Skipped;
     const auto target = newTarget(walletPath);
     if (!target) return Kept::Failed;
 
@@ -215,7 +222,7 @@ BackupShelf::Kept BackupShelf::keep(const std::string& walletPath, store::File& 
 
 // Only through the held file: the path may name another file by now.
 std::optional<std::string> BackupShelf::keepHeld(const std::string& walletPath, store::File& held) {
-    if (isOff()) return std::nullopt;
+    if (keepsNone(walletPath)) return std::nullopt;
     const auto target = newTarget(walletPath);
     if (!target) return std::nullopt;
     if (!writeVersion(*target, [&](int out) { return copyContent(held, out); })) {

@@ -61,6 +61,7 @@ private:
     static bool writeVersion(const std::string& target, const std::function<bool(int out)>& fill);
     void settle(const std::string& walletPath) const;
     void prune(const std::string& walletFolder) const;
+    bool keepsNone(const std::string& walletPath) const;
 
     std::string folder_;
     std::uint32_t kept_;

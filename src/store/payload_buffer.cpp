@@ -204,8 +204,13 @@ std::string PayloadBuffer::getText(std::uint32_t id) const {
 std::optional<std::string> PayloadBuffer::getTextCopy(std::uint32_t id) const {
     const auto data = find(id);
     if (!data) return std::nullopt;
-    std::u16string units = decodeText(*data);
-    if (units.empty()) return std::nullopt;
+    std::string text = itemText(*data);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::string itemText(std::span<const std::uint8_t> data) {
+    std::u16string units = decodeText(data);
     std::string text = utf16ToUtf8(units);
     wipeText(units);
     return text;

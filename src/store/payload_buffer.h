@@ -102,6 +102,10 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// The text an item's data holds: UTF-16LE up to its first 0 unit or the end of the data, as
+// UTF-8, whole. An odd last byte is ignored.
+std::string itemText(std::span<const std::uint8_t> data);
+
 // The block size that always holds a saved card: fieldCount field values of up to 255
 // UTF-16 units each, notes of notesChars units, and a picture of pictureBytes and a sound
 // of soundBytes bytes (0 when the card has none) with their file names. The picture's share

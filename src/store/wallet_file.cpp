@@ -364,7 +364,9 @@ std::uint32_t WalletFile::addCategory(std::u16string_view name, std::uint32_t de
     record.setDefaultForm(defaultForm);
     record.setIcon(icon);
     record.setName(name);
-    // The header was saved with the new id just before.
+    // The header was saved with the new id first, as for a new card: a header that cannot be
+    // written stops the addition before the record is there, so what is reported is what the
+    // file holds.
     if (!appendRecords({record.bytes().begin(), record.bytes().end()})) return 0;
     return record.id();
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "store/format.h"
-#include "store/payload_buffer.h"
 #include "store/text.h"
 #include "store/wipe.h"
 
@@ -20,8 +19,6 @@ constexpr std::uint16_t kKeepZoomInUse = 5;
 
 std::uint8_t byteAt(const store::CardRecord& record, std::size_t at) { return record.bytes()[at]; }
 void setByteAt(store::CardRecord& record, std::size_t at, std::uint8_t value) { record.bytes()[at] = value; }
-
-std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
 void copyHeader(const store::CardRecord& record, OpenCard& card) {
     card.record = record;
@@ -44,34 +41,22 @@ void copyHeader(const store::CardRecord& record, OpenCard& card) {
     card.boldLabels = (fontFlags & kBoldLabelsBit) != 0;
 }
 
-void copyFields(const forms::CardForm& form, const store::PayloadBuffer& payload, OpenCard& card) {
-    const std::size_t count = std::min(form.fields.size(), forms::kMaxFields);
-    card.headerFieldCount = static_cast<std::uint16_t>(std::min<std::size_t>(form.headerFieldCount, count));
+void copyFields(const forms::CardForm& form, const forms::DecodedCard& decoded, OpenCard& card) {
+    card.headerFieldCount =
+        static_cast<std::uint16_t>(std::min<std::size_t>(form.headerFieldCount, decoded.fields.size()));
     card.fields.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        const forms::FormField& field = form.fields[i];
-        card.fields.push_back({field.id, field.labelString, field.label, field.kind, field.hidden,
-                               cutValue(payload.getText(field.id))});
+    for (const forms::DecodedField& field : decoded.fields) card.fields.push_back({*field.field, cutValue(field.value)});
+}
+
+void copyMedia(const store::CardRecord& record, forms::DecodedCard& decoded, OpenCard& card) {
+    if (decoded.picture) {
+        card.picture = CardPictureItems{std::move(decoded.picture->bytes), decoded.picture->formatCode,
+                                        std::move(decoded.picture->fileName), record.u16(offset::kPicturePlacement)};
     }
-}
-
-// The picture counts only when the record places it and the payload has its bytes.
-std::optional<CardPictureItems> pictureOf(const store::CardRecord& record, const store::PayloadBuffer& payload) {
-    const std::uint16_t placement = record.u16(offset::kPicturePlacement);
-    if (placement == 0) return std::nullopt;
-    const auto bytes = payload.find(store::item_id::kPictureBytes);
-    if (!bytes) return std::nullopt;
-    return CardPictureItems{copyOf(*bytes), payload.getNumber(store::item_id::kPictureFormat),
-                            payload.getText(store::item_id::kPictureName), placement};
-}
-
-std::optional<CardSoundItems> soundOf(const store::CardRecord& record, const store::PayloadBuffer& payload) {
-    const std::uint8_t flags = byteAt(record, offset::kSoundFlags);
-    if ((flags & kHasSoundBit) == 0) return std::nullopt;
-    const auto bytes = payload.find(store::item_id::kSoundBytes);
-    if (!bytes) return std::nullopt;
-    return CardSoundItems{copyOf(*bytes), payload.getText(store::item_id::kSoundName),
-                          (flags & kPlayOnOpenBit) != 0};
+    if (decoded.sound) {
+        card.sound = CardSoundItems{std::move(decoded.sound->bytes), std::move(decoded.sound->fileName),
+                                    (byteAt(record, offset::kSoundFlags) & kPlayOnOpenBit) != 0};
+    }
 }
 
 bool hasPictureData(const OpenCard& card) { return card.picture && !card.picture->bytes.empty(); }
@@ -108,44 +93,19 @@ store::CardRecord recordOf(const OpenCard& card, std::size_t payloadLength) {
     return record;
 }
 
-// The bytes a file name needs beyond the share the save size gives it.
-std::size_t nameExcess(std::string_view name, std::size_t coveredUnits) {
-    const std::size_t units = store::utf8ToUtf16(name).size();
-    return units > coveredUnits ? 2 * (units - coveredUnits) : 0;
-}
-
-// The save size, widened for file names longer than it allows (a wallet written elsewhere can
-// carry names of up to 1023 units), so that no item is ever left out.
-std::size_t blockSizeFor(const OpenCard& card) {
-    constexpr std::size_t kPictureNameUnits = 249;
-    constexpr std::size_t kSoundNameUnits = 253;
-    std::size_t size = store::payloadSizeForSave(card.fields.size(), store::utf8ToUtf16(card.notes).size(),
-                                                 hasPictureData(card) ? card.picture->bytes.size() : 0,
-                                                 hasSoundData(card) ? card.sound->bytes.size() : 0);
-    if (hasPictureData(card)) size += nameExcess(card.picture->fileName, kPictureNameUnits);
-    if (hasSoundData(card)) size += nameExcess(card.sound->fileName, kSoundNameUnits);
-    return size;
-}
-
-// Items in the order the file keeps them: fields in form order, notes, picture, sound. A
-// payload that lost an item would drop part of the card from the wallet, so any item that
-// does not fit fails the whole encoding.
-bool encodeItems(const OpenCard& card, store::PayloadBuffer& payload) {
-    bool allFit = true;
-    for (const CardFieldValue& field : card.fields) {
-        if (field.hasValue()) allFit &= payload.addText(field.id, cutValue(field.value));
-    }
-    allFit &= payload.addLongText(store::item_id::kNotes, card.notes);
+// The card as the codec writes it; values are cut to what a field holds, as the edit rows do.
+forms::DecodedCard decodedOf(const OpenCard& card) {
+    forms::DecodedCard decoded;
+    for (const CardFieldValue& field : card.fields) decoded.fields.push_back({&field, cutValue(field.value)});
+    decoded.notes = card.notes;
     if (hasPictureData(card)) {
-        allFit &= payload.addText(store::item_id::kPictureName, card.picture->fileName);
-        allFit &= payload.addNumber(store::item_id::kPictureFormat, card.picture->formatCode & 0xFFFFu);
-        allFit &= payload.addBytes(store::item_id::kPictureBytes, card.picture->bytes);
+        decoded.picture = forms::PictureData{card.picture->bytes, static_cast<std::uint16_t>(card.picture->formatCode),
+                                             card.picture->fileName};
     }
-    if (hasSoundData(card)) {
-        allFit &= payload.addText(store::item_id::kSoundName, card.sound->fileName);
-        allFit &= payload.addBytes(store::item_id::kSoundBytes, card.sound->bytes);
-    }
-    return allFit;
+    if (hasSoundData(card)) decoded.sound = forms::SoundData{card.sound->bytes, card.sound->fileName};
+    decoded.keptItems = card.keptItems;
+    decoded.unreadTail = card.unreadTail;
+    return decoded;
 }
 
 bool isEmptyNewCard(const OpenCard& card, std::size_t payloadLength) {
@@ -172,26 +132,23 @@ CardLoadResult loadCard(store::WalletRecords& records, const forms::FormCatalog&
         return {std::nullopt, store::Message{card_text::kUnknownForm, card_text::kErrorTitle,
                                              store::MessageIcon::Error, {content->record.form()}}};
     }
-    store::PayloadBuffer payload;
-    payload.attachForReading(content->payload.data(), content->payload.size());
+    forms::DecodedCard decoded = forms::decodeCard(*form, content->payload, forms::mediaFlagsOf(content->record));
 
     OpenCard card;
     copyHeader(content->record, card);
-    copyFields(*form, payload, card);
-    card.notes = payload.getTextCopy(store::item_id::kNotes).value_or(std::string());
-    card.picture = pictureOf(content->record, payload);
-    card.sound = soundOf(content->record, payload);
+    copyFields(*form, decoded, card);
+    card.notes = std::move(decoded.notes);
+    copyMedia(content->record, decoded, card);
+    card.keptItems = std::move(decoded.keptItems);
+    card.unreadTail = std::move(decoded.unreadTail);
     card.storedPayload = content->payload;
     return {std::move(card), std::nullopt};
 }
 
 std::optional<EncodedCard> encodeCard(const OpenCard& card) {
-    std::vector<std::uint8_t> block(blockSizeFor(card));
-    store::PayloadBuffer payload;
-    payload.attachForWriting(block.data(), block.size());
-    if (!encodeItems(card, payload)) return std::nullopt;
-    block.resize(payload.length());
-    return EncodedCard{recordOf(card, block.size()), std::move(block)};
+    forms::EncodeResult encoded = forms::encodeCard(decodedOf(card));
+    if (!encoded.ok()) return std::nullopt;
+    return EncodedCard{recordOf(card, encoded.payload.size()), std::move(encoded.payload)};
 }
 
 CardStoreResult storeCard(store::WalletRecords& records, OpenCard& card) {
@@ -217,11 +174,9 @@ CardStoreResult storeCard(store::WalletRecords& records, OpenCard& card) {
 }
 
 bool hasUnstoredSecret(const OpenCard& card) {
-    store::PayloadBuffer stored;
-    stored.attachForReading(card.storedPayload.data(), card.storedPayload.size());
-    return std::any_of(card.fields.begin(), card.fields.end(), [&stored](const CardFieldValue& field) {
+    return std::any_of(card.fields.begin(), card.fields.end(), [&card](const CardFieldValue& field) {
         if (!field.hidden || !field.hasValue()) return false;
-        std::string old = stored.getText(field.id);
+        std::string old = forms::payloadText(card.storedPayload, field.id);
         const bool differs = old != field.value;
         store::wipeString(old);
         return differs;
@@ -241,8 +196,6 @@ bool revealedOnOpening(const OpenCard& card) {
 std::uint16_t notesZoomOnOpening(std::uint16_t zoomChoice, std::uint16_t zoomInUse) {
     return zoomChoice == kKeepZoomInUse ? zoomInUse : zoomChoice;
 }
-
-std::string cutValue(std::string_view value) { return std::string(store::cutUtf8(value, kMaxValueBytes)); }
 
 std::string cutName(std::string_view name) {
     const std::u16string units = store::utf8ToUtf16(name);

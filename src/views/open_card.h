@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/card_codec.h"
 #include "forms/card_forms.h"
 #include "store/records.h"
 #include "store/wallet_host.h"
@@ -17,8 +18,9 @@
 
 namespace stashfolio::views {
 
-// A field's value is at most this many UTF-8 bytes; a card name at most this many UTF-16 units.
-inline constexpr std::size_t kMaxValueBytes = 255;
+using forms::cutValue;
+using forms::kMaxValueBytes;
+// A card name is at most this many UTF-16 units.
 inline constexpr std::size_t kMaxNameUnits = 63;
 
 // Strings the card pane shows when a card cannot be opened or stored.
@@ -32,13 +34,10 @@ inline constexpr std::uint32_t kCannotRead = 518;
 // What the hidden-fields rule of a card asks for when the card is opened.
 enum class HiddenFieldsRule : std::uint16_t { Mask = 0, Show = 1, AsLastShown = 2 };
 
-struct CardFieldValue {
-    std::uint32_t id = 0;           // payload item id of the value
-    std::uint32_t labelString = 0;  // built-in forms: string id of the label; 0 otherwise
-    std::string label;              // custom forms: the label text
-    forms::FieldKind kind = forms::FieldKind::Text;
-    bool hidden = false;            // masked in view mode until hidden fields are revealed
-    std::string value;              // UTF-8, at most kMaxValueBytes
+// A field of the card's form, copied so that the card does not depend on the forms held,
+// with its value. Hidden fields are masked in view mode until hidden fields are revealed.
+struct CardFieldValue : forms::FormField {
+    std::string value;  // UTF-8, at most kMaxValueBytes
 
     bool hasValue() const { return !value.empty(); }
     bool isLink() const { return kind == forms::FieldKind::WebAddress || kind == forms::FieldKind::Email; }
@@ -84,6 +83,9 @@ struct OpenCard {
     std::string notes;
     std::optional<CardPictureItems> picture;
     std::optional<CardSoundItems> sound;
+    // What the payload holds besides, kept so that a store writes it back.
+    std::vector<forms::KeptItem> keptItems;
+    std::vector<std::uint8_t> unreadTail;
     // The payload as the wallet holds it (deciphered), to tell whether a store changes anything.
     std::vector<std::uint8_t> storedPayload;
 
@@ -127,8 +129,7 @@ bool revealedOnOpening(const OpenCard& card);
 // The notes zoom that applies when the card opens: the choice, or the one last in use.
 std::uint16_t notesZoomOnOpening(std::uint16_t zoomChoice, std::uint16_t zoomInUse);
 
-// The longest prefix of a value that fits a field, and of a name that fits the record.
-std::string cutValue(std::string_view value);
+// The longest prefix of a name that fits the record (cutValue does so for a field's value).
 std::string cutName(std::string_view name);
 
 // Takes the texts of the edit rows back: the name and one value per field in form order

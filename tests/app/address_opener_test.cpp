@@ -9,8 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ui/resource_library.h"
 #include "app/wallet_views_fixture.h"
@@ -55,8 +57,14 @@ protected:
         WalletViewsTest::SetUp();
     }
 
+    // The opener's end is told as it ends: long before a deadline far away.
+    static void waitForTold(const std::function<bool()>& told) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(QTest::qWaitFor(told, 30000));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
     void waitForMessage() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.empty(); }, 5000));
+        waitForTold([this] { return !messages.shown.empty(); });
     }
 
     std::vector<QString> notTakenTexts(std::uint32_t id = kAddressNotTaken) const {
@@ -170,7 +178,7 @@ TEST_F(AddressOpenerTest, AUserGuideNoProgramTakesOffersTheOnlineHelp) {
         EXPECT_TRUE(messages.shown[0].box.text.contains("on the web")) << messages.shown[0].box.text.toStdString();
         EXPECT_EQ(messages.shown[0].box.style.buttons, ui::MessageButtons::YesNo);
         if (answer == ui::MessageAnswer::Yes) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !notTakenTexts().empty(); }, 5000));
+            waitForTold([this] { return !notTakenTexts().empty(); });
             ASSERT_EQ(notTakenTexts().size(), 1u);
             EXPECT_TRUE(notTakenTexts()[0].contains("https://help.example.org/")) << notTakenTexts()[0].toStdString();
         } else {

@@ -274,6 +274,34 @@ TEST_F(OptionsCommandTest, TheSheetIsClosedOnlyByItsOwnButtonsWhileTheLockWouldF
     EXPECT_TRUE(application->wallet().isLocked());
 }
 
+// The automatic lock turned on, used, then turned off in the sheet: the wallet locks no more,
+// however long it is left alone.
+TEST_F(OptionsCommandTest, AnAutomaticLockTurnedOffAfterItLockedTheWalletLocksItNoMore) {
+    passwordGiven = true;
+    ASSERT_TRUE(withOptions([](QDialog& sheet) {
+        click(sheet, OptionsSheet::kAutoLock);
+        retype(sheet, OptionsSheet::kAutoLockMinutes, "1");
+        click(sheet, 1);
+    }));
+    clock.advanceSeconds(60);
+    application->inactivityLock().tick();
+    settle();
+    ASSERT_TRUE(application->wallet().isLocked());
+
+    ASSERT_TRUE(withOptions([](QDialog& sheet) {  // after the password
+        click(sheet, OptionsSheet::kAutoLock);
+        click(sheet, 1);
+    }));
+    ASSERT_FALSE(application->wallet().isLocked());
+    EXPECT_EQ(storedSecurity()[sec::kAutoLockOn], 0u);
+    for (int hour = 0; hour < 24; ++hour) {
+        clock.advanceSeconds(60 * 60);
+        application->inactivityLock().tick();
+        settle();
+    }
+    EXPECT_FALSE(application->wallet().isLocked());
+}
+
 // Cancel writes the header too: the switch stored at once and custom forms switched off for a
 // forms folder without files are in the wallet file when it is opened again.
 TEST_F(OptionsCommandTest, CancelStillWritesTheHeader) {

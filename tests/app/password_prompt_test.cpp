@@ -533,6 +533,29 @@ TEST_F(PromptAskTest, ALockoutRefusesPromptAndOpenUntilItHasRunOut) {
     }
 }
 
+// Lock-outs switched off after one started (the wallet's settings written anew, as by another
+// run of the program that had the password): the prompt and the open refuse no longer, and
+// wrong passwords past the limit start no new lock-out.
+TEST_F(PromptAskTest, LockoutsSwitchedOffAfterOneStartedRefuseNothingMore) {
+    lockOutFor(10);
+    ASSERT_EQ(promptRefusal(), 10u);
+    store::SecuritySettings off = security();
+    off[sec::kLockoutOn] = 0;
+    ASSERT_TRUE(wallet.setSettings(&off, nullptr, nullptr));
+
+    EXPECT_EQ(promptRefusal(), std::nullopt);
+    EXPECT_FALSE(openRefused());
+    wallet.lock();
+    boxes.shown.clear();
+    auto d = showDialog();
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 4; ++i) pressOk(*d, "guess");
+    EXPECT_TRUE(d->dialog().isVisible());
+    EXPECT_EQ(security(), off) << "no new lock-out was written";
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().box.textId, 304u);
+}
+
 TEST_F(PromptAskTest, APromptLeftOpenIsClosedByTheInactivityLock) {
     store::SecuritySettings shellCopy{};
     shellCopy[sec::kAutoLockOn] = 1;

@@ -23,6 +23,7 @@
 #include "platform/posix_file_system.h"
 #include "store/rebuild.h"
 #include "support/faulty_file_system.h"
+#include "support/single_faults.h"
 #include "ui/write_failure.h"
 
 namespace stashfolio::app {
@@ -138,6 +139,42 @@ TEST_F(SaveFailuresTest, ACardEditThatCannotBeStoredSaysWhyAndStaysInThePaneUnti
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(pane().isViewMode());
     EXPECT_EQ(storedNumber(current), "77-88");
+}
+
+// A card edit stored with any one call of the file layer failing alone, a sync alone or a
+// write cut short before a good sync among them: the user is told, what was typed stays in
+// the pane, and the card on disk is as it was or as typed. A new file that is in place though
+// its folder was not synced is the one the wallet goes on with.
+TEST_F(SaveFailuresTest, ACardEditMeetingAnyOneFailingCallIsToldAndStaysInThePane) {
+    int round = 0;
+    std::string stored;
+    QString typed;
+    const auto prepare = [&] {
+        messages.shown.clear();
+        stored = storedNumber(current);
+        typed = QString("77-%1").arg(++round);
+        if (!pane().isEditMode()) {
+            typeNumber(current, typed);
+            return;
+        }
+        QTest::keyClick(pane().fieldEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pane().fieldEditor(), typed);
+    };
+    const auto store = [&] {
+        finishEditing();
+        return messages.shown.empty() && pane().isViewMode();
+    };
+    testing::forEachSingleFault(faulty, prepare, store, [&](const testing::SingleFault& fault, bool reported) {
+        EXPECT_FALSE(reported);
+        EXPECT_EQ(onlyBox().textId, ui::kCardNotStoredText);
+        EXPECT_TRUE(pane().isEditMode());
+        EXPECT_EQ(pane().fieldEditor()->text(), typed);
+        const std::string now = storedNumber(current);
+        EXPECT_TRUE(now == stored || now == typed.toStdString()) << now;
+        if (fault.call != testing::FaultyFileSystem::Call::SyncFolder) {
+            EXPECT_EQ(now, stored);
+        }
+    });
 }
 
 TEST_F(SaveFailuresTest, LeavingACardTheWalletRefusesAsksFirstAndNoKeepsIt) {

@@ -132,6 +132,27 @@ TEST_F(WalletAccessTest, EachResultOfTheOpenHasItsReaction) {
     }
 }
 
+// The password asked at open, then the question switched off: the next open asks nothing and
+// the wallet opens locked, its cards' names there and its password still needed.
+TEST_F(WalletAccessTest, APasswordNoLongerAskedAtOpenOpensTheWalletLockedWithoutAPrompt) {
+    makeWallet();
+    passwordGiven = true;
+    ASSERT_TRUE(access->open(kPath, ""));
+    EXPECT_EQ(prompts, 1);
+    store::SecuritySettings security{};
+    ASSERT_TRUE(wallet.getSettings(&security, nullptr, nullptr));
+    security[sec::kAskPasswordAtOpen] = 0;
+    ASSERT_TRUE(wallet.setSettings(&security, nullptr, nullptr));
+    wallet.close();
+
+    EXPECT_TRUE(access->open(kPath, ""));
+    settle();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(wallet.isOpen());
+    EXPECT_TRUE(wallet.isLocked());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(WalletAccessTest, ALockedOutWalletIsRefusedWithItsMessageUntilTheTimeHasPassed) {
     makeWallet();
     ASSERT_EQ(wallet.open(kPath, ""), store::OpenResult::PasswordNeeded);

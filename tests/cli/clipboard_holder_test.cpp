@@ -98,6 +98,23 @@ TEST_F(ClipboardHolderTest, AProgramThatLetsGoEndsTheWaitAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
 }
 
+// The holding program dying, while the value goes in or while it is held, is noticed as it
+// dies: each answer arrives long before a deadline far away.
+TEST_F(ClipboardHolderTest, AHoldingProgramThatDiesIsNoticedAtOnce) {
+    const auto started = std::chrono::steady_clock::now();
+    ClipboardHolder starting({"fakeclip", {"sh", "-c", "head -c 2 >/dev/null; kill -KILL $$"}, {"cat", board}});
+    const Status held = starting.hold("4321", 30s);
+    ASSERT_FALSE(held.ok());
+    EXPECT_EQ(held.failure().code, ExitCode::NoDisplay);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+    ClipboardHolder holding(fakeProgram("sleep 1; kill -KILL $$"));
+    ASSERT_TRUE(holding.hold("4321").ok());
+    const auto waiting = std::chrono::steady_clock::now();
+    EXPECT_EQ(holding.wait(30s), HoldEnd::Replaced);
+    EXPECT_LT(std::chrono::steady_clock::now() - waiting, 5s);
+}
+
 TEST_F(ClipboardHolderTest, FailuresToHoldAreSaid) {
     const struct {
         const char* name;

@@ -343,6 +343,29 @@ TEST_F(CliCommandsTest, AddCardStoresTheRecordAsTheProgramMakesOne) {
     EXPECT_EQ(card->writtenAt(), clock.localNow());
 }
 
+// A value of 255 bytes and a name of 63 units are kept whole and said nothing of; one more of
+// either is cut, and the user is told.
+TEST_F(CliCommandsTest, ValuesAndNamesAreCutOnlyPastTheirLimits) {
+    createWallet();
+    addCategory("Cards");
+    const struct {
+        std::size_t valueBytes;
+        std::size_t nameUnits;
+        bool valueCut;
+        bool nameCut;
+    } cases[] = {{255, 63, false, false}, {256, 63, true, false}, {255, 64, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.valueBytes << " bytes, " << c.nameUnits << " units");
+        const RunResult added = runWithPassword({"add-card", wallet, "--category", "Cards", "--form", "512", "--name",
+                                                 std::string(c.nameUnits, 'n'), "--field",
+                                                 "Subject=" + std::string(c.valueBytes, 'v')});
+        ASSERT_EQ(added.code, 0) << added.err;
+        EXPECT_EQ(added.err.find("is cut to 255 bytes") != std::string::npos, c.valueCut) << added.err;
+        EXPECT_EQ(added.err.find("the name is longer than a wallet keeps") != std::string::npos, c.nameCut)
+            << added.err;
+    }
+}
+
 TEST_F(CliCommandsTest, LongValuesAndNamesAreCutAtACharacterAndTheUserIsTold) {
     createWallet();
     addCategory("Cards");

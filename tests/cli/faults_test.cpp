@@ -10,6 +10,7 @@
 
 #include "cli_fixture.h"
 #include "support/faulty_file_system.h"
+#include "support/single_faults.h"
 
 namespace stashfolio::testing {
 namespace {
@@ -95,6 +96,44 @@ TEST_F(CliFaultsTest, AReadErrorIsReportedAsOneWhereverItFalls) {
                 restore();
             }
         }
+    }
+}
+
+// Each change, with one call of the file layer failing alone while the others go through (a
+// sync alone, a write cut short before a good sync, at every position): it exits 6 naming the
+// wallet, shows nothing, and the wallet holds its records as they were or as the change makes
+// them, nothing between.
+TEST_F(CliFaultsTest, AChangeWithOneCallFailingAloneExitsWithTheFailureAndLeavesOldOrNew) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"add-category", wallet, "More"},
+        {"add-card", wallet, "--category", "Cards", "--form", "500", "--name", "Amex"},
+        {"set", wallet, "Visa", "--notes", "new notes"},
+        {"rename", wallet, "Visa", "Amex"},
+        {"rm", wallet, "Visa"}};
+    const auto before = fileBytes(wallet);
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(folder.path()), {}); };
+    const auto entriesBefore = entries();
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        writeFile(wallet, before);
+        ASSERT_EQ(runOnFaulty(args).code, 0);
+        const auto after = fileBytes(wallet);
+        RunResult result;
+        forEachSingleFault(
+            faulty, [&] { writeFile(wallet, before); },
+            [&] {
+                result = runOnFaulty(args);
+                return result.code == 0;
+            },
+            [&](const SingleFault&, bool reported) {
+                EXPECT_FALSE(reported);
+                EXPECT_EQ(result.code, 6);
+                EXPECT_EQ(result.out, "");
+                EXPECT_THAT(result.err, HasSubstr(wallet));
+                const auto records = recordsOf(fileBytes(wallet));
+                EXPECT_TRUE(records == recordsOf(before) || records == recordsOf(after));
+                EXPECT_EQ(entries(), entriesBefore);
+            });
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "cli_fixture.h"
 #include "platform/file_keeper.h"
+#include "support/faulty_file_system.h"
+#include "support/single_faults.h"
 
 namespace stashfolio::testing {
 namespace {
@@ -15,11 +17,12 @@ class KeeperCliTest : public CliTest {
 protected:
     platform::FileKeeper keeper{folder.file("data"), {}, clock};
 
-    RunResult runKept(std::vector<std::string> args, const std::string& stdinText = {}) {
+    RunResult runKept(std::vector<std::string> args, const std::string& stdinText = {},
+                      store::FileSystem* on = nullptr) {
         std::istringstream in(stdinText);
         std::ostringstream out;
         std::ostringstream err;
-        cli::Context context{in, out, err, terminal, files, clock};
+        cli::Context context{in, out, err, terminal, on ? *on : files, clock};
         context.keeper = &keeper;
         RunResult result;
         result.code = cli::Cli().run(context, args);
@@ -112,6 +115,40 @@ TEST_F(KeeperCliTest, ADamagedVersionIsListedAsSuchAndRestoreRefusesIt) {
     std::filesystem::resize_file(version, 700);
     EXPECT_THAT(runKept({"backups", wallet}).out, HasSubstr("damaged"));
     EXPECT_EQ(runKept({"restore", wallet, "1"}).code, 5);
+}
+
+// A restore over the wallet, or in place of a damaged one, with one call of the file layer
+// failing alone (a write cut short before a good sync among them): it exits 6, and the wallet
+// is as it was or the version whole.
+TEST_F(KeeperCliTest, ARestoreWithOneCallFailingAloneExitsWithTheFailureAndLeavesOldOrVersion) {
+    addCardKept("Visa");
+    addCardKept("Amex");
+    const std::string version = folder.file("version.stw");  // beside the backups the attempts prune
+    std::filesystem::copy_file(keeper.backups().list(files.resolvedPath(wallet), files).back().path, version);
+    const auto kept = fileBytes(version);
+    const auto intact = fileBytes(wallet);
+    FaultyFileSystem faulty(files);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "in place of a damaged wallet" : "over the wallet");
+        const auto before = damaged ? std::vector<std::uint8_t>(900, 0x41) : intact;
+        RunResult result;
+        forEachSingleFault(
+            faulty, [&] { writeFile(wallet, before); },
+            [&] {
+                result = runKept({"--password-stdin", "restore", wallet, version}, "pw\n", &faulty);
+                return result.code == 0;
+            },
+            [&](const SingleFault& fault, bool reported) {
+                EXPECT_FALSE(reported);
+                EXPECT_EQ(result.code, 6) << result.err;
+                const auto now = fileBytes(wallet);
+                EXPECT_TRUE(now == before || now == kept);
+                if (fault.call == FaultyFileSystem::Call::SyncFolder) {
+                    EXPECT_TRUE(now == kept);
+                }
+                EXPECT_EQ(fileBytes(version), kept);
+            });
+    }
 }
 
 TEST_F(KeeperCliTest, AWalletThatIsDamagedOrGoneIsRestoredInPlace) {

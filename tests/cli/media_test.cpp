@@ -182,6 +182,49 @@ TEST_F(CliMediaTest, NoPictureAndNoSoundRemoveOnlyTheirOwnItems) {
     EXPECT_THAT(shown.out, Not(HasSubstr("Sound:")));
 }
 
+TEST_F(CliMediaTest, WhatThePayloadHoldsBesidesTheCardSurvivesASet) {
+    // Written elsewhere: an item no form names, and a picture the record does not place.
+    store::PayloadBuffer items;
+    items.addText(501, "JANE");
+    items.addText(9999, "from elsewhere");
+    items.addText(item::kPictureName, "old.png");
+    items.addNumber(item::kPictureFormat, 4);
+    items.addBytes(item::kPictureBytes, bytesOfLength(8));
+    {
+        auto direct = openDirect();
+        store::CardRecord record = *direct->records.readCardRecord(card);
+        ASSERT_NE(direct->records.writeCard(record, {items.data().begin(), items.data().end()}), 0u);
+    }
+    ASSERT_EQ(set({"--field", "502=4111"}).code, 0);
+    EXPECT_THAT(itemIds(stored().payload),
+                ElementsAre(501, 502, 9999, item::kPictureName, item::kPictureFormat, item::kPictureBytes));
+    EXPECT_THAT(runWithPassword({"show", wallet, "VISA"}).out, Not(HasSubstr("Picture:")));
+
+    // A new picture takes the place of the one left unplaced.
+    ASSERT_EQ(set({"--unchecked", "--picture", mediaFile("new.png", bytesOfLength(4))}).code, 0);
+    EXPECT_THAT(itemIds(stored().payload),
+                ElementsAre(501, 502, item::kPictureName, item::kPictureFormat, item::kPictureBytes, 9999));
+    EXPECT_THAT(runWithPassword({"show", wallet, "VISA"}).out, HasSubstr("new.png"));
+}
+
+TEST_F(CliMediaTest, AValueLongerThanAFieldHoldsIsRefusedNotCut) {
+    store::PayloadBuffer items;
+    items.addText(501, std::string(300, 'J'));  // as a wallet written elsewhere may hold
+    {
+        auto direct = openDirect();
+        store::CardRecord record = *direct->records.readCardRecord(card);
+        ASSERT_NE(direct->records.writeCard(record, {items.data().begin(), items.data().end()}), 0u);
+    }
+    const auto before = fileBytes(wallet);
+    const RunResult refused = set({"--field", "502=4111"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_THAT(refused.err, HasSubstr("longer than 255 bytes"));
+    EXPECT_EQ(fileBytes(wallet), before);
+    // Given a value that fits, the card stores again.
+    ASSERT_EQ(set({"--field", "501=JANE", "--field", "502=4111"}).code, 0);
+    EXPECT_THAT(itemIds(stored().payload), ElementsAre(501, 502));
+}
+
 TEST_F(CliMediaTest, ARefusedChangeLeavesTheWalletAsItWas) {
     const std::string picture = mediaFile("p.png", bytesOfLength(4));
     const std::string empty = mediaFile("empty.png", {});

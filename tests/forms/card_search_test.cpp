@@ -83,6 +83,66 @@ TEST_F(CardSearchTest, FindsTextInNamesAndPayloadsWithoutRegardToCase) {
     }
 }
 
+TEST_F(CardSearchTest, TheRestOfADamagedPayloadIsSearchedToo) {
+    const auto writeRaw = [&](const std::string& name, const std::vector<std::uint8_t>& payload) {
+        store::CardRecord record;
+        record.setCategory(plainCategory);
+        record.setForm(500);
+        record.setName(store::utf8ToUtf16(name));
+        store::WalletRecords records(*wallet, catalog);
+        return records.writeCard(record, payload);
+    };
+    // Behind a whole item, an item whose length runs past the end, its text in the clear.
+    store::PayloadBuffer damaged;
+    damaged.addText(5001, "1234");
+    std::vector<std::uint8_t> bytes(damaged.data().begin(), damaged.data().end());
+    const std::vector<std::uint8_t> tail = {0x90, 0x01, 0, 0, 0xFF, 0, 0, 0, 'Z', 0, 'e', 0, 'B', 0, 'r', 0, 'A', 0};
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    writeRaw("Damaged", bytes);
+
+    EXPECT_EQ(search.search("1234", *wallet), 1u);
+    EXPECT_EQ(search.search("zebra", *wallet), 1u);
+    EXPECT_EQ(names(), std::vector<std::string>{"Damaged"});
+}
+
+// Capitals of Greek, Cyrillic and Latin Extended-A before a match move it off the start of the
+// text by every count up to past the pattern's length, in a name and in a field value: every
+// match is found, by the capitals or the small letters, and a near miss is not.
+TEST_F(CardSearchTest, MatchesBehindCapitalsOfOtherScriptsAreFoundAtEveryOffset) {
+    const std::u16string before = u"\u0394\u0416\u0139\u03A9\u0409\u0100\u0178";  // Delta Zhe L-acute Omega Lje A-macron Y-diaeresis
+    const struct {
+        const char* script;
+        std::u16string small;
+        std::u16string capitals;
+        std::u16string nearMiss;
+    } needles[] = {
+        {"Greek", u"\u03C3\u03BF\u03C6\u03B9\u03B1", u"\u03A3\u039F\u03A6\u0399\u0391",
+         u"\u03A3\u039F\u03A6\u0399\u0392"},
+        {"Cyrillic", u"\u0451\u043B\u043A\u0430", u"\u0401\u041B\u041A\u0410", u"\u0400\u041B\u041A\u0410"},
+        {"Latin Extended-A", u"\u0142\u00F3d\u017A", u"\u0141\u00D3D\u0179", u"\u0141\u00D3D\u017B"},
+    };
+    std::vector<std::vector<std::string>> expected;
+    for (const auto& needle : needles) {
+        std::vector<std::string>& hits = expected.emplace_back();
+        for (std::size_t offset = 0; offset <= before.size(); ++offset) {
+            const std::u16string text = before.substr(0, offset) + needle.capitals + u"\u0416";
+            const std::string inName = store::utf16ToUtf8(text);
+            const std::string inValue = std::string(needle.script) + " value " + std::to_string(offset);
+            addCard(plainCategory, inName, "", "");
+            addCard(plainCategory, inValue, "x" + inName, "");
+            addCard(plainCategory, store::utf16ToUtf8(before.substr(0, offset) + needle.nearMiss), "", "");
+            hits.insert(hits.end(), {inName, inValue});
+        }
+    }
+    for (std::size_t i = 0; i < std::size(needles); ++i) {
+        SCOPED_TRACE(needles[i].script);
+        for (const auto& typed : {needles[i].small, needles[i].capitals}) {
+            EXPECT_EQ(search.search(store::utf16ToUtf8(typed), *wallet), expected[i].size());
+            EXPECT_EQ(names(), expected[i]);
+        }
+    }
+}
+
 TEST_F(CardSearchTest, HitsComeCategoryByCategoryAndCarryTheirCard) {
     const std::uint32_t vaultCard = addCard(secretCategory, "Safe", "", "key");
     const std::uint32_t plainCard = addCard(plainCategory, "Door", "", "key");

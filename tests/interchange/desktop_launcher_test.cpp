@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -12,13 +13,13 @@
 namespace stashfolio::interchange {
 namespace {
 
-// A stand-in for xdg-open that writes down its arguments and ends with the given code.
-std::string opener(const testing::TempFolder& folder, int exitCode) {
-    const std::string path = folder.file("opener-" + std::to_string(exitCode));
+// A stand-in for xdg-open that writes down its arguments and ends as the last line says.
+std::string opener(const testing::TempFolder& folder, const std::string& name, const std::string& ending) {
+    const std::string path = folder.file("opener-" + name);
     {
         std::ofstream out(path);
-        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << folder.file("args") << "'\nexit "
-            << exitCode << "\n";
+        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << folder.file("args") << "'\n"
+            << ending << "\n";
     }
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
@@ -37,9 +38,10 @@ TEST(DesktopLauncherTest, TellsWhenNoProgramTookTheAddress) {
         std::string program;
         bool reported;
     } cases[] = {
-        {"taken", opener(folder, 0), false},
-        {"no program for it", opener(folder, 3), true},
-        {"the program failed", opener(folder, 4), true},
+        {"taken", opener(folder, "0", "exit 0"), false},
+        {"no program for it", opener(folder, "3", "exit 3"), true},
+        {"the program failed", opener(folder, "4", "exit 4"), true},
+        {"the opener crashed", opener(folder, "crash", "kill -SEGV $$"), true},
         {"no opener on the machine", folder.file("none/xdg-open"), true},
     };
     for (const auto& c : cases) {
@@ -48,9 +50,12 @@ TEST(DesktopLauncherTest, TellsWhenNoProgramTookTheAddress) {
         std::vector<QUrl> notTaken;
         DesktopLauncher launcher([&notTaken](const QUrl& u) { notTaken.push_back(u); },
                                  QString::fromStdString(c.program));
+        const auto started = std::chrono::steady_clock::now();
         EXPECT_TRUE(launcher.open(url));
         if (c.reported) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !notTaken.empty(); }, 5000));
+            // Told as the opener ends, long before a deadline far away.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !notTaken.empty(); }, 30000));
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
             EXPECT_EQ(notTaken, std::vector<QUrl>{url});
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(folder.file("args")); }, 5000));

@@ -11,6 +11,8 @@
 #include "store/text.h"
 #include "store/wallet_fixture.h"
 #include "store/wallet_records.h"
+#include "support/faulty_file_system.h"
+#include "support/single_faults.h"
 #include "support/resource_texts.h"
 
 namespace stashfolio::interchange {
@@ -195,26 +197,31 @@ TEST_F(WalletExportTest, AReadThatFailsOrEndsEarlyStopsTheExport) {
     }
 }
 
-// The export file takes the target's place whole, or the target stays as it was.
+// The export file takes the target's place whole, or the target stays as it was; any one call
+// of the file layer failing alone, or a write cut short, is told.
 TEST_F(WalletExportTest, TheFileReplacesTheTargetOnlyWhenAllIsOnDisk) {
     card(category("Notes"), "Apple", 512, {{513, "red"}});
     const std::string target = "/out/export.txt";
-    const auto exportToTarget = [&] {
-        return exportWalletToFile(files, target, *wallet, catalog, tableText, {"home", "Friday, 18 December 2026"});
-    };
-    for (int failing = 1; failing <= 3; ++failing) {  // the write, the sync, the rename
-        SCOPED_TRACE(failing);
-        files.setBytes(target, testing::bytesOf("old"));
-        files.clearFaults();
-        files.failAtMutation(failing);
-        EXPECT_NE(exportToTarget(), ExportFileResult::Written);
-        EXPECT_EQ(files.bytes(target), testing::bytesOf("old"));
-    }
-    files.clearFaults();
-    ASSERT_EQ(exportToTarget(), ExportFileResult::Written);
-    EXPECT_EQ(files.mutationCount(), 3);
     const std::string text = exported();
-    EXPECT_EQ(files.bytes(target), std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::vector<std::uint8_t> whole(text.begin(), text.end());
+    testing::FaultyFileSystem faulty(files);
+    const auto exportToTarget = [&] {
+        return exportWalletToFile(faulty, target, *wallet, catalog, tableText, {"home", "Friday, 18 December 2026"}) ==
+               ExportFileResult::Written;
+    };
+    ASSERT_TRUE(exportToTarget());
+    EXPECT_EQ(files.bytes(target), whole);
+    testing::forEachSingleFault(
+        faulty, [&] { files.setBytes(target, testing::bytesOf("old")); }, exportToTarget,
+        [&](const testing::SingleFault& fault, bool reported) {
+            EXPECT_FALSE(reported);
+            if (fault.call == testing::FaultyFileSystem::Call::SyncFolder) {
+                EXPECT_EQ(files.bytes(target), whole) << "in place, but it may not last";
+            } else {
+                EXPECT_EQ(files.bytes(target), testing::bytesOf("old"));
+            }
+            EXPECT_EQ(files.paths().size(), 2u) << "the wallet and the target, nothing beside";
+        });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,34 @@ TEST_F(IsolatedDecodeTest, ADecoderThatCrashesHangsOrLiesGivesNoPicture) {
     }
     RgbImage image;
     EXPECT_EQ(decodeIsolated(folder.file("missing"), png, {}, image), DecodeResult::Damaged);
+}
+
+// A decoder that dies is noticed as it dies, not when the time for its answer is up: each
+// answer arrives long before a deadline far away. One that dies while a process it started
+// still holds its end of the exchange counts as dead too.
+TEST_F(IsolatedDecodeTest, ADecoderThatDiesIsNoticedAtOnce) {
+    using namespace std::chrono_literals;
+    Bytes large = testing::readBytes(testing::writeFixture(folder, "png", "p.png"));
+    large.resize(4 << 20, 0);  // more than the exchange holds: the sender waits on the decoder
+    const struct {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"crashes before it reads", "kill -SEGV $$"},
+        {"ends before it reads", "exit 3"},
+        {"dies having read part of the picture", "head -c 1000 >/dev/null; kill -KILL $$"},
+        {"dies halfway through its answer",
+         "cat >/dev/null; printf '\\000\\000\\000\\000\\002\\000\\000\\000\\002\\000\\000\\000abc'; kill -KILL $$"},
+        {"dies and leaves a process holding the exchange", "sleep 40 & kill -KILL $$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbImage image;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(decodeIsolated(fakeDecoder("decoder.sh", c.script), large, {}, image, 30000), DecodeResult::Damaged);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_TRUE(image.empty());
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "support/file_contents.h"
 #include "support/qt_box_answer.h"
 #include "support/recording_message_layer.h"
+#include "support/single_faults.h"
 #include "support/temp_folder.h"
 #include "ui/message_layer.h"
 #include "ui/resource_library.h"
@@ -244,6 +245,38 @@ TEST_F(NewFormsFileTest, AnOldFileIsReplacedOnlyByAWholeCopyAndEveryFailureIsTol
         EXPECT_EQ(formsFolderNames(), left);
         EXPECT_EQ(opened.size(), c.made ? 1u : 0u);
     }
+}
+
+// Any one call of the file layer failing alone while the copy replaces an old file, a write
+// cut short among them: the user is told, the old file stays whole and nothing is left beside
+// it. A copy that could not take the old file's place says so.
+TEST_F(NewFormsFileTest, EachCallFailingAloneIsToldAndLeavesTheOldFile) {
+    const fs::path target = formsFolder / "old.ccd";
+    testing::FaultyFileSystem files(systemFiles);
+    const auto prepare = [&] {
+        fs::remove_all(formsFolder);
+        fs::create_directories(formsFolder);
+        write(target, kOldBytes);
+        layer.shown.clear();
+        opened.clear();
+    };
+    const auto replaceOld = [&] {
+        return run(files, [&](QDialog& dialog) {
+                   testing::answerQtBox(QMessageBox::Yes);
+                   typeName(dialog, "old");
+               }).has_value();
+    };
+    using Call = testing::FaultyFileSystem::Call;
+    testing::forEachSingleFault(files, prepare, replaceOld, [&](const testing::SingleFault& fault, bool made) {
+        EXPECT_FALSE(made);
+        const bool placing = fault.call == Call::Rename || fault.call == Call::SyncFolder;
+        EXPECT_EQ(shownIds(), std::vector<std::uint32_t>{placing ? 505u : 507u});
+        EXPECT_TRUE(opened.empty());
+        if (fault.call != Call::SyncFolder) {
+            EXPECT_EQ(testing::fileContents(target), kOldBytes);
+        }
+        EXPECT_EQ(formsFolderNames(), std::vector<std::string>{"old.ccd"});
+    });
 }
 
 TEST_F(NewFormsFileTest, AFifoOrAFolderAtTheTargetIsRefusedWithoutBeingOpened) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace stashfolio::platform {
@@ -57,6 +58,33 @@ TEST_F(KeyFileStoreTest, KeepsTheKeyPrivatelyAndReadsItBack) {
     const auto answer = KeyFileStore(path()).load();
     ASSERT_EQ(answer.state, State::Found);
     EXPECT_EQ(answer.key.bytes(), key.bytes());
+}
+
+// The disk fills up while the key is written, at any of its bytes, the sync after the cut
+// going through: the save fails and the key there before (or none) is what loads.
+TEST_F(KeyFileStoreTest, AKeyCutShortAnywhereIsNotSavedAndTheOldOneStays) {
+    for (const bool hadKey : {false, true}) {
+        SCOPED_TRACE(hadKey ? "over a key" : "the first key");
+        fs::remove_all(folder());
+        KeyFileStore store(path());
+        const SealKey old = SealKey::random();
+        if (hadKey) {
+            ASSERT_TRUE(store.save(old));
+        }
+        for (std::size_t room = 0; room < SealKey::kSize; ++room) {
+            SCOPED_TRACE(room);
+            {
+                const testing::FileSizeLimit limit(room);
+                EXPECT_FALSE(store.save(SealKey::random()));
+            }
+            const auto answer = KeyFileStore(path()).load();
+            ASSERT_EQ(answer.state, hadKey ? State::Found : State::Absent);
+            if (hadKey) {
+                EXPECT_EQ(answer.key.bytes(), old.bytes());
+            }
+            EXPECT_FALSE(fs::exists(path() + ".tmp"));
+        }
+    }
 }
 
 TEST_F(KeyFileStoreTest, TakesOthersAccessAwayFromAnExistingFolder) {

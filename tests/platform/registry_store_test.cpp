@@ -1,5 +1,6 @@
 #include "support/temp_folder.h"
 #include "platform/registry_store.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -582,39 +583,28 @@ TEST_F(RegistryFileTest, WhatLiesAtTheNameOfAnEarlierTemporaryNeitherStopsAWrite
     EXPECT_TRUE(fs::is_directory(path() + ".tmp"));
 }
 
-// Lowers the process's file size limit, so writes past it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+using testing::FileSizeLimit;
 
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_{};
-};
-
+// The new file is cut short anywhere, from its first byte to its last, while the sync after it
+// goes through: the write is refused and the old file stays as it was.
 TEST_F(RegistryFileTest, AWriteCutShortLeavesTheOldFileAndNoTemporary) {
     FileRegistry registry = writable();
     ASSERT_TRUE(registry.createKey(kProgramKey));
     ASSERT_TRUE(registry.writeValue(kProgramKey, "MRU1", text("/old.stw")));
     const std::string before = readFile(path());
-    {
-        const FileSizeLimit limit(before.size() + 16);
-        EXPECT_FALSE(registry.writeValue(kProgramKey, "MRU2", text(std::string(4096, 'p'))));
+    ASSERT_TRUE(registry.writeValue(kProgramKey, "MRU2", text(std::string(4096, 'p'))));
+    const std::size_t whole = readFile(path()).size();
+    ASSERT_TRUE(registry.deleteValue(kProgramKey, "MRU2"));
+    ASSERT_EQ(readFile(path()), before);
+    for (const std::size_t room : {std::size_t{0}, std::size_t{1}, before.size() + 16, whole - 1}) {
+        SCOPED_TRACE(room);
+        {
+            const FileSizeLimit limit(room);
+            EXPECT_FALSE(registry.writeValue(kProgramKey, "MRU2", text(std::string(4096, 'p'))));
+        }
+        EXPECT_EQ(readFile(path()), before);
+        EXPECT_FALSE(fs::exists(path() + ".tmp"));
     }
-    EXPECT_EQ(readFile(path()), before);
-    EXPECT_FALSE(fs::exists(path() + ".tmp"));
 }
 
 TEST_F(RegistryFileTest, AMalformedFileKeepsWhatReadsAndIsReplacedByTheNextWrite) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/wallet_journal.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace stashfolio::platform {
@@ -94,6 +95,35 @@ TEST_F(JournalTest, EntriesOlderThanTheAgeBoundGoExactlyPastIt) {
     EXPECT_EQ(idsOf(journal.read()), (std::vector<std::uint32_t>{2, 3}));
 }
 
+// Bounds set lower after the journal was used, as the settings change between runs: the next
+// append leaves only what lies within them.
+TEST_F(JournalTest, BoundsTurnedDownAfterUseApplyAtTheNextAppend) {
+    const std::uint64_t entrySize = encodeJournalEntry(entryOf(1, kNow)).size();
+    struct Case {
+        const char* name;
+        JournalBounds bounds;
+        std::vector<std::uint32_t> kept;
+    };
+    const Case cases[] = {
+        {"ten days", {.maxAgeDays = 10}, {3, 4}},
+        {"no day", {.maxAgeDays = 0}, {4}},
+        {"room for two", {.maxBytes = kJournalFileHeaderSize + 2 * entrySize}, {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.file("journal"));
+        WalletJournal used(path, {});
+        const std::int64_t daysAgo[] = {30, 20, 5};
+        for (std::uint32_t id = 1; id <= 3; ++id) {
+            const std::int64_t time = kNow - daysAgo[id - 1] * kDay;
+            ASSERT_TRUE(used.append(entryOf(id, time), time));
+        }
+        WalletJournal narrowed(path, c.bounds);
+        ASSERT_TRUE(narrowed.append(entryOf(4, kNow), kNow));
+        EXPECT_EQ(idsOf(WalletJournal(path, {}).read()), c.kept);
+    }
+}
+
 TEST_F(JournalTest, TheFileNeverGrowsPastTheSizeBound) {
     const std::uint64_t entrySize = encodeJournalEntry(entryOf(1, kNow)).size();
     struct Case {
@@ -139,6 +169,46 @@ TEST_F(JournalTest, AJournalIsSettledForTheWalletItWasNotedForUntilEitherChanges
     journal.markSettled(wallet);
     std::ofstream(path + ".settled", std::ios::app) << "x";  // a note that is not one
     EXPECT_FALSE(journal.settledFor(wallet));
+}
+
+// The disk fills up within an append, at any byte of the new entry or of the journal written
+// anew to keep within its bounds, and the sync after the cut-short write goes through: the
+// append fails, the entries before it stay, and the next one, with room again, follows them.
+TEST_F(JournalTest, AnAppendCutShortAnywhereFailsAndTheNextFollowsTheWholeEntries) {
+    const std::uint64_t entrySize = encodeJournalEntry(entryOf(1, kNow)).size();
+    struct Case {
+        const char* name;
+        JournalBounds bounds;
+        std::uint64_t written;  // how much of the file is written anew before the entry goes in
+    };
+    const Case cases[] = {
+        {"an append", {}, 0},
+        {"an append after the journal is written anew", {.maxBytes = kJournalFileHeaderSize + 2 * entrySize}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.file("journal"));
+        WalletJournal journal(path, c.bounds);
+        ASSERT_TRUE(journal.append(entryOf(1, kNow), kNow));
+        ASSERT_TRUE(journal.append(entryOf(2, kNow), kNow));
+        const std::vector<std::uint32_t> before = idsOf(WalletJournal(path, {}).read());
+        const std::uint64_t start = c.written == 0 ? fs::file_size(path) : 0;
+        const std::uint64_t end = c.written == 0 ? start + entrySize : kJournalFileHeaderSize + entrySize;
+        for (std::uint64_t room = start; room < end; room += 5) {
+            SCOPED_TRACE(room);
+            {
+                const testing::FileSizeLimit limit(room);
+                EXPECT_FALSE(journal.append(entryOf(3, kNow), kNow));
+            }
+            EXPECT_EQ(idsOf(WalletJournal(path, {}).read()), before);
+            EXPECT_FALSE(fs::exists(path + ".tmp"));
+        }
+        ASSERT_TRUE(journal.append(entryOf(3, kNow), kNow));
+        std::vector<std::uint32_t> after = before;
+        if (c.written != 0) after.erase(after.begin());
+        after.push_back(3);
+        EXPECT_EQ(idsOf(WalletJournal(path, {}).read()), after);
+    }
 }
 
 TEST_F(JournalTest, AJournalThatCannotBeMadeFailsTheAppendAlone) {

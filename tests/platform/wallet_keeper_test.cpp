@@ -18,6 +18,7 @@
 #include "support/fake_clock.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_host.h"
+#include "support/single_faults.h"
 #include "support/temp_folder.h"
 
 namespace stashfolio::platform {
@@ -172,6 +173,26 @@ TEST_F(KeeperTest, TheLastNVersionsAreKeptAndNoneWhenNIsZero) {
     }
 }
 
+// Fewer versions asked for after more were kept: the next change leaves only as many, and none
+// once the setting is 0; the change itself is saved all the same.
+TEST_F(KeeperTest, KeptVersionsTurnedDownAfterUseLeaveOnlyThatManyAtTheNextChange) {
+    for (const std::uint32_t kept : {2u, 1u, 0u}) {
+        SCOPED_TRACE(kept);
+        fs::remove_all(dataFolder);
+        startKeeper({.keptVersions = 5});
+        reopen();
+        const std::uint32_t card = addCard("Card");
+        for (int round = 0; round < 4; ++round) ASSERT_TRUE(records->renameCard(card, "Name " + std::to_string(round)));
+        ASSERT_EQ(versions().size(), 5u);
+
+        startKeeper({.keptVersions = kept});
+        reopen();
+        ASSERT_TRUE(records->renameCard(card, "Last"));
+        EXPECT_EQ(versions().size(), kept);
+        EXPECT_EQ(records->readCardRecord(card)->name(), u"Last");
+    }
+}
+
 TEST_F(KeeperTest, ABackupFolderThatCannotBeWrittenTurnsBackupsOffOnceAndNeverBlocksASave) {
     fs::create_directories(dataFolder);
     std::ofstream(dataFolder + "/backups") << "in the way";
@@ -223,6 +244,41 @@ TEST_F(KeeperTest, RestoringAVersionKeepsThePresentContentAndForgetsWhatItTookAw
     const auto missing = findMissing(*wallet, keeper->journalOf(files.resolvedPath(walletPath)).read());
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing->empty());
+}
+
+// A restore with any one call of the file layer failing alone, a write cut short among them:
+// it is told, and the wallet holds what it held or the version, whole.
+TEST_F(KeeperTest, ARestoreWithAnyOneCallFailingIsToldAndLeavesTheWalletOrTheVersionWhole) {
+    reopen();
+    addCard("Old");
+    const std::uint32_t renamed = addCard("Before");
+    ASSERT_TRUE(records->renameCard(renamed, "After"));
+    // Beside the backups, which the attempts fill and prune.
+    const std::string version = folder.file("version.stw");
+    fs::copy_file(versions().back().path, version);
+    const std::string present = contentsOf(walletPath);
+    const std::string restored = contentsOf(version);
+    ASSERT_NE(present, restored);
+    testing::FaultyFileSystem faulty(files);
+    wallet->close();
+    records.reset();
+    wallet = std::make_unique<store::WalletFile>(store::WalletServices{faulty, clock, host, nullptr, keeper.get()});
+    const auto prepare = [&] {
+        wallet->close();
+        std::ofstream(walletPath, std::ios::binary | std::ios::trunc) << present;
+        ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
+    };
+    testing::forEachSingleFault(
+        faulty, prepare, [&] { return restoreEarlierVersion(*wallet, version, faulty) == RestoreResult::Restored; },
+        [&](const testing::SingleFault& fault, bool reported) {
+            EXPECT_FALSE(reported);
+            const std::string now = contentsOf(walletPath);
+            EXPECT_TRUE(now == present || now == restored);
+            if (fault.call == testing::FaultyFileSystem::Call::SyncFolder) {
+                EXPECT_TRUE(now == restored);
+            }
+            EXPECT_EQ(contentsOf(version), restored);
+        });
 }
 
 TEST_F(KeeperTest, VersionsTheSyncToolKeptAreListedBesideOurs) {

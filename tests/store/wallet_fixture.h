@@ -37,8 +37,10 @@ protected:
         wallet = makeWallet();
     }
 
-    std::unique_ptr<store::WalletFile> makeWallet() {
-        auto made = std::make_unique<store::WalletFile>(store::WalletServices{files, clock, host});
+    // A wallet on these files, or on another layer over them.
+    std::unique_ptr<store::WalletFile> makeWallet(store::FileSystem* over = nullptr) {
+        store::FileSystem& layer = over ? *over : files;
+        auto made = std::make_unique<store::WalletFile>(store::WalletServices{layer, clock, host});
         made->setOwner([this](bool locked) { lockEvents.push_back(locked); });
         return made;
     }

@@ -12,9 +12,11 @@
 #include "store/wallet_merge.h"
 #include "store/wallet_records.h"
 #include "support/fake_clock.h"
+#include "support/faulty_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/recording_host.h"
+#include "support/single_faults.h"
 
 namespace stashfolio::store {
 namespace {
@@ -402,6 +404,39 @@ TEST_F(WalletMergeTest, AWriteThatFailsAtAnyStepLeavesTheWalletAsItWas) {
     }
     EXPECT_GE(failing, 3);  // at least the write, the sync and the rename were each failed
     EXPECT_EQ(contents(wallet), (std::vector<std::string>{"Bank/Mail=mail v1", "Bank/PIN=1234", "Secrets/Vault=vault v1"}));
+}
+
+// One call of the file layer failing alone, a sync alone or a write cut short among them: the
+// merge says it could not write, and the wallet holds its cards as they were, or as merged when
+// the new file is in place though its folder was not synced.
+TEST_F(WalletMergeTest, AMergeWithOneCallFailingAloneIsToldAndLeavesTheWalletOldOrMerged) {
+    makeWallets();
+    addCard(other, bank, "PIN", "1234");
+    reopenOther(kPassword);
+    wallet.file.close();
+    const std::vector<std::uint8_t> before = memory.bytes(kWalletPath);
+    testing::FaultyFileSystem faulty(files);
+    Side merging{faulty, clock, host, forms};
+    const std::vector<std::string> old{"Bank/Mail=mail v1", "Secrets/Vault=vault v1"};
+    const std::vector<std::string> merged{"Bank/Mail=mail v1", "Bank/PIN=1234", "Secrets/Vault=vault v1"};
+    MergeResult result = MergeResult::Merged;
+    testing::forEachSingleFault(
+        faulty,
+        [&] {
+            merging.file.close();
+            memory.setBytes(kWalletPath, before);
+            ASSERT_EQ(merging.file.open(kWalletPath, kPassword), OpenResult::Opened);
+        },
+        [&] {
+            result = WalletMerge::merge(merging.file, other.file, MergeMode::Write).result;
+            return result == MergeResult::Merged;
+        },
+        [&](const testing::SingleFault& fault, bool reported) {
+            EXPECT_FALSE(reported);
+            EXPECT_EQ(result, MergeResult::WriteFailed);
+            const bool inPlace = fault.call == testing::FaultyFileSystem::Call::SyncFolder;
+            EXPECT_EQ(contents(merging), inPlace ? merged : old);
+        });
 }
 
 TEST_F(WalletMergeTest, TheWalletItselfIsNoOtherWalletAlsoThroughALink) {

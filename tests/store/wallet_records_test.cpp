@@ -12,6 +12,7 @@
 #include "store/text.h"
 #include "support/faulty_file_system.h"
 #include "support/hex.h"
+#include "support/single_faults.h"
 #include "wallet_fixture.h"
 
 namespace stashfolio::testing {
@@ -402,6 +403,46 @@ TEST_F(RecordsTest, AppendsCoverATrailingFragmentButRefuseOtherDamage) {
     EXPECT_EQ(files.bytes(kPath).size(), before.size());
 }
 
+// Less than one record behind the last one can only be an append cut short, and so can a card
+// whose record is whole but whose payload is cut; one record's worth of other bytes, or more,
+// could be a record of its own: damage, which an add does not cover.
+TEST_F(RecordsTest, OneRecordsWorthOfStrayBytesIsDamageAndOneByteLessATornAppend) {
+    constexpr std::size_t kRecord = store::format::kRecordSize;
+    addCard(plain, "before", "x");
+    const auto intact = files.bytes(kPath);
+    addCard(plain, "cut", std::string(40, 'c'));
+    const std::vector<std::uint8_t> cutCard(files.bytes(kPath).begin() + static_cast<std::ptrdiff_t>(intact.size()),
+                                            files.bytes(kPath).end());
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> tail;
+        bool covered;
+    } cases[] = {
+        {"stray bytes, one short of a record", std::vector<std::uint8_t>(kRecord - 1, 0x11), true},
+        {"stray bytes, a record's worth", std::vector<std::uint8_t>(kRecord, 0x11), false},
+        {"stray bytes, one more than a record", std::vector<std::uint8_t>(kRecord + 1, 0x11), false},
+        {"a card whose payload is cut off whole", {cutCard.begin(), cutCard.begin() + kRecord}, true},
+        {"a card one byte short of its payload", {cutCard.begin(), cutCard.end() - 1}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wallet->close();
+        auto damaged = intact;
+        damaged.insert(damaged.end(), c.tail.begin(), c.tail.end());
+        files.setBytes(kPath, damaged);
+        ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
+        const auto added = addCard(plain, "after", "y");
+        EXPECT_EQ(added != 0, c.covered);
+        EXPECT_EQ(wallet->refusedForDamage(), !c.covered);
+        if (c.covered) {
+            EXPECT_EQ(records->listCardIds(plain).back(), added);
+            EXPECT_EQ(files.bytes(kPath).size(), intact.size() + kRecord + 1);
+        } else {
+            EXPECT_EQ(files.bytes(kPath), damaged);
+        }
+    }
+}
+
 // An add cut short at any length leaves part of a record at the end of the file. The next
 // add replaces it, or, where the part could hold records of its own (a tag in the cut
 // payload), refuses and leaves the file alone; an add that reports success is always found.
@@ -576,6 +617,46 @@ protected:
         }
     }
 
+    // A change that tells whether it reported success, and the passwords that may open after it.
+    struct Change {
+        const char* name;
+        std::function<bool()> run;
+        std::vector<std::string> passwords;
+    };
+
+    std::vector<Change> everyChange() {
+        const auto rewriteFirst = [this](std::uint32_t category) {
+            auto card = records->readCardRecord(first);
+            if (!card) return false;
+            const auto content = records->readCard(first);
+            if (!content) return false;
+            card->setCategory(category);
+            card->setName(u"first, changed");
+            return records->writeCard(*card, content->payload) != 0;
+        };
+        const auto protect = [this](std::uint32_t category, std::uint32_t flag) {
+            auto record = records->readCategory(category);
+            if (!record) return false;
+            record->setProtected(flag);
+            return records->updateCategory(*record);
+        };
+        return {
+            {"add category", [=, this] { return records->addCategory("Added", 500, 1, 2) != 0; }, {kPassword}},
+            {"add card", [=, this] { return addCard(safe, "new", "new payload") != 0; }, {kPassword}},
+            {"store card", [=, this] { return rewriteFirst(safe); }, {kPassword}},
+            {"move card", [=, this] { return rewriteFirst(plain); }, {kPassword}},
+            {"rename card", [=, this] { return records->renameCard(second, "renamed"); }, {kPassword}},
+            {"rename category", [=, this] { return records->renameCategory(plain, "renamed"); }, {kPassword}},
+            {"delete card", [=, this] { return records->deleteCard(third); }, {kPassword}},
+            {"delete category", [=, this] { return records->deleteCategory(safe) != 0; }, {kPassword}},
+            {"protection off", [=, this] { return protect(safe, 0); }, {kPassword}},
+            {"protection on", [=, this] { return protect(plain, 1); }, {kPassword}},
+            {"decipher all", [=, this] { return wallet->setCardsEncryption(0, 0); }, {kPassword}},
+            {"password", [=, this] { return wallet->setPassword("another password", kPassword); },
+             {kPassword, "another password"}},
+        };
+    }
+
     Snapshot beforeWith(const std::function<void(Snapshot&)>& edit) const {
         Snapshot after = before;
         edit(after);
@@ -587,41 +668,7 @@ protected:
 // names the cause and leaves every card as it was, or it reports success and every card is as
 // the change makes it.
 TEST_F(InterruptedChangeTest, AReadErrorAnywhereStopsTheChangeOrLetsItFinishWhole) {
-    struct Change {
-        const char* name;
-        std::function<bool()> run;
-        std::vector<std::string> passwords;
-    };
-    const auto rewriteFirst = [&](std::uint32_t category) {
-        auto card = records->readCardRecord(first);
-        if (!card) return false;
-        const auto content = records->readCard(first);
-        if (!content) return false;
-        card->setCategory(category);
-        card->setName(u"first, changed");
-        return records->writeCard(*card, content->payload) != 0;
-    };
-    const auto protect = [&](std::uint32_t category, std::uint32_t flag) {
-        auto record = records->readCategory(category);
-        if (!record) return false;
-        record->setProtected(flag);
-        return records->updateCategory(*record);
-    };
-    const Change changes[] = {
-        {"add category", [&] { return records->addCategory("Added", 500, 1, 2) != 0; }, {kPassword}},
-        {"add card", [&] { return addCard(safe, "new", "new payload") != 0; }, {kPassword}},
-        {"store card", [&] { return rewriteFirst(safe); }, {kPassword}},
-        {"move card", [&] { return rewriteFirst(plain); }, {kPassword}},
-        {"rename card", [&] { return records->renameCard(second, "renamed"); }, {kPassword}},
-        {"rename category", [&] { return records->renameCategory(plain, "renamed"); }, {kPassword}},
-        {"delete card", [&] { return records->deleteCard(third); }, {kPassword}},
-        {"delete category", [&] { return records->deleteCategory(safe) != 0; }, {kPassword}},
-        {"protection off", [&] { return protect(safe, 0); }, {kPassword}},
-        {"protection on", [&] { return protect(plain, 1); }, {kPassword}},
-        {"decipher all", [&] { return wallet->setCardsEncryption(0, 0); }, {kPassword}},
-        {"password", [&] { return wallet->setPassword("another password", kPassword); },
-         {kPassword, "another password"}},
-    };
+    const std::vector<Change> changes = everyChange();
     const auto original = files.bytes(kPath);
     const auto reopen = [&] {
         wallet->close();
@@ -667,6 +714,42 @@ TEST_F(InterruptedChangeTest, AReadErrorAnywhereStopsTheChangeOrLetsItFinishWhol
             }
             EXPECT_TRUE(stateOf(change.passwords) == (done ? after : before));
         }
+    }
+}
+
+// Every change with one call of the file layer failing alone while every other one goes
+// through, as when a sync fails once or the disk fills up in the middle of a write: the change
+// reports failure with its cause, and every record is there in its old or its new form.
+TEST_F(InterruptedChangeTest, OneCallFailingAloneIsToldAndLeavesEveryRecordOldOrNew) {
+    FaultyFileSystem faulty(files);
+    wallet->close();
+    wallet = makeWallet(&faulty);
+    records = std::make_unique<store::WalletRecords>(*wallet, forms);
+    const auto original = files.bytes(kPath);
+    const auto reopen = [&] {
+        wallet->close();
+        files.setBytes(kPath, original);
+        ASSERT_EQ(wallet->open(kPath, kPassword), store::OpenResult::Opened);
+    };
+    std::vector<Change> changes = everyChange();
+    changes.push_back({"settings", [this] {
+                           store::SecuritySettings security{};
+                           if (!wallet->getSettings(&security, nullptr, nullptr)) return false;
+                           security[store::security::kAutoLockOn] ^= 1;
+                           return wallet->setSettings(&security, nullptr, nullptr);
+                       },
+                       {kPassword}});
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        storedAsCategoriesSay = std::string_view(change.name) != "decipher all";
+        reopen();
+        ASSERT_TRUE(change.run());
+        const Snapshot after = readAll(change.passwords);
+        forEachSingleFault(faulty, reopen, change.run, [&](const SingleFault&, bool reported) {
+            EXPECT_FALSE(reported);
+            EXPECT_NE(wallet->lastError(), store::FileError::None);
+            expectOldOrNew(readAll(change.passwords), after);
+        });
     }
 }
 

@@ -33,6 +33,12 @@ public:
     }
     // How many calls of this kind were made since it was last chosen.
     int calls(Call call) const { return plans_[index(call)].made; }
+    // No call fails any more, and every kind counts again from zero.
+    void clearFaults() {
+        plans_ = {};
+        failWrites_ = false;
+        refuseWriters_ = false;
+    }
 
     // The n-th read from now on (1-based) fails; 0 fails none. Counting starts again.
     void failRead(int n) { failCall(Call::Read, n); }
@@ -124,6 +130,7 @@ private:
             return inner_->sync();
         }
         std::optional<store::FileOwnership> ownership() override { return inner_->ownership(); }
+        std::optional<store::FileIdentity> identity() override { return inner_->identity(); }
         bool adoptOwnership(const store::FileOwnership& wanted) override { return inner_->adoptOwnership(wanted); }
         bool place() override {
             if (!placer_ || owner_.chosen(Call::Rename)) return fault();

@@ -483,6 +483,36 @@ TEST_F(OpenCardTest, ACardStoredAsItStandsIsNotWrittenAgain) {
     EXPECT_EQ(load(id).fields[3].value, "bob");
 }
 
+TEST_F(OpenCardTest, WhatTheFormDoesNotNameSurvivesAStore) {
+    // An item of no field, a picture the record does not place, and a damaged rest.
+    store::PayloadBuffer items;
+    items.addText(2001, "x");
+    items.addText(9999, "from elsewhere");
+    items.addText(452, "p.bmp");
+    items.addNumber(451, 1);
+    items.addBytes(450, std::vector<std::uint8_t>{1, 2, 3, 4});
+    std::vector<std::uint8_t> bytes(items.data().begin(), items.data().end());
+    const std::vector<std::uint8_t> tail = {0x90, 0x01, 0x00, 0x00, 0xFF, 0xFF};
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    const auto id = writeRaw(store::CardRecord{}, bytes);
+
+    OpenCard card = load(id);
+    EXPECT_FALSE(card.picture);
+    EXPECT_EQ(card.fields[0].value, "x");
+    card.fields[0].value = "changed";
+    ASSERT_TRUE(views::storeCard(*records, card).stored);
+
+    const auto stored = storedPayload(id);
+    const forms::DecodedCard again = forms::decodeCard(fixtureForm(), stored);
+    EXPECT_EQ(again.fields[0].value, "changed");
+    EXPECT_EQ(forms::payloadText(stored, 9999), "from elsewhere");
+    ASSERT_TRUE(again.picture);  // still there, still unplaced
+    EXPECT_EQ(again.picture->bytes, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(records->readCardRecord(id)->u16(offset::kPicturePlacement), 0u);
+    EXPECT_EQ(again.damage, forms::PayloadDamage::ShortItem);
+    EXPECT_EQ(again.unreadTail, tail);
+}
+
 TEST_F(OpenCardTest, RefusedWriteKeepsTheCard) {
     OpenCard card = load(writeFixtureCard());
     card.category = 0;  // the wallet refuses a card without a category
@@ -507,7 +537,9 @@ TEST(CardTextLimits, ValuesAreCutAtCharacterBoundaries) {
     };
     const Case cases[] = {
         {std::string(300, 'a'), 255},
+        {std::string(256, 'a'), 255},
         {std::string(255, 'a'), 255},
+        {std::string(254, 'a'), 254},
         {repeat(e, 300), 254},
         {"a" + repeat(euro, 299), 253},
         {repeat(euro, 300), 255},
@@ -515,7 +547,7 @@ TEST(CardTextLimits, ValuesAreCutAtCharacterBoundaries) {
         {"ab" + repeat(clef, 298), 254},
     };
     for (const auto& c : cases) {
-        const std::string cut = views::cutValue(c.value);
+        const std::string cut = forms::cutValue(c.value);
         EXPECT_EQ(cut.size(), c.keptBytes);
         EXPECT_EQ(cut, c.value.substr(0, c.keptBytes));
         EXPECT_EQ(store::utf16ToUtf8(store::utf8ToUtf16(cut)), cut) << "a character was split";
@@ -530,7 +562,9 @@ TEST(CardTextLimits, NamesAreCutAt63Units) {
     };
     const Case cases[] = {
         {std::string(70, 'n'), 63},
+        {std::string(64, 'n'), 63},
         {std::string(63, 'n'), 63},
+        {std::string(62, 'n'), 62},
         {std::string(62, 'n') + clef, 62},  // the pair would end at unit 64
         {std::string(61, 'n') + clef + "x", 63},
     };
