@@ -49,8 +49,8 @@ void FileKeeper::append(const std::string& walletPath, std::vector<JournalEntry>
 
 namespace {
 
-// How many of the last records fit the journal's size bound together (at least one): the
-// bound would drop the older ones at once, so no entry is made for them.
+// How many of the last records fit three quarters of the journal's size bound together (at
+// least one): dropping old entries leaves that much, so no entry is made for the others.
 std::size_t newestThatFit(std::span<const std::span<const std::uint8_t>> records, std::uint64_t bound) {
     std::size_t count = 0;
     std::uint64_t total = kJournalFileHeaderSize;
@@ -67,7 +67,8 @@ std::size_t newestThatFit(std::span<const std::span<const std::uint8_t>> records
 void FileKeeper::recordsWritten(const std::string& walletPath, const store::WalletHeader& header,
                                 std::span<const std::span<const std::uint8_t>> records) {
     if (dataFolder_.empty() || journalFailed_) return;
-    std::vector<JournalEntry> entries(newestThatFit(records, static_cast<std::uint64_t>(options_.journalMiB) << 20));
+    const std::uint64_t bound = static_cast<std::uint64_t>(options_.journalMiB) << 20;
+    std::vector<JournalEntry> entries(newestThatFit(records, bound - bound / 4));
     const auto newest = records.last(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         JournalEntry& entry = entries[i];

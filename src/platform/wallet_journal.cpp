@@ -168,40 +168,85 @@ void putIdentity(std::vector<std::uint8_t>& out, const store::FileIdentity& iden
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
+// Whether the note file holds exactly these bytes.
+bool noteHolds(const std::string& file, std::span<const std::uint8_t> expected) {
+    const files::UniqueFd fd = files::openRetrying(file, O_RDONLY | O_NOFOLLOW);
+    if (!fd.valid()) return false;
+    std::vector<std::uint8_t> held(expected.size() + 1);
+    const ssize_t got = ::pread(fd.get(), held.data(), held.size(), 0);
+    return got == static_cast<ssize_t>(expected.size()) && std::equal(expected.begin(), expected.end(), held.begin());
+}
+
+// A note is a cache: one that is not written, or cut short, only costs a read later.
+void writeNote(const std::string& file, std::span<const std::uint8_t> note) {
+    const std::string temporary = file + ".tmp";
+    ::unlink(temporary.c_str());
+    const files::UniqueFd out =
+        files::openRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, files::kFileMode);
+    if (!out.valid() || !writeAllAt(out.get(), note, 0) || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+store::FileIdentity identityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+constexpr std::array<std::uint8_t, 8> kEndMagic{'S', 'F', 'J', 'E', 'N', 'D', '1', '\n'};
+
+// The note of where a journal of that identity ends, its entries all whole, and the time of
+// its first entry: what an append must know, so that the next program that appends need not
+// read the whole journal to learn it again.
+std::vector<std::uint8_t> endNote(const store::FileIdentity& journal, std::optional<std::int64_t> firstTime) {
+    std::vector<std::uint8_t> note(kEndMagic.begin(), kEndMagic.end());
+    putIdentity(note, journal);
+    std::array<std::uint8_t, 16> first{};
+    putU64(first.data(), firstTime ? 1 : 0);
+    putU64(first.data() + 8, static_cast<std::uint64_t>(firstTime.value_or(0)));
+    note.insert(note.end(), first.begin(), first.end());
+    return note;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> WalletJournal::settledNote(const store::FileIdentity& wallet) const {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) return std::nullopt;
     std::vector<std::uint8_t> note(kSettledMagic.begin(), kSettledMagic.end());
-    putIdentity(note, {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                       static_cast<std::uint64_t>(info.st_size),
-                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec});
+    putIdentity(note, identityOf(info));
     putIdentity(note, wallet);
     return note;
 }
 
 bool WalletJournal::settledFor(const store::FileIdentity& wallet) const {
     const auto expected = settledNote(wallet);
-    if (!expected) return false;
-    const files::UniqueFd fd = files::openRetrying(path_ + ".settled", O_RDONLY | O_NOFOLLOW);
-    if (!fd.valid()) return false;
-    std::vector<std::uint8_t> held(expected->size() + 1);
-    const ssize_t got = ::pread(fd.get(), held.data(), held.size(), 0);
-    return got == static_cast<ssize_t>(expected->size()) && std::equal(expected->begin(), expected->end(), held.begin());
+    return expected && noteHolds(path_ + ".settled", *expected);
 }
 
 void WalletJournal::markSettled(const store::FileIdentity& wallet) const {
-    const auto note = settledNote(wallet);
-    if (!note) return;
-    const std::string target = path_ + ".settled";
-    const std::string temporary = target + ".tmp";
-    ::unlink(temporary.c_str());
-    const files::UniqueFd out =
-        files::openRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, files::kFileMode);
-    if (!out.valid() || !writeAllAt(out.get(), *note, 0) || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (const auto note = settledNote(wallet)) writeNote(path_ + ".settled", *note);
+}
+
+// What the end note says of the journal as fstat describes it now; none when it says nothing
+// of this very file.
+std::optional<WalletJournal::Known> WalletJournal::notedEnd(const struct stat& info) const {
+    const store::FileIdentity identity = identityOf(info);
+    const std::vector<std::uint8_t> expected = endNote(identity, std::nullopt);
+    constexpr std::size_t kFirstAt = kEndMagic.size() + 32;  // behind the magic and the identity
+    const files::UniqueFd fd = files::openRetrying(path_ + ".end", O_RDONLY | O_NOFOLLOW);
+    if (!fd.valid()) return std::nullopt;
+    std::vector<std::uint8_t> held(expected.size() + 1);
+    if (::pread(fd.get(), held.data(), held.size(), 0) != static_cast<ssize_t>(expected.size()) ||
+        !std::equal(expected.begin(), expected.begin() + kFirstAt, held.begin())) {
+        return std::nullopt;
     }
+    const std::uint64_t hasFirst = getU64(held.data() + kFirstAt);
+    if (hasFirst > 1) return std::nullopt;
+    const std::optional<std::int64_t> firstTime =
+        hasFirst == 1 ? std::optional(static_cast<std::int64_t>(getU64(held.data() + kFirstAt + 8))) : std::nullopt;
+    return Known{identity.device, identity.inode, identity.size, firstTime};
 }
 
 // Writes the entries that fit the bounds, with room left for `room` more bytes, to a new
@@ -253,7 +298,8 @@ bool WalletJournal::append(std::span<const JournalEntry> entries, std::int64_t n
         if (!fd.valid() || ::fstat(fd.get(), &info) != 0) return false;
         const bool knownAsIs = known_ && known_->device == info.st_dev && known_->inode == info.st_ino &&
                                known_->goodEnd == static_cast<std::uint64_t>(info.st_size);
-        if (!knownAsIs) {
+        if (!knownAsIs) known_ = notedEnd(info);
+        if (!knownAsIs && !known_) {
             const auto journal = readAll(fd.get());
             if (!journal) return false;
             known_ = Known{info.st_dev, info.st_ino, journal->goodEnd, std::nullopt};
@@ -274,6 +320,10 @@ bool WalletJournal::append(std::span<const JournalEntry> entries, std::int64_t n
         if (::ftruncate(fd.get(), static_cast<off_t>(at)) != 0) return false;
         if (!writeAllAt(fd.get(), encoded, static_cast<off_t>(at)) || !files::syncRetrying(fd.get())) return false;
         known_ = Known{info.st_dev, info.st_ino, at + encoded.size(), firstTime};
+        struct stat after {};
+        if (::fstat(fd.get(), &after) == 0 && static_cast<std::uint64_t>(after.st_size) == known_->goodEnd) {
+            writeNote(path_ + ".end", endNote(identityOf(after), firstTime));
+        }
         return true;
     }
     return false;

@@ -4,6 +4,8 @@
 // did so. It lives outside the wallet's folder, so a sync tool that overwrites the wallet
 // leaves it alone. Its file format is described in journal_format.md beside the store's.
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -85,6 +87,9 @@ private:
         std::uint64_t goodEnd = 0;  // also the file's size
         std::optional<std::int64_t> firstTime;
     };
+    // Known from the note NAME.sfj.end that the last append left, when it tells of the
+    // journal as it is now, so that a program appending anew need not read it all.
+    std::optional<Known> notedEnd(const struct stat& info) const;
 
     std::string path_;
     JournalBounds bounds_;

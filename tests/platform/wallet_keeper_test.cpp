@@ -311,7 +311,8 @@ void replaceBehindItsBack(const std::string& path, const std::string& content) {
 }
 
 // An import writes its cards in one rewrite: they are journalled in one append, and of more
-// than the journal holds only the newest that fit are made at all.
+// than three quarters of the journal holds only the newest that fit there are made at all, so
+// the next change finds room.
 TEST_F(KeeperTest, AChangeThatWroteMoreThanTheJournalHoldsKeepsTheNewestRecordsThatFit) {
     startKeeper({.journalMiB = 1});
     ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
@@ -329,11 +330,12 @@ TEST_F(KeeperTest, AChangeThatWroteMoreThanTheJournalHoldsKeepsTheNewestRecordsT
 
     const std::string journalFile = keeper->journalOf(files.resolvedPath(walletPath)).path();
     const auto journal = keeper->journalOf(files.resolvedPath(walletPath)).read();
-    const std::size_t fit = ((1u << 20) - kJournalFileHeaderSize) / journalEntrySize(store::format::kRecordSize);
+    const std::size_t fit =
+        ((1u << 20) - (1u << 18) - kJournalFileHeaderSize) / journalEntrySize(store::format::kRecordSize);
     ASSERT_EQ(journal.size(), fit);
     EXPECT_EQ(journal.front().id, 60000 + cards - fit);
     EXPECT_EQ(journal.back().id, 60000 + cards - 1);
-    EXPECT_LE(fs::file_size(journalFile), 1u << 20);
+    EXPECT_LE(fs::file_size(journalFile), (1u << 20) - (1u << 18));
     EXPECT_TRUE(notices.empty());
 }
 
