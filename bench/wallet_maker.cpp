@@ -132,12 +132,19 @@ bool reserveIds(store::WalletFile& wallet, std::size_t count) {
 }
 
 std::optional<MadeWallet> writeRecordsDirectly(const WalletShape& shape, const std::string& path) {
+    const std::vector<std::uint32_t> sizes = categorySizes(shape);
+    std::uint32_t lastId = 0;
+    {
+        // The header is written past the store, which would then take the file for one another
+        // program changed: the records are appended in a session of their own.
+        OpenedWallet made(path);
+        if (!made.ok()) return std::nullopt;
+        lastId = made.wallet().header().nextRecordId();
+        if (!reserveIds(made.wallet(), sizes.size() + shape.cards)) return std::nullopt;
+    }
     OpenedWallet opened(path);
     if (!opened.ok()) return std::nullopt;
     store::WalletFile& wallet = opened.wallet();
-    const std::vector<std::uint32_t> sizes = categorySizes(shape);
-    std::uint32_t lastId = wallet.header().nextRecordId();
-    if (!reserveIds(wallet, sizes.size() + shape.cards)) return std::nullopt;
     const store::DateTime now = platform::SystemClock().localNow();
     RecordBatch batch(wallet);
 
