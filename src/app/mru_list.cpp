@@ -115,9 +115,16 @@ void MruList::putInFront(std::string_view path, std::string_view password) {
     const QString put = ui::comparablePath(fromUtf8(path));
     std::vector<RecentWallet> list;
     list.push_back(kept(put.toStdString(), password));
+    // Caching may have been turned off since the others were kept (by another run): they go.
+    const bool caching = settings_.passwordCaching();
     for (RecentWallet& old : entries_) {
         if (static_cast<int>(list.size()) == kCapacity) break;
-        if (ui::comparablePath(fromUtf8(old.path)) != put) list.push_back(std::move(old));
+        if (ui::comparablePath(fromUtf8(old.path)) == put) continue;
+        if (!caching) {
+            old.password.clear();
+            old.sealed.clear();
+        }
+        list.push_back(std::move(old));
     }
     entries_ = std::move(list);  // the entries left out go, their passwords wiped
 }

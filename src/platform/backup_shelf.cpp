@@ -102,11 +102,6 @@ bool copyContent(store::File& from, int to) {
     return true;
 }
 
-void syncFolder(const std::string& folder) {
-    const files::UniqueFd fd = files::openRetrying(folder, O_RDONLY | O_DIRECTORY);
-    if (fd.valid()) files::syncRetrying(fd.get());
-}
-
 // Where a sync tool keeps the versions of the wallet, and the names they start with: the
 // ".stversions" folder at the root of the synced folder, in the wallet's place below it.
 std::optional<std::pair<std::string, std::string>> syncToolVersionsOf(const std::string& walletPath) {
@@ -177,7 +172,7 @@ bool BackupShelf::writeVersion(const std::string& target, const std::function<bo
 
 void BackupShelf::settle(const std::string& walletPath) const {
     const std::string walletFolder = folderOf(walletPath);
-    syncFolder(walletFolder);
+    files::syncFolder(walletFolder);  // best effort: a version is no change to the wallet
     prune(walletFolder);
 }
 

@@ -60,6 +60,11 @@ bool syncRetrying(int fd) {
     return rc == 0;
 }
 
+bool syncFolder(const std::string& folder) {
+    const UniqueFd fd = openRetrying(folder, O_RDONLY | O_DIRECTORY);
+    return fd.valid() && syncRetrying(fd.get());
+}
+
 bool replaceFile(const std::string& target, std::string_view text) {
     PosixFileSystem files;
     const auto file = files.createReplacement(target, store::LinkAtTarget::Replace);

@@ -48,6 +48,8 @@ bool ensureFolder(const std::string& folder);
 
 bool writeAll(int fd, std::string_view text);
 bool syncRetrying(int fd);
+// Makes the names in the folder durable, as after a rename into it; false when it cannot.
+bool syncFolder(const std::string& folder);
 // Puts `text` in the place of `target` in one step through a new file of the file layer
 // (mode 0600): afterwards the target holds either all of the old text or all of the new.
 bool replaceFile(const std::string& target, std::string_view text);

@@ -277,6 +277,9 @@ bool WalletJournal::rewriteWithin(DecodedJournal& journal, std::uint64_t room, s
         ::unlink(temporary.c_str());
         return false;
     }
+    // Until the folder is synced, a crash could bring the old journal back without the entry
+    // about to be appended to the new one.
+    if (!files::syncFolder(files::parentFolder(path_))) return false;
     journal.goodEnd = bytes.size();
     journal.entries.erase(journal.entries.begin(), journal.entries.begin() + static_cast<std::ptrdiff_t>(first));
     return true;

@@ -311,6 +311,32 @@ TEST_F(MruListTest, ForgettingPasswordsWipesThemAndStoresTheListWithoutThem) {
     EXPECT_EQ(reloaded().paths(), (Paths{"/w/a.stw", "/w/b.stw"}));
 }
 
+// Caching switched off behind the list's back, with passwords kept and stored (another run of
+// the program turned it off): none is handed out, the next wallet put in front lets go of the
+// others' too, the next save stores none, and the next run reads none back.
+TEST_F(MruListTest, CachingTurnedOffWithPasswordsKeptHandsNoneOutAndStoresNone) {
+    setCaching(true);
+    list_.putInFront("/w/b.stw", "pb");
+    list_.putInFront("/w/a.stw", "pa");
+    list_.save();
+    list_.load();
+    ASSERT_EQ(passwordOf(0), "pa");
+    setCaching(false);
+    EXPECT_EQ(passwordOf(0), "");
+    EXPECT_EQ(passwordOf(1), "");
+    list_.putInFront("/w/b.stw", "typed");
+    EXPECT_EQ(passwordOf(0), "");
+    setCaching(true);
+    EXPECT_EQ(passwordOf(1), "") << "forgotten, not only held back";
+    setCaching(false);
+    list_.save();
+    for (int number = 1; number <= 4; ++number) EXPECT_FALSE(storedPassword(number).has_value()) << number;
+    setCaching(true);
+    const MruList next = reloaded();
+    EXPECT_EQ(next.paths(), (Paths{"/w/b.stw", "/w/a.stw"}));
+    for (int i = 0; i < next.count(); ++i) EXPECT_TRUE(next.entry(i)->password.empty()) << i;
+}
+
 // A changed password replaces the kept one where the wallet stands, in memory and stored;
 // a wallet not in the list, or caching off, keeps nothing new.
 TEST_F(MruListTest, ReplacingAPasswordKeepsTheOrderAndStoresItAtOnce) {

@@ -121,10 +121,12 @@ TEST_F(WalletReloadTest, AReplacedFileIsOpenedAgainAtOnceWhileNothingIsEdited) {
     messages.shown.clear();
     syncToolReplaces();
 
-    const auto noticed = waitUntil([&] { return views().treeModel().indexOfId(arrived).isValid(); });
+    // The reload selects the card again once the lock state changes it posted have run.
+    const auto noticed = waitUntil([&] {
+        return views().treeModel().indexOfId(arrived).isValid() && views().treeSelection().id() == current;
+    });
     ASSERT_TRUE(noticed);
     EXPECT_LT(*noticed, kSoon);
-    EXPECT_EQ(views().treeSelection().id(), current);
     EXPECT_EQ(pane().cardId(), current);
     EXPECT_EQ(frame().statusPanel()->partText(0), "Opened again: home.stw was changed by another program.");
     EXPECT_TRUE(messages.shown.empty());

@@ -305,6 +305,17 @@ TEST_F(CliPasswordsTest, WrongPasswordsThatReachTheLimitStartALockout) {
     EXPECT_EQ(store::lockoutStart(settings), clock.localNow());
 }
 
+// One wrong password fewer than the limit, then the right one: the wallet opens and no
+// lock-out starts.
+TEST_F(CliPasswordsTest, OneWrongPasswordShortOfTheLimitThenTheRightOneOpens) {
+    makeWalletWithVault();
+    lockoutAfter(3);
+    terminal.secrets = {"a", "b", kPassword};
+    const RunResult shown = run({"show", wallet, "Visa"});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(security()[sec::kLockedOut], 0u);
+}
+
 TEST_F(CliPasswordsTest, WrongPasswordsAreCountedPerRun) {
     makeWalletWithVault();
     lockoutAfter(3);

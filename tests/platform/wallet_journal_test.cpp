@@ -5,9 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "durability_watch.h"
 #include "platform/wallet_journal.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
@@ -208,6 +210,24 @@ TEST_F(JournalTest, AnAppendCutShortAnywhereFailsAndTheNextFollowsTheWholeEntrie
         if (c.written != 0) after.erase(after.begin());
         after.push_back(3);
         EXPECT_EQ(idsOf(WalletJournal(path, {}).read()), after);
+    }
+}
+
+// A journal written anew, the first one or one past its bounds, takes its name by a rename,
+// and its folder is synced after that before the append reports success: else a crash could
+// bring back the old journal, or none, without the entry.
+TEST_F(JournalTest, AJournalWrittenAnewIsInItsFolderForGoodBeforeTheAppendSucceeds) {
+    const std::uint64_t entrySize = encodeJournalEntry(entryOf(1, kNow)).size();
+    WalletJournal journal(path, {.maxBytes = kJournalFileHeaderSize + entrySize});
+    for (const std::uint32_t id : {1u, 2u}) {
+        SCOPED_TRACE(id == 1 ? "the first journal" : "a journal past its bounds");
+        testing::DurabilityWatch watch;
+        ASSERT_TRUE(journal.append(entryOf(id, kNow), kNow));
+        const auto& events = watch.events();
+        const auto renamed = std::find(events.begin(), events.end(), "name " + path);
+        ASSERT_NE(renamed, events.end());
+        EXPECT_NE(std::find(renamed, events.end(), "sync " + folder.file("journal") + "/"), events.end());
+        EXPECT_EQ(events.back(), "sync " + path) << "the entry itself, last";
     }
 }
 
