@@ -227,7 +227,12 @@ TEST_F(JournalTest, AJournalWrittenAnewIsInItsFolderForGoodBeforeTheAppendSuccee
         const auto renamed = std::find(events.begin(), events.end(), "name " + path);
         ASSERT_NE(renamed, events.end());
         EXPECT_NE(std::find(renamed, events.end(), "sync " + folder.file("journal") + "/"), events.end());
-        EXPECT_EQ(events.back(), "sync " + path) << "the entry itself, last";
+        // The note of where the journal ends follows it; it is a cache, no part of the journal.
+        const auto last = std::find_if(events.rbegin(), events.rend(), [](const std::string& event) {
+            return event.find(".sfj.end") == std::string::npos;
+        });
+        ASSERT_NE(last, events.rend());
+        EXPECT_EQ(*last, "sync " + path) << "the entry itself, last";
     }
 }
 
