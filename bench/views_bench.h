@@ -28,5 +28,7 @@ void add(const std::string& name, std::function<void(benchmark::State&)> body, i
 void registerTreeModelBenchmarks(ViewsBenchContext& context);
 // The main window's views as the program sets them up (window_views_bench.cpp).
 void registerWindowViewsBenchmarks(ViewsBenchContext& context);
+// Opening, expanding and changing at 100,000 and 1,000,000 cards (million_views_bench.cpp).
+void registerMillionViewsBenchmarks(ViewsBenchContext& context);
 
 }  // namespace stashfolio::bench

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     }
     stashfolio::bench::registerTreeModelBenchmarks(context);
     stashfolio::bench::registerWindowViewsBenchmarks(context);
+    stashfolio::bench::registerMillionViewsBenchmarks(context);
     stashfolio::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

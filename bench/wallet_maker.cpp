@@ -124,27 +124,24 @@ private:
     bool failed_ = false;
 };
 
-// Hands out `count` ids in one header save, as that many single hand-outs would leave it.
-bool reserveIds(store::WalletFile& wallet, std::size_t count) {
+// Hands out `count` ids in one header save, as that many single hand-outs would leave it. The
+// header is written past the store, so the wallet is opened again to hold the file as it is now
+// (else its identity check would take the file for one another program replaced).
+bool reserveIds(store::WalletFile& wallet, const std::string& path, std::size_t count) {
     store::WalletHeader header = wallet.header();
     header.setNextRecordId(header.nextRecordId() + static_cast<std::uint32_t>(count));
-    return wallet.file()->writeAt(0, header.bytes()) && wallet.validateHeader();
+    if (!wallet.file()->writeAt(0, header.bytes()) || !wallet.file()->sync()) return false;
+    wallet.close();
+    return wallet.open(path, kPassword) == store::OpenResult::Opened;
 }
 
 std::optional<MadeWallet> writeRecordsDirectly(const WalletShape& shape, const std::string& path) {
-    const std::vector<std::uint32_t> sizes = categorySizes(shape);
-    std::uint32_t lastId = 0;
-    {
-        // The header is written past the store, which would then take the file for one another
-        // program changed: the records are appended in a session of their own.
-        OpenedWallet made(path);
-        if (!made.ok()) return std::nullopt;
-        lastId = made.wallet().header().nextRecordId();
-        if (!reserveIds(made.wallet(), sizes.size() + shape.cards)) return std::nullopt;
-    }
     OpenedWallet opened(path);
     if (!opened.ok()) return std::nullopt;
     store::WalletFile& wallet = opened.wallet();
+    const std::vector<std::uint32_t> sizes = categorySizes(shape);
+    std::uint32_t lastId = wallet.header().nextRecordId();
+    if (!reserveIds(wallet, path, sizes.size() + shape.cards)) return std::nullopt;
     const store::DateTime now = platform::SystemClock().localNow();
     RecordBatch batch(wallet);
 

@@ -35,7 +35,7 @@ void Application::cardProperties(QWidget* owner, std::uint32_t cardId) {
     views::CardPropertiesRun run{
         views_->records(),
         forms_,
-        views_->cardPane(),
+        views_->cardPane().propertiesPane(),
         media_->workingCardPicture(),
         media_->workingCardSound(),
         [&](views::OpenCard& copy) {

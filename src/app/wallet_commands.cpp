@@ -16,6 +16,7 @@
 #include "store/wipe.h"
 #include "ui/write_failure.h"
 #include "views/card_pane.h"
+#include "views/wallet_tree_model.h"
 
 namespace stashfolio::app {
 namespace {
@@ -24,7 +25,6 @@ namespace c = ui::commands;
 using views::ItemRef;
 
 std::string nameOf(const store::CategoryRecord& record) { return store::utf16ToUtf8(record.name()); }
-std::string nameOf(const store::CardRecord& record) { return store::utf16ToUtf8(record.name()); }
 
 }  // namespace
 
@@ -204,10 +204,11 @@ void WalletCommands::deleteSelection() {
     }
 }
 
+// The tree knows every category and whether it is protected, so the file is not walked.
 bool WalletCommands::categoryAccess(std::uint32_t categoryId) {
-    const auto category = s_.views.records().readCategory(categoryId);
-    if (!category) return false;
-    if (!s_.wallet.isLocked() || !category->isProtected()) return true;
+    const auto category = s_.views.treeModel().itemOfId(categoryId);
+    if (!category || !category->ref.isCategory()) return false;
+    if (!s_.wallet.isLocked() || !category->ref.isProtected()) return true;
     return s_.confirmPassword && s_.confirmPassword();
 }
 
@@ -246,15 +247,18 @@ void WalletCommands::deleteCard(std::uint32_t id, bool withoutQuestion) {
     const FocusKeeper focus;
     if (!withoutQuestion && !letGoOfCard()) return;
     store::WalletRecords& records = s_.views.records();
-    const auto card = records.readCardRecord(id);
-    if (!card) return;
+    // The card's name and category as the tree holds them: the file is walked by the delete alone.
+    const views::WalletTreeModel& tree = s_.views.treeModel();
+    const auto card = tree.itemOfId(id);
+    const auto category = tree.parentOfId(id);
+    if (!card || !card->ref.isCard() || !category) return;
     if (!withoutQuestion) {
         const ui::MessageAnswer answer = s_.messages.show(&s_.frame, kDeleteCardQuestion, kDeleteTitle,
                                                       kDeleteQuestionStyle,
-                                                      {nameOf(*card)});
+                                                      {card->name.toStdString()});
         if (answer != ui::MessageAnswer::Yes) return;
     }
-    if (!categoryAccess(card->category())) return;
+    if (!categoryAccess(*category)) return;
     if (!records.deleteCard(id)) {
         showChangeFailed();
         return;
@@ -285,7 +289,8 @@ void WalletCommands::newCard() {
     if (!s_.views.cardPane().storeCard().stored) return;  // it said why
     store::CardViewDefaults defaults{};
     s_.wallet.getSettings(nullptr, &defaults, nullptr);
-    const std::uint32_t id = records.createCard(*form, categoryId, defaults);
+    store::CardRecord created;
+    const std::uint32_t id = records.createCard(*form, categoryId, defaults, &created);
     if (id == 0) {
         if (fileRefusedTheCard()) showWriteFailure(ui::kCardNotAddedText);  // an unknown form was told already
         return;
@@ -293,7 +298,7 @@ void WalletCommands::newCard() {
     s_.views.storePendingCard();
     s_.views.switchRightSide(RightSide::Card);
     s_.views.cardPane().requestOpenForEdit();
-    s_.views.showStoredCard(id, true, true);
+    s_.views.showCreatedCard(created);
 }
 
 // A category the wallet refused is asked for again with what the user entered, until it is
@@ -404,8 +409,7 @@ std::uint32_t WalletCommands::pasteTarget() const {
     const ItemRef selected = contentsFocused() ? s_.views.contentsSelection() : s_.views.treeSelection();
     if (selected.isCategory()) return selected.id();
     if (!selected.isCard()) return 0;
-    const auto card = s_.views.records().readCardRecord(selected.id());
-    return card ? card->category() : 0;
+    return s_.views.treeModel().parentOfId(selected.id()).value_or(0);
 }
 
 void WalletCommands::pasteCard() {
@@ -415,8 +419,7 @@ void WalletCommands::pasteCard() {
     if (category == 0 || !categoryAccess(category)) return;
     store::WalletRecords& records = s_.views.records();
     const std::uint32_t cut = s_.clipboard.cutCardId();
-    const auto cutRecord = cut != 0 ? records.readCardRecord(cut) : std::nullopt;
-    if (cutRecord && cutRecord->category() == category) {
+    if (cut != 0 && s_.views.treeModel().parentOfId(cut) == category) {
         endCut();  // pasted back where it lies: nothing moves
         return;
     }

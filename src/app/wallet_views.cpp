@@ -18,6 +18,7 @@
 #include "views/contents_model.h"
 #include "views/notes_editor.h"
 #include "views/picture_backdrop.h"
+#include "views/tree_row_fetcher.h"
 #include "views/wallet_tree_model.h"
 
 namespace stashfolio::app {
@@ -114,6 +115,7 @@ void WalletViews::createCardPane() {
 void WalletViews::connectTree() {
     QTreeView* tree = s_.frame.tree();
     tree->setModel(tree_.get());
+    fetcher_ = new views::TreeRowFetcher(*tree, *tree_);
     tree->setIconSize(QSize(16, 16));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setItemDelegate(new views::LabelEditDelegate(renameHooks(*tree), tree));
@@ -139,7 +141,14 @@ void WalletViews::fill() {
     }
     QString name = QString::fromStdString(s_.wallet.path());
     name = name.mid(name.lastIndexOf('/') + 1);
-    tree_->fill(name, records_->listAll());
+    // One walk feeds the tree record by record: no listing of every card record is kept.
+    tree_->beginFill(name);
+    const store::PickedRecords picked = records_->pickCards([this](const store::WalkedRecord& card) {
+        tree_->addFilledCard(card.card());
+        return store::CardPick::Skip;
+    });
+    for (const store::CategoryRecord& category : picked.categories) tree_->addFilledCategory(category);
+    tree_->endFill();
     s_.frame.tree()->expand(tree_->rootIndex());
     selectRoot();
 }
@@ -206,7 +215,8 @@ void WalletViews::openCard(std::uint32_t id) {
     const ItemRef selected = views::WalletTreeModel::refOf(treeCurrent());
     if (pane_->holdsCard() || !selected.isCard() || selected.id() != id) return;
     switchRightSide(RightSide::Card);
-    if (!pane_->loadCard(id, true)) switchRightSide(RightSide::Contents);
+    const bool created = created_ && created_->id() == id;
+    if (!(created ? pane_->loadNewCard(*created_) : pane_->loadCard(id, true))) switchRightSide(RightSide::Contents);
     updatePaneFacts();
 }
 
@@ -230,7 +240,7 @@ void WalletViews::expanded(const QModelIndex& index) {
     tree->collapse(index);
     QTimer::singleShot(0, this, [this, tree, id = ref.id()] {
         if (!accessGranted(ItemRef::category(id, true))) return;
-        const QModelIndex again = tree_->indexOfId(id);
+        const QModelIndex again = tree_->revealId(id);
         if (again.isValid()) tree->expand(again);
     });
 }

@@ -16,6 +16,7 @@
 
 #include "app/main_frame.h"
 #include "app/shell_state.h"
+#include "store/records.h"
 #include "ui/string_lookup.h"
 #include "views/item_ref.h"
 
@@ -47,6 +48,7 @@ class PictureBackdrop;
 class ContentsModel;
 class NotesEditor;
 class WalletTreeModel;
+class TreeRowFetcher;
 struct CardStoreResult;
 struct LabelEditHooks;
 struct OpenCard;
@@ -120,6 +122,9 @@ public:
     void showStoredCard(std::uint32_t id, bool isNew, bool select);
     // The same with the card's record header at hand.
     void showStoredCard(const store::CardRecord& record, bool isNew, bool select);
+    // A card just made (New card): its items are added and selected, and it opens in the pane
+    // from the record as written, without reading the file.
+    void showCreatedCard(const store::CardRecord& record);
     // 0 selects the root; otherwise a category, then a card with that id. Nothing without one.
     void selectById(std::uint32_t id, bool focus);
     // The card pane's commands (edit mode, sound, hidden values); false for any other.
@@ -193,11 +198,14 @@ private:
     std::unique_ptr<views::ContentsModel> contents_;
     std::unique_ptr<views::PictureBackdrop> backdrop_;  // drawn by the pane, so it outlives it
     std::unique_ptr<views::CardPane> pane_;
+    views::TreeRowFetcher* fetcher_ = nullptr;  // owned by the tree view
     // The contents view menu's Paste entry (see offerPasteWhileShown).
     std::unique_ptr<QAction> contentsPaste_;
     bool collapsing_ = false;
     // While the user is to be asked instead, a refused store tells nothing itself.
     bool refusalAsked_ = false;
+    // The card showCreatedCard selected, until its opening has run.
+    std::optional<store::CardRecord> created_;
 };
 
 }  // namespace stashfolio::app

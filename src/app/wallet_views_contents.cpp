@@ -42,18 +42,19 @@ void WalletViews::listContents(ItemRef ref) {
         showContentsStatus();
         return;
     }
+    // The tree holds what the file lists, in the same order: no walk of the file is needed.
     if (ref.isRoot()) {
-        contents_->fillCategories(records_->listCategories());
+        contents_->fillSorted(views::ContentsKind::Categories, 0, tree_->childrenOf(0));
     } else {
         if (!accessGranted(ref)) return;  // the prompt gives the focus back itself
-        contents_->fillCards(ref.id(), records_->listCardRecords(ref.id()));
+        contents_->fillSorted(views::ContentsKind::Cards, ref.id(), tree_->childrenOf(ref.id()));
     }
     showContentsStatus();
 }
 
 void WalletViews::showContentsStatus() {
     StatusBar& status = *s_.frame.statusPanel();
-    const int count = contents_->rowCount();
+    const int count = contents_->itemCount();
     const auto text = views::statusText(contents_->kind(), static_cast<std::uint32_t>(count));
     if (!text) {
         status.setPartText(kCountsPart, QString());

@@ -2,6 +2,7 @@
 // Keeping the views in step as cards and categories are stored, deleted, cut or protected.
 
 #include <QListView>
+#include <QTimer>
 #include <QTreeView>
 
 #include "store/wallet_file.h"
@@ -17,13 +18,21 @@ namespace stashfolio::app {
 using views::ItemRef;
 
 void WalletViews::selectById(std::uint32_t id, bool focus) {
-    const QModelIndex index = id == 0 ? tree_->rootIndex() : tree_->indexOfId(id);
+    const QModelIndex index = id == 0 ? tree_->rootIndex() : tree_->revealId(id);
     if (!index.isValid()) return;
     s_.frame.tree()->setCurrentIndex(index);
     if (focus) s_.frame.tree()->setFocus();
 }
 
-void WalletViews::cardStored(const views::CardStoreResult& result) { showStoredCard(result.id, result.isNew, false); }
+// The pane holds the record as it was written, so the file need not be walked for it.
+void WalletViews::cardStored(const views::CardStoreResult& result) {
+    const views::OpenCard* open = pane_->card();
+    if (open && open->id == result.id && open->record.id() == result.id) {
+        showStoredCard(open->record, result.isNew, false);
+    } else {
+        showStoredCard(result.id, result.isNew, false);
+    }
+}
 
 void WalletViews::showStoredCard(std::uint32_t id, bool isNew, bool select) {
     if (const auto record = records_->readCardRecord(id)) showStoredCard(*record, isNew, select);
@@ -33,9 +42,9 @@ void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bo
     const std::uint32_t id = record.id();
     QTreeView* tree = s_.frame.tree();
     if (!isNew) {
+        // The tree is not scrolled back to a card stored on the way to another one.
         tree_->updateCard(record);
         contents_->updateCard(record);
-        tree->scrollTo(tree_->indexOfId(id));
         if (select) selectById(id, false);
         return;
     }
@@ -44,12 +53,19 @@ void WalletViews::showStoredCard(const store::CardRecord& record, bool isNew, bo
     if (list->isVisible()) {
         contents_->insertCard(record);
         showContentsStatus();
-        list->setCurrentIndex(contents_->indexOfId(id));
+        list->setCurrentIndex(contents_->revealId(id));
         if (select) list->setFocus();
         return;
     }
-    tree->scrollTo(tree_->indexOfId(id));
+    tree->scrollTo(tree_->revealId(id));
     if (select) selectById(id, false);
+}
+
+void WalletViews::showCreatedCard(const store::CardRecord& record) {
+    created_ = record;
+    showStoredCard(record, true, true);
+    // Posted behind the opening that the selection posted, so that no later opening takes it.
+    QTimer::singleShot(0, this, [this] { created_.reset(); });
 }
 
 views::ItemRef WalletViews::treeSelection() const { return views::WalletTreeModel::refOf(treeCurrent()); }

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "store/records.h"
+#include "store/text.h"
 #include "store/wallet_file.h"
 #include "store/wallet_host.h"
 #include "store/wallet_records.h"
@@ -18,29 +20,36 @@ namespace stashfolio::app {
 
 using views::ItemRef;
 
+namespace {
+
+// The name as a record keeps it: cut to the units its name field holds, never inside a
+// character. Category and card records hold names alike.
+QString nameAsStored(const std::string& text) {
+    store::CardRecord record;
+    record.setName(store::utf8ToUtf16(text));
+    return QString::fromStdU16String(record.name());
+}
+
+}  // namespace
+
+// The tree tells what the id names, and the stored name is known once the store has renamed
+// the record, so that nothing but the rename itself reads the file.
 std::optional<QString> WalletViews::renameItem(QAbstractItemView& view, std::uint32_t id, const QString& name) {
+    const auto item = tree_->itemOfId(id);
+    if (!item) return std::nullopt;
+    const ItemRef ref = item->ref;
     const std::string text = name.toStdString();
-    if (const auto category = records_->readCategory(id)) {
-        if (category->isProtected() && s_.wallet.isLocked()) return std::nullopt;
-        if (!records_->renameCategory(id, text)) {
-            offerRenameAgain(view, id, name, ui::writeFailure(ui::kCategoryNotRenamedText, s_.wallet, lookup()));
-            return std::nullopt;
-        }
-        const auto renamed = records_->readCategory(id);
-        tree_->updateCategory(*renamed);
-        contents_->updateCategory(*renamed);
-        return QString::fromStdU16String(renamed->name());
-    }
-    if (!records_->readCardRecord(id)) return std::nullopt;
-    if (!records_->renameCard(id, text)) {
-        offerRenameAgain(view, id, name, ui::writeFailure(ui::kCardNotRenamedText, s_.wallet, lookup()));
+    if (ref.isProtected() && s_.wallet.isLocked()) return std::nullopt;
+    const bool renamed = ref.isCategory() ? records_->renameCategory(id, text) : records_->renameCard(id, text);
+    if (!renamed) {
+        const std::uint32_t failure = ref.isCategory() ? ui::kCategoryNotRenamedText : ui::kCardNotRenamedText;
+        offerRenameAgain(view, id, name, ui::writeFailure(failure, s_.wallet, lookup()));
         return std::nullopt;
     }
-    const auto renamed = records_->readCardRecord(id);
-    const QString stored = QString::fromStdU16String(renamed->name());
-    tree_->updateCard(*renamed);
-    contents_->updateCard(*renamed);
-    if (pane_->cardId() == id) pane_->setName(stored);
+    const QString stored = nameAsStored(text);
+    tree_->setItemText(id, stored);
+    contents_->setItemText(id, stored);
+    if (ref.isCard() && pane_->cardId() == id) pane_->setName(stored);
     return stored;
 }
 
@@ -50,7 +59,7 @@ void WalletViews::offerRenameAgain(QAbstractItemView& view, std::uint32_t id, co
                                    const store::Message& failure) {
     QTimer::singleShot(0, this, [this, &view, id, typed, failure] {
         s_.host.show(failure);
-        const QModelIndex index = &view == s_.frame.tree() ? tree_->indexOfId(id) : contents_->indexOfId(id);
+        const QModelIndex index = &view == s_.frame.tree() ? tree_->revealId(id) : contents_->revealId(id);
         auto* delegate = dynamic_cast<views::LabelEditDelegate*>(view.itemDelegate());
         if (!index.isValid() || !delegate) return;
         delegate->startNextWith(typed);
@@ -85,7 +94,7 @@ bool WalletViews::mayBeginRename(QAbstractItemView& view, const QModelIndex& ind
     if (!ref.isProtected() || !s_.wallet.isLocked()) return true;
     QTimer::singleShot(0, this, [this, &view, ref] {
         if (!accessGranted(ref)) return;
-        const QModelIndex again = &view == s_.frame.tree() ? tree_->indexOfId(ref.id()) : contents_->indexOfId(ref.id());
+        const QModelIndex again = &view == s_.frame.tree() ? tree_->revealId(ref.id()) : contents_->revealId(ref.id());
         view.setFocus();
         if (again.isValid()) view.edit(again);
     });

@@ -14,10 +14,6 @@ namespace stashfolio::cli {
 std::string nameOf(const store::CategoryRecord& category) { return store::utf16ToUtf8(category.name()); }
 std::string nameOf(const store::CardRecord& card) { return store::utf16ToUtf8(card.name()); }
 
-void note(Context& context, std::string_view line) {
-    context.err << kProgramName << ": note: " << printable(line) << '\n';
-}
-
 Result<store::CategoryRecord> categoryNamed(WalletSession& session, std::string_view given) {
     const auto categories = session.records().listCategories();
     if (Status read = readCheck(session); !read.ok()) return read.failure();

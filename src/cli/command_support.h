@@ -9,13 +9,14 @@
 
 #include "cli/card_body.h"
 #include "cli/context.h"
+#include "cli/reports.h"
 #include "cli/session.h"
 #include "cli/status.h"
 #include "forms/card_forms.h"
 #include "store/records.h"
 #include "store/settings_blocks.h"
 #include "store/wallet_records.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
 
 namespace stashfolio::cli {
 
@@ -80,9 +81,6 @@ std::string formNameOrUnknown(const forms::FormCatalog& forms, std::uint32_t for
 
 std::string nameOf(const store::CategoryRecord& category);
 std::string nameOf(const store::CardRecord& card);
-
-// A line on standard error that is no failure.
-void note(Context& context, std::string_view line);
 
 // The failure for a wallet whose data are followed by damage that may hide records: what
 // names the refused operation ("the addition").

@@ -2,7 +2,7 @@
 #include "cli/card_media.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
 
 namespace stashfolio::cli {
 namespace {

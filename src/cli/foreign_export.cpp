@@ -111,12 +111,6 @@ Result<ForeignExport> readCsv(const std::string& text, const std::string& path) 
 
 }  // namespace
 
-ForeignEntry::~ForeignEntry() {
-    store::wipeString(password);
-    store::wipeString(notes);
-    for (auto& [key, value] : others) store::wipeString(value);
-}
-
 Result<ForeignExport> readForeignExport(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {

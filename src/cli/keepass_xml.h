@@ -3,7 +3,8 @@
 
 #include <QIODevice>
 
-#include "cli/foreign_export.h"
+#include "cli/foreign_entries.h"
+#include "cli/status.h"
 
 namespace stashfolio::cli {
 

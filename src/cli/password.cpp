@@ -4,7 +4,7 @@
 #include <array>
 
 #include "cli/input_lines.h"
-#include "cli/session.h"
+#include "cli/reports.h"
 #include "cli/texts.h"
 #include "store/lockout.h"
 #include "store/settings_blocks.h"

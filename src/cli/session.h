@@ -12,6 +12,7 @@
 #include "cli/cli_host.h"
 #include "cli/context.h"
 #include "cli/password.h"
+#include "cli/reports.h"
 #include "cli/status.h"
 #include "forms/card_forms.h"
 #include "platform/sync_companion.h"
@@ -82,9 +83,5 @@ private:
 // that only read open it for reading: a read-only wallet can be listed, and readers share it.
 Result<std::unique_ptr<WalletSession>> openWallet(Context& context, const std::string& path,
                                                   store::OpenMode mode = store::OpenMode::ReadWrite);
-
-// What the user reads for the cause of a failure of the file layer: "permission denied", ...
-// A folder that could not be synced is named from path, the file that was changed in it.
-std::string causeText(store::FileError error, const std::string& path = {});
 
 }  // namespace stashfolio::cli

@@ -1,6 +1,6 @@
 #include "cli/wallet_forms.h"
 
-#include "cli/command_support.h"
+#include "cli/reports.h"
 #include "cli/texts.h"
 #include "forms/custom_forms_file.h"
 #include "forms/forms_folder.h"

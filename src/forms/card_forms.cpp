@@ -21,6 +21,11 @@ const CardForm* FormCatalog::findForm(std::uint32_t id) const {
     return findCustomForm(id);
 }
 
+std::optional<std::uint32_t> FormCatalog::iconOf(std::uint32_t formId) const {
+    const CardForm* form = findForm(formId);
+    return form ? std::optional(form->icon) : std::nullopt;
+}
+
 std::vector<const CardForm*> FormCatalog::formsForChoice() const {
     std::vector<const CardForm*> forms;
     forms.reserve(builtInFormCount() + custom_.size());

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "store/form_icons.h"
 
 namespace stashfolio::forms {
 
@@ -62,7 +65,7 @@ const CardForm* builtInFormAt(std::size_t index);
 const CardForm* findBuiltInForm(std::uint32_t id);
 
 // The forms known while a wallet is open: the built-in ones and the custom forms read for it.
-class FormCatalog {
+class FormCatalog : public store::FormIcons {
 public:
     std::size_t customFormCount() const { return custom_.size(); }
     const CardForm* customFormAt(std::size_t index) const;
@@ -76,6 +79,8 @@ public:
     const CardForm* findForm(std::uint32_t id) const;
     // Every form for a choice: built-in forms in table order, then custom forms in file order.
     std::vector<const CardForm*> formsForChoice() const;
+    // The icon a new card of the form starts with.
+    std::optional<std::uint32_t> iconOf(std::uint32_t formId) const override;
 
 private:
     std::vector<CardForm> custom_;

@@ -12,7 +12,7 @@
 #include "store/wallet_host.h"
 #include "store/wallet_key.h"
 #include "store/wallet_records.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
 #include "store/wipe.h"
 
 namespace stashfolio::interchange {

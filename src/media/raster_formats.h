@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "media/rgb_image.h"
+#include "media/decode_limits.h"
 
 namespace stashfolio::media {
 

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "media/decode_limits.h"
+
 namespace stashfolio::media {
 
 // The type numbers the program works with.
@@ -34,19 +36,6 @@ enum class ImageType : int {
 ImageType imageTypeOf(std::span<const std::uint8_t> bytes);
 // Only these types are turned into pixels; the others (GIF among the unknown) show nothing.
 bool isDecodable(ImageType type);
-
-struct DecodeLimits {
-    std::size_t maxBytes = 64u << 20;
-    std::uint32_t maxSide = 20000;
-    std::uint64_t maxPixels = 40'000'000;
-};
-
-enum class DecodeResult {
-    Decoded,
-    NotDecodable,  // an unknown type, or one of the types that are never shown
-    TooLarge,      // beyond the limits, by the bytes or by the header's size
-    Damaged,       // the decoder gave up on the bytes
-};
 
 class RgbImage {
 public:

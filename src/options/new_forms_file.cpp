@@ -9,7 +9,7 @@
 #include "interchange/document_viewer.h"
 #include "forms/forms_folder.h"
 #include "store/file_system.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
 #include "ui/file_dialog_filter.h"
 #include "ui/file_dialog_folder.h"
 #include "ui/message_layer.h"

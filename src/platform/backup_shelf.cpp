@@ -16,7 +16,7 @@
 #include "platform/posix_files.h"
 #include "store/record_walk.h"
 #include "store/records.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
 
 namespace stashfolio::platform {
 namespace {

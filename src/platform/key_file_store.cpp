@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/posix_file_system.h"
 #include "platform/posix_files.h"
 
 namespace stashfolio::platform {

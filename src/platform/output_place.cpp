@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/posix_file_system.h"
+#include "platform/posix_files.h"
 
 namespace stashfolio::platform {
 namespace {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/output_place.h"
+#include "store/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -268,28 +269,6 @@ int createNamed(int folder, const std::string& target, std::string& made) {
 
 }  // namespace
 
-FileError fileErrorOf(int error) {
-    switch (error) {
-        case 0: return FileError::None;
-        case ENOENT:
-        case ENOTDIR: return FileError::NotFound;
-        case EEXIST:
-        case ELOOP: return FileError::AlreadyExists;
-        case EWOULDBLOCK: return FileError::InUse;
-        case EISDIR:
-        case ENXIO:
-        case ENODEV: return FileError::NotAFile;
-        case EACCES:
-        case EPERM:
-        case EROFS: return FileError::AccessDenied;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return FileError::NoSpace;
-        case EIO: return FileError::Io;
-        default: return FileError::Other;
-    }
-}
-
 std::unique_ptr<store::File> PosixFileSystem::failWith(FileError error) {
     lastError_ = error;
     return nullptr;
@@ -409,3 +388,15 @@ std::optional<store::FileIdentity> PosixFileSystem::identityOf(const std::string
 }
 
 }  // namespace stashfolio::platform
+
+namespace stashfolio::platform::files {
+
+bool replaceFile(const std::string& target, std::string_view text) {
+    PosixFileSystem files;
+    const auto fill = [text](store::File& file, FileError&) {
+        return file.writeAt(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    };
+    return store::replaceFile(files, target, store::LinkAtTarget::Replace, {fill}).done();
+}
+
+}  // namespace stashfolio::platform::files

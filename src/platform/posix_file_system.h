@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/posix_files.h"
 #include "store/file_system.h"
 
 namespace stashfolio::platform {
@@ -46,7 +48,10 @@ private:
     store::FileError lastError_ = store::FileError::None;
 };
 
-// The class of cause of a system error number.
-store::FileError fileErrorOf(int error);
+namespace files {
+// Puts `text` in the place of `target` in one step through a new file of the file layer
+// (mode 0600): afterwards the target holds either all of the old text or all of the new.
+bool replaceFile(const std::string& target, std::string_view text);
+}  // namespace files
 
 }  // namespace stashfolio::platform

@@ -1,7 +1,5 @@
 #include "platform/posix_files.h"
 
-#include "platform/posix_file_system.h"
-
 #include <fcntl.h>
 
 #include <algorithm>
@@ -65,13 +63,6 @@ bool syncFolder(const std::string& folder) {
     return fd.valid() && syncRetrying(fd.get());
 }
 
-bool replaceFile(const std::string& target, std::string_view text) {
-    PosixFileSystem files;
-    const auto file = files.createReplacement(target, store::LinkAtTarget::Replace);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    return file && file->writeAt(0, {bytes, text.size()}) && file->sync() && file->place();
-}
-
 SmallFile readSmallFile(const std::string& path, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
     UniqueFd fd = openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -106,3 +97,31 @@ std::string joinPath(std::string folder, std::string_view name) {
 }
 
 }  // namespace stashfolio::platform::files
+
+namespace stashfolio::platform {
+
+using store::FileError;
+
+FileError fileErrorOf(int error) {
+    switch (error) {
+        case 0: return FileError::None;
+        case ENOENT:
+        case ENOTDIR: return FileError::NotFound;
+        case EEXIST:
+        case ELOOP: return FileError::AlreadyExists;
+        case EWOULDBLOCK: return FileError::InUse;
+        case EISDIR:
+        case ENXIO:
+        case ENODEV: return FileError::NotAFile;
+        case EACCES:
+        case EPERM:
+        case EROFS: return FileError::AccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return FileError::NoSpace;
+        case EIO: return FileError::Io;
+        default: return FileError::Other;
+    }
+}
+
+}  // namespace stashfolio::platform

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "store/file_system.h"
+
 namespace stashfolio::platform::files {
 
 class UniqueFd {
@@ -50,9 +52,6 @@ bool writeAll(int fd, std::string_view text);
 bool syncRetrying(int fd);
 // Makes the names in the folder durable, as after a rename into it; false when it cannot.
 bool syncFolder(const std::string& folder);
-// Puts `text` in the place of `target` in one step through a new file of the file layer
-// (mode 0600): afterwards the target holds either all of the old text or all of the new.
-bool replaceFile(const std::string& target, std::string_view text);
 
 // What reading a small file found: no file there (nor its folder), the text, or something that
 // is not a readable regular file.
@@ -70,3 +69,10 @@ bool isAbsoluteFolder(const std::optional<std::string>& folder);
 std::string joinPath(std::string folder, std::string_view name);
 
 }  // namespace stashfolio::platform::files
+
+namespace stashfolio::platform {
+
+// The class of cause of a system error number.
+store::FileError fileErrorOf(int error);
+
+}  // namespace stashfolio::platform

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/posix_file_system.h"
 #include "platform/posix_files.h"
 
 namespace stashfolio::platform {

@@ -254,7 +254,7 @@ private:
     RebuildCounts counts_;
 };
 
-// Header, scanned records, then the copy made durable; on failure the cause goes to cause.
+// Header, then the scanned records; on failure the cause goes to cause.
 std::optional<RebuildCounts> writeCopy(File& source, std::uint64_t size,
                                        const std::array<std::uint8_t, format::kHeaderSize>& header,
                                        File& copy, FileError& cause) {
@@ -265,10 +265,7 @@ std::optional<RebuildCounts> writeCopy(File& source, std::uint64_t size,
         cause = source.lastError();
         return std::nullopt;
     }
-    if (!out.flush() || !copy.sync()) {
-        cause = copy.lastError();
-        return std::nullopt;
-    }
+    if (!out.flush()) return std::nullopt;
     return counts;
 }
 
@@ -307,27 +304,23 @@ std::optional<RebuildReport> rebuildWallet(WalletFile& wallet) {
             return std::nullopt;
         }
     }
-    auto copy = services.files.createReplacement(copyPath, LinkAtTarget::Replace);
-    if (!copy) {
-        wallet.noteFailure(services.files.lastError());
-        return std::nullopt;
-    }
-
-    std::array<std::uint8_t, format::kHeaderSize> header{};
-    const auto size = source->size();
-    const auto got = source->readAt(0, header);
     std::optional<RebuildCounts> counts;
-    if (!size || !got) {
-        wallet.noteFailure(source->lastError());
-    } else if (*got == header.size()) {
-        FileError cause = FileError::None;
-        counts = writeCopy(*source, *size, header, *copy, cause);
-        if (!counts) wallet.noteFailure(cause);
-    }
+    const auto fill = [&](File& copy, FileError& cause) {
+        std::array<std::uint8_t, format::kHeaderSize> header{};
+        const auto size = source->size();
+        const auto got = source->readAt(0, header);
+        if (!size || !got) {
+            cause = source->lastError();
+            return false;
+        }
+        if (*got == header.size()) counts = writeCopy(*source, *size, header, copy, cause);
+        return counts.has_value();
+    };
     // A failure leaves no copy: the new file goes, and a file that was there stays.
-    const bool placed = counts && copy->place();
-    if (counts && !placed) wallet.noteFailure(copy->lastError());
-    copy.reset();
+    Replacement copy = replaceFile(services.files, copyPath, LinkAtTarget::Replace, {fill});
+    const bool placed = copy.done();
+    if (!placed) wallet.noteFailure(copy.cause);
+    copy.file.reset();
     if (!placed) return std::nullopt;
     if (services.companion) services.companion->walletFileReleased();
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "store/file_system.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
 
 namespace stashfolio::store {
 

@@ -217,14 +217,16 @@ bool WalletFile::copyTo(const std::string& target) {
     };
     // Replacing the wallet itself by its copy would gain nothing and risk it.
     if (services_.files.sameFile(path_, target)) return reportFailure(FileError::None);
-    // A link at the target is replaced itself, as a file of that name would be.
-    auto copy = services_.files.createReplacement(target, LinkAtTarget::Replace);
-    if (!copy) return reportFailure(services_.files.lastError());
-    BlockWriter out(*copy);
     // A failed read leaves no partial copy, which would open as a wallet that lacks cards.
-    if (!copyFileRange(*file_, 0, *size, out)) return reportFailure(file_->lastError());
-    if (!out.flush() || !copy->sync() || !copy->place()) return reportFailure(copy->lastError());
-    return true;
+    const auto fill = [&](File& copy, FileError& cause) {
+        BlockWriter out(copy);
+        if (copyFileRange(*file_, 0, *size, out)) return out.flush();
+        cause = file_->lastError();
+        return false;
+    };
+    // A link at the target is replaced itself, as a file of that name would be.
+    const Replacement copied = replaceFile(services_.files, target, LinkAtTarget::Replace, {fill});
+    return copied.done() || reportFailure(copied.cause);
 }
 
 bool WalletFile::getSettings(SecuritySettings* security, CardViewDefaults* view,

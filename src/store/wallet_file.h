@@ -21,9 +21,14 @@
 #include "store/wallet_host.h"
 #include "store/wallet_keeper.h"
 #include "store/wallet_key.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
+#include "store/record_walk.h"
 
 namespace stashfolio::store {
+
+// Sees each walked record with its bytes (the fixed part and its payload), may change those
+// bytes, and says whether the record goes into the new file.
+using RecordEditor = std::function<bool(const WalkedRecord& record, std::vector<std::uint8_t>& bytes)>;
 
 enum class OpenResult : std::uint32_t {
     Opened = 0,                    // existing wallet; unlocked when the password was right
@@ -198,6 +203,10 @@ private:
     bool rewriteUnderNewKey(const WalletHeader& changed, const WalletKey& newKey);
     // Tells the keeper, if any, of a change about to be made.
     void keepBeforeChange(WalletKeeper::Change change);
+    // New content for the wallet's file at walletPath (where it really lies), with the file's
+    // ownership: checked unchanged (else Replaced) and its version kept just before it takes
+    // the place. On a failure before the place is taken nothing counts as changed.
+    Replacement replaceWalletFile(const std::string& walletPath, const std::function<bool(File&, FileError&)>& fill);
     // Tells the keeper of each whole record in bytes, written under header.
     void journalRecords(const WalletHeader& header, std::span<const std::uint8_t> bytes);
 

@@ -73,22 +73,15 @@ bool WalletFile::restoreFrom(File& source) {
     if (!current) return noteFailure(file_->lastError());
 
     const std::string walletPath = services_.files.resolvedPath(path_);
-    auto part = services_.files.createReplacement(walletPath, LinkAtTarget::Follow);
-    if (!part) return noteFailure(services_.files.lastError());
-    if (const auto ownership = file_->ownership()) part->adoptOwnership(*ownership);
-    BlockWriter out(*part);
-    const bool copied = copyFileRange(source, 0, *size, out);
-    if (!copied || !out.flush() || !part->sync()) return noteFailure(copied ? part->lastError() : source.lastError());
-    if (!confirmUnchanged()) return false;
-    const bool changedBefore = changedThisSession_;
-    keepBeforeChange(WalletKeeper::Change::Replace);
-    const bool placed = part->place();
-    const FileError placing = part->lastError();
-    if (!placed && placing != FileError::FolderNotSynced) {
-        changedThisSession_ = changedBefore;  // as for a rewrite that could not be placed
-        return noteFailure(placing);
-    }
-    file_ = std::move(part);
+    const auto copy = [&](File& part, FileError& cause) {
+        BlockWriter out(part);
+        if (copyFileRange(source, 0, *size, out)) return out.flush();
+        cause = source.lastError();
+        return false;
+    };
+    Replacement written = replaceWalletFile(walletPath, copy);
+    if (!written.inPlace()) return noteFailure(written.cause);
+    file_ = std::move(written.file);
     header_ = header;
     walkedDataEnd_.reset();
     noteOwnWrite();
@@ -120,7 +113,7 @@ bool WalletFile::restoreFrom(File& source) {
     const bool unlocked = !held.empty() && checkPassword(held, true);
     secureWipe(held.data(), held.size());
     if (!unlocked) setLocked(true);
-    return placed || noteFailure(placing);
+    return written.done() || noteFailure(written.cause);
 }
 
 }  // namespace stashfolio::store

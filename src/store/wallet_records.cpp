@@ -328,9 +328,9 @@ std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std
 }
 
 std::uint32_t WalletRecords::createCard(std::uint32_t formId, std::uint32_t categoryId,
-                                        const CardViewDefaults& defaults) {
-    const forms::CardForm* form = forms_.findForm(formId);
-    if (!form) {
+                                        const CardViewDefaults& defaults, CardRecord* created) {
+    const std::optional<std::uint32_t> icon = forms_.iconOf(formId);
+    if (!icon) {
         wallet_.services().host.show(
             {kUnknownFormText, WalletFile::kErrorTitle, MessageIcon::Error, {formId}});
         return 0;
@@ -339,7 +339,7 @@ std::uint32_t WalletRecords::createCard(std::uint32_t formId, std::uint32_t cate
     CardRecord record;
     record.setCategory(categoryId);
     record.setForm(formId);
-    record.setIcon(form->icon);
+    record.setIcon(*icon);
     record.setName(utf8ToUtf16(wallet_.services().host.text(kNewCardNameString)));
     record.setU32(c::kTextColour, defaults[cardview::kTextColour]);
     record.setU32(c::kNotesTextColour, defaults[cardview::kNotesTextColour]);
@@ -348,7 +348,9 @@ std::uint32_t WalletRecords::createCard(std::uint32_t formId, std::uint32_t cate
     record.setU16(c::kZoomChoice, 5);
     record.setU16(c::kZoomInUse, 1);
     record.setU16(c::kFieldLayout, static_cast<std::uint16_t>(defaults[cardview::kFieldLayoutWord]));
-    return writeCard(record, {});
+    const std::uint32_t id = writeCard(record, {});
+    if (id != 0 && created != nullptr) *created = record;
+    return id;
 }
 
 }  // namespace stashfolio::store

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/card_forms.h"
+#include "store/form_icons.h"
 #include "store/record_walk.h"
 #include "store/records.h"
 #include "store/settings_blocks.h"
@@ -58,7 +58,8 @@ public:
     static constexpr std::uint32_t kNewCardNameString = 102;
     static constexpr std::uint32_t kUnknownFormText = 517;
 
-    WalletRecords(WalletFile& wallet, const forms::FormCatalog& forms) : wallet_(wallet), forms_(forms) {}
+    // forms gives a new card its form's icon; it must outlive the records.
+    WalletRecords(WalletFile& wallet, const FormIcons& forms) : wallet_(wallet), forms_(forms) {}
 
     // Reading; none of these changes the file.
     RecordCounts countRecords();
@@ -110,13 +111,13 @@ public:
     // written. The card's id, or 0 on failure (nothing changed then).
     std::uint32_t writeCard(CardRecord& record, const std::vector<std::uint8_t>& payload);
     // A new card of the form with default values and no payload; 0 when the form is unknown
-    // (the user is told) or on failure.
+    // (the user is told) or on failure. `created`, when given, receives the record as written.
     std::uint32_t createCard(std::uint32_t formId, std::uint32_t categoryId,
-                             const CardViewDefaults& defaults);
+                             const CardViewDefaults& defaults, CardRecord* created = nullptr);
 
 private:
     WalletFile& wallet_;
-    const forms::FormCatalog& forms_;
+    const FormIcons& forms_;
 };
 
 }  // namespace stashfolio::store

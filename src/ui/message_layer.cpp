@@ -157,4 +157,13 @@ std::string MessageWalletHost::text(std::uint32_t id) {
     return library_.windowText(id).toStdString();
 }
 
+int reportMissingResourceLibrary(MessageLayer& messages) {
+    MessageBoxRequest box;
+    box.style = {MessageButtons::Ok, MessageIcon::Error};
+    box.text = missingResourceLibraryText();
+    box.caption = missingResourceLibraryCaption();
+    messages.present(nullptr, box);
+    return 0;
+}
+
 }  // namespace stashfolio::ui

@@ -111,4 +111,8 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// Start-up's report of a missing or broken resource library: the error box with no owner.
+// Returns the exit code the program then ends with (0).
+int reportMissingResourceLibrary(MessageLayer& messages);
+
 }  // namespace stashfolio::ui

@@ -5,19 +5,17 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QUiLoader>
 
 #include <string>
+#include <vector>
 
-#include "ui/message_layer.h"
 #include "platform/resource_strings.h"
 
 namespace stashfolio::ui {
 namespace {
 
-constexpr char kStringLookupSymbol[] = "stashfolio_res_string";
 constexpr char kTextIdProperty[] = "textId";
 
 QStringList defaultCandidates() {
@@ -51,32 +49,23 @@ std::unique_ptr<ResourceLibrary> ResourceLibrary::load() {
 }
 
 std::unique_ptr<ResourceLibrary> ResourceLibrary::loadFrom(const QStringList& candidates) {
-    for (const QString& candidate : candidates) {
-        auto library = std::make_unique<QLibrary>(candidate);
-        if (!library->load()) continue;
-        const auto lookup = reinterpret_cast<StringLookup>(library->resolve(kStringLookupSymbol));
-        if (lookup == nullptr) {  // a file of that name, but not our library
-            library->unload();
-            continue;
-        }
-        return std::unique_ptr<ResourceLibrary>(new ResourceLibrary(std::move(library), lookup));
-    }
-    return nullptr;
+    std::vector<std::string> names;
+    for (const QString& candidate : candidates) names.push_back(candidate.toStdString());
+    auto strings = platform::ResourceStrings::loadFrom(names);
+    if (!strings) return nullptr;
+    return std::unique_ptr<ResourceLibrary>(new ResourceLibrary(std::move(strings)));
 }
 
-ResourceLibrary::ResourceLibrary(std::unique_ptr<QLibrary> library, StringLookup lookup)
-    : library_(std::move(library)), lookup_(lookup) {}
+ResourceLibrary::ResourceLibrary(std::unique_ptr<platform::ResourceStrings> strings) : strings_(std::move(strings)) {}
 
-// QLibrary's destructor leaves the library loaded, as it must stay.
 ResourceLibrary::~ResourceLibrary() = default;
 
 QString ResourceLibrary::fileName() const {
-    return library_->fileName();
+    return QString::fromStdString(strings_->source());
 }
 
 QString ResourceLibrary::string(std::uint32_t id) const {
-    const char* text = lookup_(id);
-    return text ? QString::fromUtf8(text) : QString();
+    return QString::fromStdString(strings_->text(id));
 }
 
 std::unique_ptr<QWidget> ResourceLibrary::loadDialog(int id, QWidget* parent) const {
@@ -110,15 +99,6 @@ QString missingResourceLibraryText() {
 
 QString missingResourceLibraryCaption() {
     return QString::fromStdString(platform::missingResourceLibraryCaption());
-}
-
-int reportMissingResourceLibrary(MessageLayer& messages) {
-    MessageBoxRequest box;
-    box.style = {MessageButtons::Ok, MessageIcon::Error};
-    box.text = missingResourceLibraryText();
-    box.caption = missingResourceLibraryCaption();
-    messages.present(nullptr, box);
-    return 0;
 }
 
 }  // namespace stashfolio::ui

@@ -22,11 +22,8 @@
 
 #include "platform/resource_strings.h"
 
-class QLibrary;
 
 namespace stashfolio::ui {
-
-class MessageLayer;
 
 using platform::kResourceLibraryFileName;
 
@@ -40,7 +37,8 @@ public:
     static std::unique_ptr<ResourceLibrary> loadFrom(const QStringList& candidates);
 
     // The library stays mapped after this object goes: widgets and icons made from its
-    // resources may still refer to its data.
+    // resources may still refer to its data. Its string table is read through the platform's
+    // loader, the one the command-line tool uses too.
     ~ResourceLibrary();
     ResourceLibrary(const ResourceLibrary&) = delete;
     ResourceLibrary& operator=(const ResourceLibrary&) = delete;
@@ -62,14 +60,11 @@ public:
     QString fileName() const;
 
 private:
-    using StringLookup = const char* (*)(unsigned int);
-
-    ResourceLibrary(std::unique_ptr<QLibrary> library, StringLookup lookup);
+    explicit ResourceLibrary(std::unique_ptr<platform::ResourceStrings> strings);
     QString string(std::uint32_t id) const;
     void applyTextIds(QWidget& dialog) const;
 
-    std::unique_ptr<QLibrary> library_;
-    StringLookup lookup_;
+    std::unique_ptr<platform::ResourceStrings> strings_;
 };
 
 // "c<id>", the object name of the control with that id.
@@ -85,9 +80,5 @@ W* control(QWidget* dialog, int id) {
 // library, so they are fixed here.
 QString missingResourceLibraryText();
 QString missingResourceLibraryCaption();
-
-// Start-up's report of a missing or broken resource library: the error box with no owner.
-// Returns the exit code the program then ends with (0).
-int reportMissingResourceLibrary(MessageLayer& messages);
 
 }  // namespace stashfolio::ui

@@ -137,7 +137,16 @@ QTreeView* CardPane::fieldList() const { return list_; }
 
 bool CardPane::loadCard(std::uint32_t id, bool playSound) {
     clear();
-    if (auto failure = session_.load(s_.records, s_.forms, id)) {
+    return showLoaded(session_.load(s_.records, s_.forms, id), playSound);
+}
+
+bool CardPane::loadNewCard(const store::CardRecord& record) {
+    clear();
+    return showLoaded(session_.load(s_.forms, store::CardContent{record, {}}), true);
+}
+
+bool CardPane::showLoaded(const std::optional<store::Message>& failure, bool playSound) {
+    if (failure) {
         if (s_.showMessage) s_.showMessage(*failure);
         clear();
         return false;
@@ -382,6 +391,11 @@ void CardPane::applyProperties(const OpenCard& accepted) {
     }
     list_->viewport()->update();
     notify();
+}
+
+PropertiesPane CardPane::propertiesPane() {
+    return {[this](std::uint32_t id) { return holdsCard() && cardId() == id; },
+            [this](const OpenCard& accepted) { applyProperties(accepted); }};
 }
 
 void CardPane::setName(const QString& name) {

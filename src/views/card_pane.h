@@ -17,6 +17,7 @@
 #include <set>
 
 #include "views/card_painter.h"
+#include "views/card_properties.h"
 #include "views/card_rows.h"
 #include "views/card_rows_model.h"
 #include "views/card_session.h"
@@ -97,6 +98,8 @@ public:
     // mode is applied once the caller has returned to the event loop. False, with the
     // message shown, when the card or its form cannot be found.
     bool loadCard(std::uint32_t id, bool playSound);
+    // A card just made, from its record as written (it has no payload yet): nothing is read.
+    bool loadNewCard(const store::CardRecord& record);
     void clear();
     // Another wallet: each of its unprotected categories gets the notice once again.
     void forgetProtectionNotices() { noticedCategories_.clear(); }
@@ -119,6 +122,8 @@ public:
     // The card properties sheet was accepted for the open card: the card takes the sheet's
     // appearance, picture and sound, keeps its values and notes, is stored and shown again.
     void applyProperties(const OpenCard& accepted);
+    // Whether the pane holds a card of an id, and applyProperties, for the card properties command.
+    PropertiesPane propertiesPane();
     // Row 0's name, after the card was renamed elsewhere.
     void setName(const QString& name);
 
@@ -145,6 +150,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool showLoaded(const std::optional<store::Message>& failure, bool playSound);
     void applyMode(bool playSound, bool edit);
     void showViewRows();
     void buildViewRows();

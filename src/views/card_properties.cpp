@@ -2,7 +2,6 @@
 
 #include "media/card_picture.h"
 #include "media/card_sound.h"
-#include "views/card_pane.h"
 
 namespace stashfolio::views {
 namespace {
@@ -69,7 +68,8 @@ void takeAppearance(OpenCard& card, const OpenCard& from) {
 
 void editCardProperties(const CardPropertiesRun& run, std::uint32_t id) {
     const WorkingHolders holders(run.workingPicture, run.workingSound);
-    const bool open = run.pane.holdsCard() && run.pane.cardId() == id;
+    const auto holds = [&run, id] { return run.pane.holds && run.pane.holds(id); };
+    const bool open = holds();
     CardLoadResult loaded = loadWorkingCopy(run.records, run.forms, id, run.workingPicture, run.workingSound);
     if (!loaded.card) {
         if (loaded.failure && run.showMessage) run.showMessage(*loaded.failure);
@@ -78,8 +78,8 @@ void editCardProperties(const CardPropertiesRun& run, std::uint32_t id) {
     OpenCard& copy = *loaded.card;
     if (!run.showSheet || !run.showSheet(copy)) return;
     takeMedia(copy, run.workingPicture, run.workingSound);
-    if (open && run.pane.holdsCard() && run.pane.cardId() == id) {
-        run.pane.applyProperties(copy);
+    if (open && holds()) {
+        run.pane.apply(copy);
         return;
     }
     const CardStoreResult stored = storeCard(run.records, copy);

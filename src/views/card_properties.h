@@ -15,8 +15,6 @@ class CardSound;
 
 namespace stashfolio::views {
 
-class CardPane;
-
 // The card read as the pane reads it, its picture put into picture and its sound into sound
 // (both reset first, and reset again when the load fails).
 CardLoadResult loadWorkingCopy(store::WalletRecords& records, const forms::FormCatalog& forms, std::uint32_t id,
@@ -29,10 +27,17 @@ void takeMedia(OpenCard& card, const media::CardPicture& picture, const media::C
 // layout and bold values and labels.
 void takeAppearance(OpenCard& card, const OpenCard& from);
 
+// The card pane as the command sees it: whether it holds the card of that id, and taking the
+// accepted sheet for the card it holds (it then stores the card).
+struct PropertiesPane {
+    std::function<bool(std::uint32_t id)> holds;
+    std::function<void(const OpenCard& accepted)> apply;
+};
+
 struct CardPropertiesRun {
     store::WalletRecords& records;
     const forms::FormCatalog& forms;
-    CardPane& pane;
+    PropertiesPane pane;
     media::CardPicture& workingPicture;
     media::CardSound& workingSound;
     // Shows the sheet over the copy; true when the user accepted it.

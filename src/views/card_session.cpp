@@ -4,10 +4,17 @@ namespace stashfolio::views {
 
 std::optional<store::Message> CardSession::load(store::WalletRecords& records, const forms::FormCatalog& forms,
                                                 std::uint32_t id) {
+    return hold(loadCard(records, forms, id));
+}
+
+std::optional<store::Message> CardSession::load(const forms::FormCatalog& forms, const store::CardContent& content) {
+    return hold(cardOfContent(forms, content));
+}
+
+std::optional<store::Message> CardSession::hold(CardLoadResult result) {
     const bool forEdit = openForEditRequest_;
     openForEditRequest_ = false;
     clear();
-    CardLoadResult result = loadCard(records, forms, id);
     if (!result.card) return result.failure;
     card_ = std::move(result.card);
     revealed_ = revealedOnOpening(*card_);

@@ -20,6 +20,8 @@ public:
     // is for the caller to show.
     std::optional<store::Message> load(store::WalletRecords& records, const forms::FormCatalog& forms,
                                        std::uint32_t id);
+    // The same with the card's content at hand, nothing read.
+    std::optional<store::Message> load(const forms::FormCatalog& forms, const store::CardContent& content);
     void clear();
 
     // Makes the next load open the card in edit mode (the New card command).
@@ -52,6 +54,7 @@ public:
     std::vector<CardRow> rows(const StringLookup& strings) const;
 
 private:
+    std::optional<store::Message> hold(CardLoadResult result);
     std::optional<OpenCard> card_;
     PaneMode mode_ = PaneMode::Empty;
     bool revealed_ = false;

@@ -45,11 +45,24 @@ ContentsModel::Item ContentsModel::cardItem(const store::CardRecord& record) {
 
 void ContentsModel::reset(ContentsKind kind, std::uint32_t categoryId, std::vector<Item> items) {
     name_order::sortByName(items, itemName);
+    fillSorted(kind, categoryId, std::move(items));
+}
+
+void ContentsModel::fillSorted(ContentsKind kind, std::uint32_t categoryId, std::vector<Item> items) {
     beginResetModel();
     kind_ = kind;
     listedCategory_ = categoryId;
     items_ = std::move(items);
+    shown_ = std::min(static_cast<int>(items_.size()), kFirstRows);
     endResetModel();
+}
+
+void ContentsModel::showRows(int count) {
+    count = std::min(count, itemCount());
+    if (count <= shown_) return;
+    beginInsertRows({}, shown_, count - 1);
+    shown_ = count;
+    endInsertRows();
 }
 
 // A record without an id is never listed: item data 0 would stand for the wallet root.
@@ -86,13 +99,18 @@ QModelIndex ContentsModel::indexOfId(std::uint32_t id) const {
     return row < 0 ? QModelIndex() : index(row);
 }
 
+QModelIndex ContentsModel::revealId(std::uint32_t id) {
+    showRows(rowOfId(id) + 1);
+    return indexOfId(id);
+}
+
 ItemRef ContentsModel::refOf(const QModelIndex& index) {
     return ItemRef::fromValue(index.data(Qt::UserRole).value<quint32>());
 }
 
 const ContentsModel::Item* ContentsModel::itemAt(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this || index.column() != 0) return nullptr;
-    if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= items_.size()) return nullptr;
+    if (index.row() < 0 || index.row() >= shown_) return nullptr;
     return &items_[static_cast<std::size_t>(index.row())];
 }
 
@@ -101,9 +119,14 @@ const ContentsModel::Item* ContentsModel::itemAt(const QModelIndex& index) const
 bool ContentsModel::insertSorted(Item item) {
     if (item.ref.id() == 0 || rowOfId(item.ref.id()) >= 0) return false;
     const int row = name_order::sortedRow(items_, item.name, itemName);
-    beginInsertRows({}, row, row);
+    // Behind the rows shown it waits unshown with the others there.
+    const bool shown = row < shown_ || shown_ == itemCount();
+    if (shown) beginInsertRows({}, row, row);
     items_.insert(items_.begin() + row, std::move(item));
-    endInsertRows();
+    if (shown) {
+        ++shown_;
+        endInsertRows();
+    }
     return true;
 }
 
@@ -111,21 +134,31 @@ bool ContentsModel::insertCategory(const store::CategoryRecord& record) { return
 
 bool ContentsModel::insertCard(const store::CardRecord& record) { return insertSorted(cardItem(record)); }
 
+// A shown item stays shown where its new name puts it, the rows up to there fetched first; an
+// unshown one becomes shown only when its name puts it among the rows shown.
 void ContentsModel::rename(int from, const QString& name) {
     const int to = name_order::rowForName(items_, from, name, itemName);
     items_[static_cast<std::size_t>(from)].name = name;
+    const bool wasShown = from < shown_;
+    if (wasShown) showRows(to + 1);
     if (to != from) {
+        const bool entersShown = !wasShown && to < shown_;
         // The destination counts rows before the move, so a move down names the row after.
-        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        if (wasShown) beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        if (entersShown) beginInsertRows({}, to, to);
         if (to > from) {
             std::rotate(items_.begin() + from, items_.begin() + from + 1, items_.begin() + to + 1);
         } else {
             std::rotate(items_.begin() + to, items_.begin() + from, items_.begin() + from + 1);
         }
-        endMoveRows();
+        if (wasShown) endMoveRows();
+        if (entersShown) {
+            ++shown_;
+            endInsertRows();
+        }
     }
     const QModelIndex moved = index(to);
-    emit dataChanged(moved, moved);
+    if (moved.isValid()) emit dataChanged(moved, moved);
 }
 
 // The item keeps its kind: a card's id never names a category item, nor the other way round.
@@ -144,19 +177,36 @@ bool ContentsModel::updateCategory(const store::CategoryRecord& record) { return
 
 bool ContentsModel::updateCard(const store::CardRecord& record) { return update(cardItem(record)); }
 
+bool ContentsModel::setItemText(std::uint32_t id, const QString& name) {
+    const int row = rowOfId(id);
+    if (row < 0) return false;
+    rename(row, name);
+    return true;
+}
+
 bool ContentsModel::removeItem(std::uint32_t id) {
     const int row = rowOfId(id);
     if (row < 0) return false;
-    beginRemoveRows({}, row, row);
+    const bool shown = row < shown_;
+    if (shown) beginRemoveRows({}, row, row);
     items_.erase(items_.begin() + row);
-    endRemoveRows();
+    if (shown) {
+        --shown_;
+        endRemoveRows();
+    }
     return true;
 }
 
 // The model interface.
 
 int ContentsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+    return parent.isValid() ? 0 : shown_;
+}
+
+bool ContentsModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && shown_ < itemCount(); }
+
+void ContentsModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid()) showRows(shown_ + std::max(kFirstRows, shown_ / 2));
 }
 
 QVariant ContentsModel::data(const QModelIndex& index, int role) const {

@@ -3,7 +3,9 @@
 // shown as large icons. For the wallet root it lists every category, for a category its
 // cards, in the tree's name order (see name_order.h). Each item holds only what is shown: its
 // ItemRef, name and icon index. The model is filled anew on every selection and otherwise
-// follows single changes item by item.
+// follows single changes item by item. Like the tree, it gives the view the first items only
+// and more as the view scrolls to its end (canFetchMore, fetchMore), since the view lays out
+// every item it is given.
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -18,6 +20,7 @@
 #include "store/records.h"
 #include "store/wallet_host.h"
 #include "views/item_ref.h"
+#include "views/listed_item.h"
 
 namespace stashfolio::views {
 
@@ -55,15 +58,21 @@ public:
     void fillCategories(const std::vector<store::CategoryRecord>& records);
     // Fills from the card records of one category, in file order (the category is selected).
     void fillCards(std::uint32_t categoryId, const std::vector<store::CardRecord>& records);
+    // Fills from items already in name order: the tree's children of the selected item.
+    void fillSorted(ContentsKind kind, std::uint32_t categoryId, std::vector<ListedItem> items);
     void clear();
 
     ContentsKind kind() const { return kind_; }
     // The category whose cards are listed; 0 unless kind() is Cards.
     std::uint32_t listedCategory() const { return listedCategory_; }
 
-    // The first row whose item has this id, or -1.
+    // Every item listed, the unfetched ones too (what the status bar counts).
+    int itemCount() const { return static_cast<int>(items_.size()); }
+    // The first row whose item has this id, or -1; the row may not be fetched yet.
     int rowOfId(std::uint32_t id) const;
+    // Invalid for an item not yet fetched; revealId fetches the rows up to it first.
     QModelIndex indexOfId(std::uint32_t id) const;
+    QModelIndex revealId(std::uint32_t id);
     static ItemRef refOf(const QModelIndex& index);
 
     // The new item goes to its sorted place, after the items of equal name. Whatever is
@@ -75,26 +84,30 @@ public:
     // stays there; otherwise it moves behind the items of equal name. False when not listed.
     bool updateCategory(const store::CategoryRecord& record);
     bool updateCard(const store::CardRecord& record);
+    // A new name alone, moved as an update moves it; false when not listed.
+    bool setItemText(std::uint32_t id, const QString& name);
     bool removeItem(std::uint32_t id);
     // The card that was cut and waits for its paste is shown greyed; 0 shows none so.
     void setCutCard(std::uint32_t id);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The items the view is given at first, and the least a fetch adds.
+    static constexpr int kFirstRows = 256;
+
 private:
-    struct Item {
-        ItemRef ref;
-        QString name;
-        int icon = 0;
-    };
+    using Item = ListedItem;
 
     static Item categoryItem(const store::CategoryRecord& record);
     static Item cardItem(const store::CardRecord& record);
 
     void reset(ContentsKind kind, std::uint32_t categoryId, std::vector<Item> items);
+    void showRows(int count);
     bool insertSorted(Item item);
     bool update(const Item& item);
     // Gives the item at `row` its new name and moves it where the name belongs; dataChanged
@@ -109,6 +122,7 @@ private:
     ContentsKind kind_ = ContentsKind::Nothing;
     std::uint32_t listedCategory_ = 0;
     std::vector<Item> items_;
+    int shown_ = 0;  // the first items that the view is given as rows
     std::uint32_t cutCard_ = 0;
 };
 

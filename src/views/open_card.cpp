@@ -127,21 +127,25 @@ CardLoadResult loadCard(store::WalletRecords& records, const forms::FormCatalog&
     const auto content = records.readCard(id);
     if (!content) return {std::nullopt, store::Message{card_text::kCannotRead, card_text::kErrorTitle,
                                                        store::MessageIcon::Error, {}}};
-    const forms::CardForm* form = forms.findForm(content->record.form());
+    return cardOfContent(forms, *content);
+}
+
+CardLoadResult cardOfContent(const forms::FormCatalog& forms, const store::CardContent& content) {
+    const forms::CardForm* form = forms.findForm(content.record.form());
     if (!form) {
         return {std::nullopt, store::Message{card_text::kUnknownForm, card_text::kErrorTitle,
-                                             store::MessageIcon::Error, {content->record.form()}}};
+                                             store::MessageIcon::Error, {content.record.form()}}};
     }
-    forms::DecodedCard decoded = forms::decodeCard(*form, content->payload, forms::mediaFlagsOf(content->record));
+    forms::DecodedCard decoded = forms::decodeCard(*form, content.payload, forms::mediaFlagsOf(content.record));
 
     OpenCard card;
-    copyHeader(content->record, card);
+    copyHeader(content.record, card);
     copyFields(*form, decoded, card);
     card.notes = std::move(decoded.notes);
-    copyMedia(content->record, decoded, card);
+    copyMedia(content.record, decoded, card);
     card.keptItems = std::move(decoded.keptItems);
     card.unreadTail = std::move(decoded.unreadTail);
-    card.storedPayload = content->payload;
+    card.storedPayload = content.payload;
     return {std::move(card), std::nullopt};
 }
 

@@ -107,6 +107,8 @@ struct CardStoreResult {
 
 // Reads the card (deciphered) and its form, built-in forms first, then custom ones.
 CardLoadResult loadCard(store::WalletRecords& records, const forms::FormCatalog& forms, std::uint32_t id);
+// The same from a card's content at hand (a card just made, whose payload is empty).
+CardLoadResult cardOfContent(const forms::FormCatalog& forms, const store::CardContent& content);
 
 // Writes the card back. A card that was never stored and has no value, notes, name or picture
 // is dropped: that counts as stored, with id 0. On success the card takes the stored id and

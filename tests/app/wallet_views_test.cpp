@@ -15,6 +15,8 @@
 #include <QTreeView>
 
 
+#include <QScrollBar>
+
 #include "app/wallet_views_fixture.h"
 #include "ui/commands/command_ids.h"
 #include "app/main_frame.h"
@@ -428,6 +430,94 @@ TEST_F(WalletViewsTest, TheFieldEditorTakesTheInsertCommands) {
     pane().fieldEditor()->clear();
     application->route(c::kInsertWebPrefix);
     EXPECT_EQ(pane().fieldEditor()->text(), "www.");
+}
+
+
+// ---- A long category in the window, shown a part at a time ----
+
+// "Banking" holds 600 more cards, named "Card 000" to "Card 599" backwards in file order, so
+// that the rows shown first are the last in the file; "Vault" follows it in the tree.
+class LongCategoryTest : public WalletViewsTest {
+protected:
+    static constexpr int kMore = 600;
+    std::vector<std::uint32_t> byNumber = std::vector<std::uint32_t>(kMore);
+
+    void SetUp() override {
+        WalletViewsTest::SetUp();
+        for (int i = kMore - 1; i >= 0; --i) {
+            const std::u16string name = QStringLiteral("Card %1").arg(i, 3, 10, QChar(u'0')).toStdU16String();
+            byNumber[static_cast<std::size_t>(i)] = addCard(views().records(), plain, name, "1");
+        }
+        views().fill();
+        settle();
+    }
+
+    views::WalletTreeModel& model() { return views().treeModel(); }
+    QModelIndex banking() { return model().indexOfId(plain); }
+    int rowsShown() { return model().rowCount(banking()); }
+};
+
+TEST_F(LongCategoryTest, ExpandingShowsTheFirstRowsAndScrollingFetchesMore) {
+    tree().expand(banking());
+    settle();
+    EXPECT_GE(rowsShown(), views::WalletTreeModel::kFirstRows);
+    EXPECT_LT(rowsShown(), kMore + 2);  // the rest waits
+    EXPECT_EQ(model().index(0, 0, banking()).data().toString(), "Card 000");
+    select(byNumber[10]);
+    const int before = rowsShown();
+
+    // The last row shown comes into sight, as the user scrolls down to it.
+    tree().scrollTo(model().index(before - 1, 0, banking()));
+    settle();
+    EXPECT_GT(rowsShown(), before);
+    EXPECT_EQ(views().treeSelection().id(), byNumber[10]);  // the selection stays
+    while (rowsShown() < kMore + 2) {
+        const int shown = rowsShown();
+        tree().scrollTo(model().index(shown - 1, 0, banking()));
+        settle();
+        ASSERT_GT(rowsShown(), shown);
+    }
+    for (int i = 0; i < kMore; ++i) {
+        ASSERT_EQ(views::WalletTreeModel::refOf(model().index(i, 0, banking())).id(), byNumber[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(model().index(kMore, 0, banking()).data().toString(), "Current");
+}
+
+TEST_F(LongCategoryTest, TheContentsViewListsTheFirstIconsAndCountsEveryCard) {
+    select(plain);
+    EXPECT_EQ(views().contentsModel().rowCount(), views::ContentsModel::kFirstRows);
+    EXPECT_EQ(views().contentsModel().itemCount(), kMore + 2);
+    EXPECT_TRUE(frame().statusPanel()->partText(WalletViews::kCountsPart).contains("602"))
+        << frame().statusPanel()->partText(WalletViews::kCountsPart).toStdString();
+    QListView& list = *frame().contents();
+    list.scrollToBottom();
+    settle();
+    EXPECT_GT(views().contentsModel().rowCount(), views::ContentsModel::kFirstRows);
+}
+
+// A card selected from elsewhere (a new one, one found) is fetched into sight with the rows
+// before it, and is selected.
+TEST_F(LongCategoryTest, ACardBehindTheRowsShownIsRevealedWhenSelected) {
+    tree().expand(banking());
+    select(byNumber[10]);  // the card pane on the right, as New card leaves it
+    const std::uint32_t added = addCard(views().records(), plain, u"Card 550x", "2");
+    views().showStoredCard(added, true, true);
+    settle();
+    EXPECT_EQ(views().treeSelection().id(), added);
+    const QModelIndex shown = tree().currentIndex();
+    EXPECT_EQ(shown.row(), 551);
+    EXPECT_TRUE(tree().viewport()->rect().intersects(tree().visualRect(shown)));
+    EXPECT_EQ(pane().cardId(), added);
+}
+
+TEST_F(LongCategoryTest, ReloadingTheWalletShowsTheFirstRowsAgain) {
+    select(byNumber[500]);
+    EXPECT_GT(rowsShown(), 500);
+    views().fill();
+    settle();
+    EXPECT_TRUE(views().treeSelection().isRoot());
+    EXPECT_LT(rowsShown(), 500);
+    EXPECT_TRUE(model().itemOfId(byNumber[500]).has_value());
 }
 
 }  // namespace

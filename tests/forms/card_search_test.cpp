@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/card_forms.h"
 #include "forms/card_search.h"
 #include "store/payload_buffer.h"
 #include "store/text.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "forms/card_forms.h"
 #include "platform/backup_shelf.h"
 #include "platform/file_keeper.h"
 #include "platform/journal_recovery.h"

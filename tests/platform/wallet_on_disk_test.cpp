@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/card_forms.h"
 #include "platform/posix_file_system.h"
 #include "platform/system_clock.h"
 #include "store/rebuild.h"

@@ -13,7 +13,7 @@
 #include "store/bytes.h"
 #include "store/format.h"
 #include "store/records.h"
-#include "store/wallet_rewrite.h"
+#include "store/file_replacement.h"
 #include "support/forwarding_file_system.h"
 #include "wallet_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "forms/card_forms.h"
 #include "store/payload_buffer.h"
 #include "store/text.h"
 #include "support/faulty_file_system.h"

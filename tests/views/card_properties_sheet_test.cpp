@@ -145,7 +145,7 @@ protected:
     bool runCommand(std::uint32_t id, UserScript& script, app::InactivityLock* lock = nullptr) {
         bool accepted = false;
         const views::CardPropertiesRun run{
-            *records, forms, *pane, picture, sound,
+            *records, forms, pane->propertiesPane(), picture, sound,
             [&](views::OpenCard& copy) {
                 auto sheet = CardPropertiesSheet::create(services(), &window, {copy, picture, sound});
                 EXPECT_NE(sheet, nullptr);

@@ -270,5 +270,80 @@ TEST(ContentsModel, StatusTextsFormatTheCountOfTheListing) {
     EXPECT_FALSE(statusText(checked.model.kind(), 3).has_value());
 }
 
+
+// ---- A long listing, given to the view a part at a time ----
+
+constexpr int kLongListing = 600;
+
+// Cards "Card 000" to "Card 599" of category 10 in name order, card i with id 1000 + i.
+std::vector<ListedItem> longListing() {
+    std::vector<ListedItem> items;
+    for (int i = 0; i < kLongListing; ++i) {
+        items.push_back({ItemRef::card(1000 + static_cast<std::uint32_t>(i)), QStringLiteral("Card %1").arg(i, 3, 10, QChar(u'0')), 7});
+    }
+    return items;
+}
+
+void fetchAll(ContentsModel& model) {
+    while (model.canFetchMore({})) model.fetchMore({});
+}
+
+// Each change while part is fetched: the rows shown stay the first in name order, each row
+// the view holds follows its item, and the whole listing keeps the order of a full sort.
+TEST(ContentsModelLongListing, ChangesWhilePartIsFetchedKeepTheOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(ContentsModel&)> change;
+        int rowsShownAfter;
+        std::vector<std::pair<int, QString>> expected;  // rows of the fully fetched listing
+    };
+    const int first = ContentsModel::kFirstRows;
+    const std::vector<Case> cases = {
+        {"nothing", [](ContentsModel&) {}, first, {{599, "Card 599"}}},
+        {"a card among the rows shown", [](ContentsModel& m) { m.insertCard(cardRecord(5000, 10, u"Card 010x")); },
+         first + 1, {{11, "Card 010x"}, {600, "Card 599"}}},
+        {"a card behind them", [](ContentsModel& m) { m.insertCard(cardRecord(5000, 10, u"Card 500x")); },
+         first, {{501, "Card 500x"}}},
+        {"a shown card removed", [](ContentsModel& m) { m.removeItem(1003); }, first - 1, {{3, "Card 004"}}},
+        {"an unshown card removed", [](ContentsModel& m) { m.removeItem(1500); }, first, {{500, "Card 501"}}},
+        {"a shown card renamed behind them", [](ContentsModel& m) { m.setItemText(1000, "Card 400x"); },
+         401, {{0, "Card 001"}, {400, "Card 400x"}}},
+        {"an unshown card renamed into them", [](ContentsModel& m) { m.setItemText(1500, "Card 005x"); },
+         first + 1, {{6, "Card 005x"}, {501, "Card 501"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentsModel model({});  // the model tester would fetch rows itself
+        model.fillSorted(ContentsKind::Cards, 10, longListing());
+        std::vector<std::pair<QPersistentModelIndex, std::uint32_t>> held;
+        for (int row = 0; row < model.rowCount(); ++row) held.emplace_back(model.index(row), 1000 + static_cast<std::uint32_t>(row));
+        c.change(model);
+        EXPECT_EQ(model.rowCount(), c.rowsShownAfter);
+        for (const auto& [index, id] : held) {
+            if (index.isValid()) {
+                EXPECT_EQ(ContentsModel::refOf(index).id(), id);
+            }
+            EXPECT_EQ(index.isValid(), model.rowOfId(id) >= 0) << id;
+        }
+        expectConsistent(model);
+        fetchAll(model);
+        EXPECT_EQ(model.rowCount(), model.itemCount());
+        for (const auto& [row, name] : c.expected) EXPECT_EQ(model.index(row).data().toString(), name) << row;
+        expectConsistent(model);
+    }
+}
+
+TEST(ContentsModelLongListing, RevealingAnItemFetchesTheRowsUpToIt) {
+    ContentsModel model({});
+    model.fillSorted(ContentsKind::Cards, 10, longListing());
+    EXPECT_FALSE(model.indexOfId(1500).isValid());
+    EXPECT_EQ(model.rowOfId(1500), 500);
+    const QModelIndex item = model.revealId(1500);
+    ASSERT_TRUE(item.isValid());
+    EXPECT_EQ(item.row(), 500);
+    EXPECT_EQ(model.rowCount(), 501);
+    EXPECT_EQ(model.itemCount(), kLongListing);
+}
+
 }  // namespace
 }  // namespace stashfolio::views

@@ -6,7 +6,9 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "store/wallet_records.h"
@@ -354,6 +356,146 @@ TEST(WalletTreeModel, RenamingGoesThroughTheHandlerAndShowsTheStoredName) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked.back(), (std::pair<std::uint32_t, QString>{11, QStringLiteral("Aardvark")}));
     expectConsistent(model);
+}
+
+
+// ---- A long category, shown a part at a time ----
+
+constexpr int kLongCategory = 1000;
+constexpr std::uint32_t kLong = 10;
+constexpr std::uint32_t kShort = 20;
+
+// Category 10 of 1000 cards whose names run backwards in file order, so that the rows shown
+// first are the last in the file; category 20 of two cards. Card i of category 10 has id
+// 1000 + i and is named "Card" and 999 - i.
+std::u16string longCardName(int number) { return QStringLiteral("Card %1").arg(number, 4, 10, QChar(u'0')).toStdU16String(); }
+
+WalletListing longWallet() {
+    WalletListing listing;
+    listing.categories = {categoryRecord(kLong, u"Long"), categoryRecord(kShort, u"Short")};
+    for (int i = 0; i < kLongCategory; ++i) {
+        listing.cards.push_back(cardRecord(1000 + static_cast<std::uint32_t>(i), kLong, longCardName(kLongCategory - 1 - i)));
+    }
+    listing.cards.push_back(cardRecord(21, kShort, u"a"));
+    listing.cards.push_back(cardRecord(22, kShort, u"b"));
+    return listing;
+}
+
+std::uint32_t idOfNumber(int number) { return 1000 + static_cast<std::uint32_t>(kLongCategory - 1 - number); }
+
+// Fetches the category to its end, as a view scrolling through it would.
+void fetchAll(WalletTreeModel& model, const QModelIndex& category) {
+    while (model.hasMoreRows(category)) model.showMoreRows(category);
+}
+
+TEST(WalletTreeModelLongCategory, ShowsTheFirstRowsInNameOrderAndMoreAsTheyAreFetched) {
+    WalletTreeModel model({});  // the model tester would fetch rows itself
+    model.fill(QStringLiteral("w.stw"), longWallet());
+    const QModelIndex category = model.indexOfId(kLong);
+    EXPECT_TRUE(model.hasChildren(category));
+    EXPECT_EQ(model.rowCount(category), WalletTreeModel::kFirstRows);
+    EXPECT_TRUE(model.hasMoreRows(category));
+    EXPECT_FALSE(model.hasMoreRows(model.indexOfId(kShort)));
+    EXPECT_EQ(model.rowCount(model.indexOfId(kShort)), 2);
+    EXPECT_EQ(model.index(0, 0, category).data().toString(), QStringLiteral("Card 0000"));
+    EXPECT_FALSE(model.index(WalletTreeModel::kFirstRows, 0, category).isValid());
+    EXPECT_FALSE(model.indexOfId(idOfNumber(WalletTreeModel::kFirstRows)).isValid());  // not fetched yet
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.showMoreRows(category);
+    EXPECT_EQ(model.rowCount(category), 2 * WalletTreeModel::kFirstRows);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.front().at(1).toInt(), WalletTreeModel::kFirstRows);
+    fetchAll(model, category);
+    EXPECT_EQ(model.rowCount(category), kLongCategory);
+    for (int row = 0; row < kLongCategory; ++row) {
+        ASSERT_EQ(WalletTreeModel::refOf(model.index(row, 0, category)).id(), idOfNumber(row)) << row;
+    }
+    EXPECT_EQ(model.childrenOf(kLong).size(), static_cast<std::size_t>(kLongCategory));
+    expectConsistent(model);
+}
+
+TEST(WalletTreeModelLongCategory, RevealingACardFetchesTheRowsUpToIt) {
+    WalletTreeModel model({});  // the model tester would fetch rows itself
+    model.fill(QStringLiteral("w.stw"), longWallet());
+    const QModelIndex card = model.revealId(idOfNumber(700));
+    ASSERT_TRUE(card.isValid());
+    EXPECT_EQ(card.row(), 700);
+    EXPECT_EQ(model.rowCount(card.parent()), 701);
+    EXPECT_EQ(model.indexOfId(idOfNumber(700)), card);
+    EXPECT_EQ(model.itemOfId(idOfNumber(999))->name, QStringLiteral("Card 0999"));  // known, not fetched
+    EXPECT_EQ(model.parentOfId(idOfNumber(999)), kLong);
+    expectConsistent(model);
+}
+
+// Each change while part of the category is fetched: the rows shown stay the first in name
+// order, a change behind them shows nothing until it is fetched, and once everything is
+// fetched the order is the one a full sort gives.
+TEST(WalletTreeModelLongCategory, ChangesWhilePartIsFetchedKeepTheOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(WalletTreeModel&)> change;
+        int rowsShownAfter;
+        std::vector<std::pair<int, std::u16string>> expected;  // rows of the fully fetched category
+    };
+    const int first = WalletTreeModel::kFirstRows;
+    const std::vector<Case> cases = {
+        {"a card among the rows shown", [](WalletTreeModel& m) { m.insertCard(cardRecord(5000, kLong, u"Card 0010x")); },
+         first + 1, {{11, u"Card 0010x"}, {12, u"Card 0011"}}},
+        {"a card behind them", [](WalletTreeModel& m) { m.insertCard(cardRecord(5000, kLong, u"Card 0900x")); },
+         first, {{901, u"Card 0900x"}, {kLongCategory, u"Card 0999"}}},
+        {"a shown card removed", [](WalletTreeModel& m) { m.removeItem(idOfNumber(3)); },
+         first - 1, {{3, u"Card 0004"}, {kLongCategory - 2, u"Card 0999"}}},
+        {"an unshown card removed", [](WalletTreeModel& m) { m.removeItem(idOfNumber(800)); },
+         first, {{799, u"Card 0799"}, {800, u"Card 0801"}}},
+        {"a shown card renamed behind the rows shown", [](WalletTreeModel& m) { m.setItemText(idOfNumber(0), QStringLiteral("Card 0600x")); },
+         601, {{0, u"Card 0001"}, {600, u"Card 0600x"}}},
+        {"an unshown card renamed into them", [](WalletTreeModel& m) { m.setItemText(idOfNumber(900), QStringLiteral("Card 0005x")); },
+         first + 1, {{6, u"Card 0005x"}, {900, u"Card 0899"}, {901, u"Card 0901"}}},
+        {"an unshown card renamed behind them", [](WalletTreeModel& m) { m.setItemText(idOfNumber(900), QStringLiteral("Card 0950x")); },
+         first, {{949, u"Card 0950"}, {950, u"Card 0950x"}}},
+        {"an unshown card moved to a short category",
+         [](WalletTreeModel& m) { m.updateCard(cardRecord(idOfNumber(900), kShort, u"Card 0900")); },
+         first, {{900, u"Card 0901"}}},
+    };
+    // The model tester fetches rows inside its own signal checks, which a model that fetches
+    // cannot take; each shown row's persistent index, as a view holds it, checks the signals.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalletTreeModel model({});
+        model.fill(QStringLiteral("w.stw"), longWallet());
+        std::vector<std::pair<QPersistentModelIndex, std::uint32_t>> held;
+        for (const std::uint32_t parent : {kLong, kShort}) {
+            const QModelIndex category = model.indexOfId(parent);
+            for (int row = 0; row < model.rowCount(category); ++row) {
+                const QModelIndex card = model.index(row, 0, category);
+                held.emplace_back(card, WalletTreeModel::refOf(card).id());
+            }
+        }
+        c.change(model);
+        const QModelIndex category = model.indexOfId(kLong);
+        EXPECT_EQ(model.rowCount(category), c.rowsShownAfter);
+        for (const auto& [index, id] : held) {
+            if (index.isValid()) {
+                EXPECT_EQ(WalletTreeModel::refOf(index).id(), id);
+            }
+            EXPECT_EQ(index.isValid(), model.itemOfId(id).has_value()) << id;
+        }
+        expectConsistent(model);
+        fetchAll(model, category);
+        for (const auto& [row, name] : c.expected) {
+            EXPECT_EQ(model.index(row, 0, category).data().toString(), QString::fromStdU16String(name)) << row;
+        }
+        expectConsistent(model);
+    }
+}
+
+TEST(WalletTreeModelLongCategory, AFillShowsTheFirstRowsAgain) {
+    WalletTreeModel model({});  // the model tester would fetch rows itself
+    model.fill(QStringLiteral("w.stw"), longWallet());
+    fetchAll(model, model.indexOfId(kLong));
+    model.fill(QStringLiteral("w.stw"), longWallet());
+    EXPECT_EQ(model.rowCount(model.indexOfId(kLong)), WalletTreeModel::kFirstRows);
 }
 
 }  // namespace
