@@ -148,8 +148,8 @@ void WalletViews::fill() {
     name = name.mid(name.lastIndexOf('/') + 1);
     // One walk feeds the tree record by record: no listing of every card record is kept.
     tree_->beginFill(name);
-    const store::PickedRecords picked = records_->pickCards([this](const store::CardRecord& card) {
-        tree_->addFilledCard(card);
+    const store::PickedRecords picked = records_->pickCards([this](const store::WalkedRecord& card) {
+        tree_->addFilledCard(card.card());
         return store::CardPick::Skip;
     });
     for (const store::CategoryRecord& category : picked.categories) tree_->addFilledCategory(category);
