@@ -49,7 +49,7 @@ public:
           notes_(*frame_.notes(), fonts_, nullptr),
           views_(app::WalletViewsServices{frame_, wallet, forms_, fonts_, notes_, media_, host_, panes_,
                                           [this](int id) { return text(id); }, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}),
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}),
           programIcons_(frame_.contents()->itemDelegate()) {
         frame_.resize(1000, 700);
         frame_.show();

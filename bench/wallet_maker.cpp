@@ -93,7 +93,7 @@ std::optional<MadeWallet> makeThroughStore(const WalletShape& shape, const std::
     for (std::size_t c = 0; c < sizes.size(); ++c) {
         for (std::uint32_t k = 0; k < sizes[c]; ++k, ++index) {
             store::CardRecord record = cardRecord(categoryIds[c], index);
-            const std::uint32_t id = records.writeCard(record, cardPayload(index, shape.notesUnits));
+            const std::uint32_t id = records.writeCard(record, cardPayload(index, shape.notesUnits, false, shape.hiddenSecret));
             if (id == 0) return std::nullopt;
             if (index == 0) made.firstCardId = id;
             made.lastCardId = id;
@@ -163,7 +163,7 @@ std::optional<MadeWallet> writeRecordsDirectly(const WalletShape& shape, const s
         const bool encipher = isProtectedCategory(shape, c);
         for (std::uint32_t k = 0; k < sizes[c]; ++k, ++index) {
             store::CardRecord record = cardRecord(firstCategoryId + static_cast<std::uint32_t>(c), index);
-            std::vector<std::uint8_t> payload = cardPayload(index, shape.notesUnits);
+            std::vector<std::uint8_t> payload = cardPayload(index, shape.notesUnits, false, shape.hiddenSecret);
             record.setId(++lastId);
             record.setWrittenAt(now);
             record.setPayloadLength(static_cast<std::uint32_t>(payload.size()));
@@ -184,19 +184,20 @@ bool readsBack(const MadeWallet& made, const WalletShape& shape) {
     OpenedWallet opened(made.path);
     if (!opened.ok()) return false;
     const auto last = opened.records().readCard(made.lastCardId);
-    return last && last->payload == cardPayload(shape.cards - 1, shape.notesUnits);
+    return last && last->payload == cardPayload(shape.cards - 1, shape.notesUnits, false, shape.hiddenSecret);
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> cardPayload(std::uint32_t index, std::size_t notesUnits, bool edited) {
+std::vector<std::uint8_t> cardPayload(std::uint32_t index, std::size_t notesUnits, bool edited, bool hiddenSecret) {
     char secret[16];
     std::snprintf(secret, sizeof secret, "P4ss-%06x-x", index * 2654435761u >> 8);
     store::PayloadBuffer payload;
     payload.addText(kForm + 1, numbered("member", index));
     payload.addText(kForm + 2, numbered("https://accounts.example.net/", index));
-    payload.addText(kForm + 3, secret);
+    if (!hiddenSecret) payload.addText(kForm + 3, secret);
     payload.addText(kForm + 4, numbered("Branch ", index % 97));
+    if (hiddenSecret) payload.addText(kForm + 5, secret);
     payload.addLongText(store::item_id::kNotes, notesText(notesUnits, edited));
     return {payload.data().begin(), payload.data().end()};
 }

@@ -38,6 +38,7 @@ struct WalletShape {
     std::uint32_t cardsPerCategory = 50;
     std::size_t notesUnits = 55;       // with the fields, a payload of about 300 bytes
     std::uint32_t protectedEvery = 5;  // every Nth category is protected; 2: every second one
+    bool hiddenSecret = false;         // the card's secret in the form's hidden PIN field
 };
 
 struct MadeWallet {
@@ -49,7 +50,9 @@ struct MadeWallet {
 };
 
 // The payload of card number `index`; `edited` gives the same card with changed notes.
-std::vector<std::uint8_t> cardPayload(std::uint32_t index, std::size_t notesUnits, bool edited = false);
+// `hiddenSecret` puts its secret into the form's hidden field instead of a plain one.
+std::vector<std::uint8_t> cardPayload(std::uint32_t index, std::size_t notesUnits, bool edited = false,
+                                      bool hiddenSecret = false);
 
 // Answers no to every question and shows nothing: a new wallet gets no default categories.
 class SilentHost : public store::WalletHost {

@@ -25,10 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.org/stashfolio-pro/")
 # The libraries the programs link are found by dpkg-shlibdeps; the resource library is our
 # own, in the program's own folder. Qt's display plugins are loaded at run time, so they are
 # named here; xdg-utils opens web addresses, mail and the user guide, and a keyring keeps the
-# key of the remembered passwords (without one, a key file does).
+# key of the remembered passwords (without one, a key file does). A system dictionary gives
+# generated passphrases their words; without one the package's own short list does.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${STASHFOLIO_INSTALL_PRIVATE_LIBDIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, gnome-keyring | kwalletmanager")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, gnome-keyring | kwalletmanager, wamerican | wordlist")
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/without_ldconfig.cmake)
 include(CPack)

@@ -33,6 +33,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/write_failures.inc"
 #include "strings/keeper.inc"
 #include "strings/file_watch.inc"
+#include "strings/health.inc"
 };
 #undef STR
 

@@ -20,6 +20,7 @@
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
 #include "app/wallet_file_watch.h"
+#include "app/wallet_health.h"
 #include "app/wallet_reload.h"
 #include "app/wallet_views.h"
 #include "forms/forms_folder.h"
@@ -102,6 +103,8 @@ bool Application::start(const QString& commandLine) {
     createWalletAccess();
     createWalletReload();
     connectWallet();
+    // Every piece stands from here on; the first wallet may ask, and the window may close.
+    stage_ = Stage::Running;
     openFirstWallet(commandLine);
     return true;
 }
@@ -167,9 +170,15 @@ int Application::run() {
     return code;
 }
 
+// Twice is as once: the second time finds everything saved and gone.
 void Application::shutDown() {
-    if (!frame_) return;
     storeAndSave();
+    tearDown();
+}
+
+// The pieces go in this order, whatever their order as members: those that call into the
+// views and the window first, then the window's menus, the views, and the window itself.
+void Application::tearDown() {
     watch_.reset();
     reload_.reset();
     rescue_.reset();
@@ -193,16 +202,16 @@ void Application::shutDown() {
 // recent wallets and the window's placement. It runs while the window is still shown (from
 // its close), since a hidden pane and a hidden window keep nothing to store.
 void Application::storeAndSave() {
-    if (shutDown_) return;
-    shutDown_ = true;
-    if (lock_) lock_->stop();
+    if (stage_ != Stage::Running) return;
+    stage_ = Stage::Saved;
+    lock_->stop();
     // An editor that has the focus (a rename box, the card's field editor) hands over what was
     // typed, as it does whenever the focus leaves it.
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     // A copied card lies on the clipboard deciphered: it goes with the program, and so does
     // a copied value that is still there.
-    if (clipboardExpiry_) clipboardExpiry_->clearNow();
-    if (clipboard_) clipboard_->clearCardFromClipboard();
+    clipboardExpiry_->clearNow();
+    clipboard_->clearCardFromClipboard();
     views_->storePendingCard();
     wallet_->close();
     recent_->save();

@@ -84,6 +84,7 @@ class MruList;
 class PasswordPrompt;
 class WalletFileWatch;
 class WalletReload;
+class WalletHealth;
 
 // What start-up takes from the machine, replaceable for tests.
 struct ApplicationSeams {
@@ -139,7 +140,8 @@ public:
     bool start(const QString& commandLine);
     // The event loop, then shutdown; the exit code.
     int run();
-    // The orderly end: closes the wallet, saves the placement, destroys the window. Runs once.
+    // The orderly end: closes the wallet, saves the placement, destroys the window. Runs once;
+    // the window's close may have saved already.
     void shutDown();
 
     MainFrame* frame() const { return frame_.get(); }
@@ -170,6 +172,8 @@ private:
     // The file dialog for the wallet to merge from, which starts in the open wallet's folder,
     // where a sync tool leaves its conflict copies.
     std::optional<QString> chooseWalletToMerge();
+    void createWalletHealth();
+    std::optional<QString> chooseBreachList();
     void createWalletAccess();
     void createWalletReload();
     void recordActivity();
@@ -195,6 +199,7 @@ private:
     bool letGoOfCard();
     void offerRebuildOfHiddenRecords();
     void storeAndSave();
+    void tearDown();
     void requestIdleUpdate();
     interchange::UrlOpener urlOpener();
     void addressNotTaken(const QUrl& url);
@@ -257,6 +262,7 @@ private:
     std::unique_ptr<MergeCommands> merge_;
     std::unique_ptr<FindCommands> find_;
     std::unique_ptr<EarlierVersions> earlierVersions_;
+    std::unique_ptr<WalletHealth> health_;
     std::unique_ptr<platform::SealKeyStore> keys_;
     std::unique_ptr<platform::SecretSeal> seal_;
     std::unique_ptr<MruList> recent_;
@@ -264,7 +270,10 @@ private:
     std::map<int, std::unique_ptr<QMenu>> popupMenus_;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<IdleUpdate> idle_;
-    bool shutDown_ = false;
+    // Starting until every piece stands; Running until what must be kept was saved, at the
+    // window's close or at shutDown, whichever comes first.
+    enum class Stage { Starting, Running, Saved };
+    Stage stage_ = Stage::Starting;
 };
 
 }  // namespace stashfolio::app

@@ -11,6 +11,7 @@
 #include "app/merge_commands.h"
 #include "app/settings_store.h"
 #include "app/wallet_commands.h"
+#include "app/wallet_health.h"
 #include "app/wallet_reload.h"
 #include "app/wallet_views.h"
 #include "interchange/external_viewers.h"
@@ -58,6 +59,10 @@ bool Application::walletCommand(int command) {
     if (command == c::kMergeWallet) {
         merge_->mergeFromWallet();
         reload_->commandDone(command);
+        return true;
+    }
+    if (command == c::kWalletHealth) {
+        health_->showReport();
         return true;
     }
     if (command == c::kWalletOptions) {

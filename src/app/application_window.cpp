@@ -19,6 +19,7 @@
 #include "app/toolbar_table.h"
 #include "app/wallet_access.h"
 #include "app/wallet_commands.h"
+#include "app/wallet_health.h"
 #include "app/wallet_reload.h"
 #include "app/wallet_views.h"
 #include "interchange/card_clipboard.h"
@@ -92,7 +93,7 @@ bool Application::createMainFrame() {
         [this] { return access_ ? access_->pathBeingOpened() : QString(); });
     host_->setOwner(frame_.get());
     frame_->setCloseHandler([this] {
-        if (!shutDown_ && !letGoOfCard()) return false;
+        if (stage_ == Stage::Running && !letGoOfCard()) return false;
         storeAndSave();
         return true;
     });
@@ -124,7 +125,11 @@ void Application::createViews() {
         },
         [this](const views::OpenCard& card) {
             if (reload_) reload_->storeRefused(card);
+        },
+        [this](const QString& fieldLabel) {
+            return health_ ? health_->generateSecret(fieldLabel) : std::nullopt;
         }});
+    createWalletHealth();
 }
 
 // The right-button menus of the tree and the contents view, made once from the resource library.
@@ -176,6 +181,7 @@ void Application::lockStateChanged(bool locked) {
     actions_->action(c::kLockToggle)->setIcon(media_->artwork().toolbarIcon(image));
     // Locking hides what protected categories hold: back to the root, all collapsed.
     views_->lockStateChanged(locked);
+    if (health_) health_->refreshNote();
     if (wallet_->isOpen()) {
         frame_->statusPanel()->setPartText(kLockStatusPart, text(locked ? kLockedStatusText : kUnlockedStatusText));
         frame_->statusPanel()->setPartIcon(kLockStatusPart, media_->artwork().statusIcon(

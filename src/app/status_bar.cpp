@@ -19,6 +19,22 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
         row->addWidget(part.icon);
         row->addWidget(part.text, 1);
     }
+    // The note keeps its whole width; the command help beside it gives way.
+    parts_[0].text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    note_ = new QLabel(parts_[0].frame);
+    note_->setTextFormat(Qt::RichText);
+    note_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    note_->hide();
+    parts_[0].frame->layout()->addWidget(note_);
+    connect(note_, &QLabel::linkActivated, this, [this] {
+        if (noteClicked_) noteClicked_();
+    });
+}
+
+void StatusBar::setNote(const QString& note, std::function<void()> clicked) {
+    noteClicked_ = std::move(clicked);
+    note_->setText(note.isEmpty() ? QString() : QStringLiteral("<a href=\"note\">%1</a>").arg(note.toHtmlEscaped()));
+    note_->setVisible(!note.isEmpty());
 }
 
 void StatusBar::setPartText(int part, const QString& text) {

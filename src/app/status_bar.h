@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <array>
+#include <functional>
 
 namespace stashfolio::app {
 
@@ -17,6 +18,10 @@ public:
     void setPartText(int part, const QString& text);
     void setPartIcon(int part, const QPixmap& icon);
     QString partText(int part) const;
+    // A note at the right end of the first part that the user can click, such as the cards
+    // that expire soon; an empty note hides it.
+    void setNote(const QString& note, std::function<void()> clicked);
+    QLabel* note() const { return note_; }
     // The parts' left edges and widths as the layout decided them.
     void placeParts(const std::array<int, kParts>& widths);
 
@@ -29,6 +34,8 @@ private:
         QFrame* frame;
     };
     std::array<Part, kParts> parts_{};
+    QLabel* note_ = nullptr;
+    std::function<void()> noteClicked_;
 };
 
 }  // namespace stashfolio::app

@@ -107,7 +107,8 @@ void WalletViews::createCardPane() {
         [this](std::uint32_t categoryId) { return protectCategory(categoryId); },
         [this](const QString& value, const QString& fieldLabel) {
             if (s_.copySecret) s_.copySecret(value, fieldLabel);
-        }});
+        },
+        s_.generateSecret});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
 }

@@ -90,6 +90,8 @@ struct WalletViewsServices {
     std::function<void(const QString& value, const QString& fieldLabel)> copySecret;
     // The card pane's store was refused by the wallet: the card as the user left it.
     std::function<void(const views::OpenCard&)> storeRefused;
+    // The password generator for a hidden field of the card pane.
+    std::function<std::optional<std::string>(const QString& fieldLabel)> generateSecret;
 };
 
 class WalletViews : public QObject {

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/completion.h"
+#include "cli/health_commands.h"
 #include "cli/keeper_commands.h"
 #include "cli/texts.h"
 #include "platform/program_files.h"
@@ -30,6 +31,8 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(std::make_unique<ImportCommand>());
     commands.push_back(std::make_unique<MergeCommand>());
     commands.push_back(std::make_unique<FormsCommand>());
+    commands.push_back(std::make_unique<HealthCommand>());
+    commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<BackupsCommand>());
     commands.push_back(std::make_unique<RestoreCommand>());
     commands.push_back(std::make_unique<RecoverCommand>());

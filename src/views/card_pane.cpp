@@ -17,6 +17,7 @@
 
 #include "options/font_set.h"
 #include "store/wallet_host.h"
+#include "store/wipe.h"
 #include "views/card_properties.h"
 #include "views/notes_editor.h"
 
@@ -633,29 +634,57 @@ void CardPane::showLinkCursor(const QPoint& at) {
 }
 
 // The first entry copies the value as it is shown, masked or not; a masked value also offers
-// its real value, copied without being shown.
+// its real value, copied without being shown. A hidden field, even an empty one, offers the
+// password generator.
 void CardPane::viewContextMenu(const QPoint& at, const QPoint& global) {
     if (!holdsCard() || !session_.isViewMode()) return;
     const QModelIndex value = valueCellAt(at);
-    const QString text = value.isValid() ? value.data().toString() : QString();
-    if (text.isEmpty()) return;
-    copyMenu_ = std::make_unique<QMenu>(list_);
-    const std::string entry = store::fillFormat(s_.strings(kCopyValueText), {text.toStdString()});
-    QAction* copy = copyMenu_->addAction(qt(entry));
+    if (!value.isValid()) return;
+    const QString text = value.data().toString();
     const auto data = value.data(CardRowsModel::kRowDataRole).toUInt();
     const bool hidden = (data & row_data::kHiddenBit) != 0;
-    const bool secret = hidden && session_.revealed();
-    QObject::connect(copy, &QAction::triggered, this, [this, text, secret] {
-        if (s_.copyText) s_.copyText(text, secret);
-    });
     const std::size_t index = data & row_data::kFieldIndexBits;
-    if (hidden && !session_.revealed() && index < session_.card()->fields.size()) {
+    const bool isField = hidden && index < session_.card()->fields.size();
+    const bool generates = isField && s_.generateSecret;
+    if (text.isEmpty() && !generates) return;
+    copyMenu_ = std::make_unique<QMenu>(list_);
+    if (!text.isEmpty()) {
+        const std::string entry = store::fillFormat(s_.strings(kCopyValueText), {text.toStdString()});
+        QAction* copy = copyMenu_->addAction(qt(entry));
+        const bool secret = hidden && session_.revealed();
+        QObject::connect(copy, &QAction::triggered, this, [this, text, secret] {
+            if (s_.copyText) s_.copyText(text, secret);
+        });
+    }
+    if (!text.isEmpty() && isField && !session_.revealed()) {
         QAction* unseen = copyMenu_->addAction(qt(s_.strings(kCopyMaskedValueText)));
         QObject::connect(unseen, &QAction::triggered, this, [this, index] {
             if (holdsCard() && index < session_.card()->fields.size()) copyUnseen(session_.card()->fields[index]);
         });
     }
+    if (generates) {
+        QAction* generate = copyMenu_->addAction(qt(s_.strings(kGenerateText)));
+        QObject::connect(generate, &QAction::triggered, this, [this, index] { generateInto(index); });
+    }
     copyMenu_->popup(global);
+}
+
+void CardPane::generateInto(std::size_t index) {
+    if (!holdsCard() || index >= session_.card()->fields.size()) return;
+    if (s_.activity) s_.activity();
+    std::optional<std::string> secret = s_.generateSecret(qt(fieldLabel(session_.card()->fields[index], s_.strings)));
+    if (!secret) return;
+    // The wallet may have locked while the dialog was up, taking the card with it.
+    if (holdsCard() && session_.isViewMode() && index < session_.card()->fields.size()) {
+        std::string& value = session_.card()->fields[index].value;
+        store::wipeString(value);
+        value = *secret;
+        storeCard();
+        viewBuilt_ = false;
+        showViewRows();
+        notify();
+    }
+    store::wipeString(*secret);
 }
 
 const CardFieldValue* CardPane::firstHiddenValue() const {

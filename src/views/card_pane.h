@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "views/card_painter.h"
 #include "views/card_properties.h"
@@ -76,6 +78,9 @@ struct CardPaneServices {
     std::function<bool(std::uint32_t categoryId)> protectCategory;
     // A hidden field's value copied without being shown, with the field's label.
     std::function<void(const QString& value, const QString& fieldLabel)> copySecret;
+    // The password generator for the hidden field with this label: the new value, or none when
+    // it was cancelled. Without it the field's menu offers no generator.
+    std::function<std::optional<std::string>(const QString& fieldLabel)> generateSecret;
 };
 
 class CardPane : public QObject {
@@ -87,6 +92,7 @@ public:
     static constexpr std::uint32_t kUnprotectedText = 25320;
     static constexpr std::uint32_t kProtectItText = 25321;
     static constexpr std::uint32_t kCopyMaskedValueText = 25360;
+    static constexpr std::uint32_t kGenerateText = 26165;
 
     // host is the main window's card pane widget; the pane fills it and must not outlive it.
     CardPane(QWidget& host, CardPaneServices services);
@@ -178,6 +184,8 @@ private:
     // The view row's value cell under a point: its row and whether it is a field's value.
     QModelIndex valueCellAt(const QPoint& at) const;
     void copyUnseen(const CardFieldValue& field);
+    // Fills the hidden field with a new secret from the generator and stores the card.
+    void generateInto(std::size_t index);
 
     void paintBackdrop(QPainter& painter);
     void syncNotesIntoCard();

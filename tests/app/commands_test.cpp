@@ -319,10 +319,10 @@ TEST(AvailabilityTest, RenameBoxIsAskedBeforeTheFieldEditor) {
 
 TEST(CommandTablesTest, MenuStateListHasEachCommandOnceAndNoToolbarOnlyCommands) {
     const auto list = menuStateCommands();
-    EXPECT_EQ(list.size(), 45u);
+    EXPECT_EQ(list.size(), 46u);
     EXPECT_EQ(std::set<int>(list.begin(), list.end()).size(), list.size());
     EXPECT_EQ(list.front(), kNewCard);
-    EXPECT_EQ(list.back(), kWebHelp);
+    EXPECT_EQ(list.back(), kWalletHealth);
     const auto sizes = std::find(list.begin(), list.end(), kNotesTextSize0);
     ASSERT_LE(sizes + kNotesTextSizeLevels, list.end());
     for (int level = 0; level < kNotesTextSizeLevels; ++level) {
@@ -344,7 +344,10 @@ TEST(CommandTablesTest, MenuEntriesHaveStatusHelpExceptTheToolbarTwins) {
         if (help == 0) continue;
         strings.insert(help);
         // The commands added later have their help among their own strings.
-        if (command == kMergeWallet || command == kRestoreVersion || command == kCopyHiddenValue) continue;
+        if (command == kMergeWallet || command == kRestoreVersion || command == kCopyHiddenValue ||
+            command == kWalletHealth) {
+            continue;
+        }
         EXPECT_GE(help, 21000) << command;
         EXPECT_LE(help, 21036) << command;
     }

@@ -50,11 +50,12 @@ protected:
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
-    // Right-clicks the cell that shows text on the open card and takes the menu's one entry.
-    void copyShown(const QString& text) {
+    // Right-clicks the cell that shows text on the open card and takes the menu's first entry,
+    // its copy; a hidden field's menu also holds the generator.
+    void copyShown(const QString& text, qsizetype entries = 1) {
         QMenu* menu = rightClick(text);
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 1);
+        ASSERT_EQ(menu->actions().size(), entries);
         menu->actions()[0]->trigger();
         menu->close();
     }
@@ -128,9 +129,10 @@ protected:
 TEST_F(HiddenValueTest, TheMaskedValueOffersItsStarsAndItsValue) {
     QMenu* menu = rightClick("*****");
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions()[0]->text(), "Copy \"*****\"");
     EXPECT_EQ(menu->actions()[1]->text(), "Copy value");
+    EXPECT_EQ(menu->actions()[2]->text().remove('&'), "Generate…");
     menu->actions()[0]->trigger();
     menu->close();
     EXPECT_EQ(clipboard.text(), "*****");  // the stars, as before
@@ -146,7 +148,7 @@ TEST_F(HiddenValueTest, TheMaskedValueOffersItsStarsAndItsValue) {
     EXPECT_EQ(clipboard.text(), "55-66");
     application->route(c::kToggleHidden);
     settle();
-    copyShown("4321");
+    copyShown("4321", 2);
     EXPECT_EQ(clipboard.text(), "4321");
 }
 

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/inactivity_lock.h"
@@ -154,6 +155,55 @@ TEST_F(ShutdownTest, ARenameTypedBeforeTheWindowClosesIsKept) {
     const auto category = next.views()->records().readCategory(plain);
     ASSERT_TRUE(category);
     EXPECT_EQ(category->name(), u"Everyday");
+}
+
+// The desktop's end of the session quits the program while a dialog of it is open (here the
+// About box, the program's own): the dialog goes, the event loop ends, and the card typed into
+// the pane and the wallet are kept as at any other end.
+TEST_F(ShutdownTest, QuittingWithADialogOpenKeepsTheEditsAndEndsTheRun) {
+    showActive();
+    select(current);
+    pane().enterEditMode();
+    QTest::keyClick(pane().fieldEditor(), Qt::Key_Tab);
+    QTest::keyClick(pane().fieldEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pane().fieldEditor(), "31-41");
+    QPointer<QWidget> dialog;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (dialog || !QApplication::activeModalWidget()) return;
+        dialog = QApplication::activeModalWidget();
+        QCoreApplication::quit();
+    });
+    watch.start(10);
+    QTimer::singleShot(0, [this] { application->route(c::kAbout); });
+    // A far deadline, so that a run the quit did not end fails the test rather than hangs it.
+    QTimer::singleShot(60'000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(application->run(), 0);
+    EXPECT_TRUE(dialog.isNull());  // gone with the window
+    EXPECT_EQ(application->frame(), nullptr);
+    EXPECT_FALSE(application->wallet().isOpen());
+    EXPECT_EQ(reopen(current).number, "31-41");
+}
+
+// Quitting while the wallet is locked stores nothing it cannot and ends as cleanly: the file
+// is let go of, and the next run opens it (still asking for its password).
+TEST_F(ShutdownTest, QuittingWhileLockedLetsGoOfTheWallet) {
+    showActive();
+    application->route(c::kLockToggle);
+    settle();
+    ASSERT_TRUE(application->wallet().isLocked());
+    quit(Quit::WindowClose);
+    EXPECT_FALSE(frame().isVisible());
+    EXPECT_FALSE(application->wallet().isOpen());
+    application->shutDown();
+    EXPECT_EQ(application->frame(), nullptr);
+    application->shutDown();  // twice is as once
+    application.reset();
+    Application next(seams());
+    ASSERT_TRUE(next.start(QString::fromStdString(config.file("home.stw"))));
+    EXPECT_TRUE(next.wallet().isOpen());
+    EXPECT_TRUE(next.wallet().isLocked());
+    EXPECT_EQ(next.views()->records().listCategories().size(), 2u);
 }
 
 // The lock's 5-second timer fires by itself once the clock says the wallet was left alone.

@@ -81,6 +81,50 @@ TEST_F(CliBinaryTest, HelpListsTheCommandsAndExitCodes) {
     EXPECT_EQ(runProgram("frobnicate").code, 2);
 }
 
+TEST_F(CliBinaryTest, GeneratePrintsOnlyTheNewSecret) {
+    const ProgramRun password = runProgram("generate --length 32 --classes lower,digits --avoid 01l");
+    ASSERT_EQ(password.code, 0) << password.err;
+    EXPECT_TRUE(password.err.empty());
+    EXPECT_THAT(password.out, ::testing::MatchesRegex("[a-km-z2-9]{32}\n"));
+    EXPECT_NE(runProgram("generate").out, runProgram("generate").out);
+
+    const ProgramRun phrase = runProgram("generate --words 6 --separator .");
+    ASSERT_EQ(phrase.code, 0) << phrase.err;
+    EXPECT_THAT(phrase.out, ::testing::MatchesRegex("([a-z]+\\.){5}[a-z]+\n"));
+
+    for (const char* wrong : {"generate --length 3", "generate --length 129", "generate --words 0", "generate --words 21",
+                              "generate --classes lower,emoji", "generate --words 3 --length 10",
+                              "generate --separator x", "generate --classes digits --avoid 0123456789", "generate extra"}) {
+        const ProgramRun refused = runProgram(wrong);
+        EXPECT_EQ(refused.code, 2) << wrong;
+        EXPECT_TRUE(refused.out.empty()) << wrong;
+        EXPECT_FALSE(refused.err.empty()) << wrong;
+    }
+}
+
+// As cron runs it: exit 1 with the findings when there are any, 0 when there are none.
+TEST_F(CliBinaryTest, HealthExitsOneWhenItFindsSomethingAndNeverPrintsAValue) {
+    const std::string wallet = "'" + folder.file("w.stw") + "'";
+    ASSERT_EQ(runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n").code, 0);
+    ASSERT_EQ(runProgram("add-category " + wallet + " Logins --protected").code, 0);
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Logins --form 535 --name Mail "
+                         "--field 'Password=Vq9#mT2!rX7$kLp4'",
+                         "pw\n").code,
+              0);
+    const ProgramRun clean = runProgram("--password-stdin health " + wallet, "pw\n");
+    EXPECT_EQ(clean.code, 0) << clean.err;
+    EXPECT_THAT(clean.out, HasSubstr("Weak: 0\n"));
+    ASSERT_EQ(runProgram("--password-stdin add-card " + wallet + " --category Logins --form 535 --name Shop "
+                         "--field Password=letmein",
+                         "pw\n").code,
+              0);
+    const ProgramRun found = runProgram("--password-stdin health " + wallet, "pw\n");
+    EXPECT_EQ(found.code, 1) << found.err;
+    EXPECT_THAT(found.out, HasSubstr("Logins / Shop  ["));
+    EXPECT_THAT(found.out, ::testing::Not(HasSubstr("letmein")));
+    EXPECT_TRUE(found.err.empty()) << found.err;
+}
+
 TEST_F(CliBinaryTest, CreateAddAndShowThroughThePipe) {
     const std::string wallet = "'" + folder.file("w.stw") + "'";
     const ProgramRun created = runProgram("--password-stdin create " + wallet + " --no-default-categories", "pw\n");

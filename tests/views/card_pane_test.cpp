@@ -67,7 +67,7 @@ protected:
                 calls.copied.push_back(text);
                 calls.copiedSecret.push_back(secret);
             },
-            nullptr, nullptr, [this] { ++calls.notesFocused; }, nullptr, nullptr, nullptr});
+            nullptr, nullptr, [this] { ++calls.notesFocused; }, nullptr, nullptr, nullptr, nullptr});
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }

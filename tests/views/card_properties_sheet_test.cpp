@@ -121,7 +121,7 @@ protected:
         notes = std::make_unique<views::NotesEditor>(*notesEdit, fonts, nullptr);
         pane = std::make_unique<views::CardPane>(*host, views::CardPaneServices{
             *records, forms, fonts, *notes, resourceText, nullptr, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
         QImage art(30, 20, QImage::Format_RGB888);
         art.fill(QColor(10, 200, 30));
         art.setPixelColor(0, 0, kCorner);

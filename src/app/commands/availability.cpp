@@ -24,7 +24,7 @@ constexpr std::array kAvailableWithWallet = {
     kFindNext,           kLockToggle,    kExport,         kOpenWallet,
     kSaveCopy,           kExit,          kProperties,     kNewCategory,
     kNewWallet,          kInstallForms,  kPageSetup,      kWebHelp,
-    kPrint,              kMergeWallet,   kRestoreVersion,
+    kPrint,              kMergeWallet,   kRestoreVersion, kWalletHealth,
 };
 
 template <std::size_t N>

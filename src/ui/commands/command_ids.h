@@ -47,6 +47,8 @@ inline constexpr int kExit = 40306;
 inline constexpr int kMergeWallet = 40310;
 inline constexpr int kRestoreVersion = 40311;
 
+inline constexpr int kWalletHealth = 40420;
+
 inline constexpr int kEditCard = 40400;          // enter edit mode unless already there
 inline constexpr int kToggleEditMode = 40401;    // acts on the edit button's state before it
 inline constexpr int kProperties = 40402;

@@ -18,6 +18,7 @@ constexpr std::array kMenuStateCommands = {
     kWalletOptions, kChangePassword, kFind,           kFindNext,       kPlaySound,
     kShowHiddenButton, kToggleHidden, kCopyHiddenValue, kDeviceManager, kUserGuide,
     kHomePage,      kAbout,          kMergeWallet,    kRestoreVersion, kWebHelp,
+    kWalletHealth,
 };
 
 struct StringFor {
@@ -50,6 +51,7 @@ constexpr std::array kStatusHelp = {
     StringFor{kAbout, 21025},           StringFor{kRecentWallet0, 21035},
     StringFor{kRecentWallet0 + 1, 21035}, StringFor{kRecentWallet0 + 2, 21035},
     StringFor{kRecentWallet3, 21035},   StringFor{kRestoreVersion, 25298},
+    StringFor{kWalletHealth, 25489},
 };
 
 constexpr std::array kSystemMenuHelp = {
