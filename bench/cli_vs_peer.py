@@ -4,7 +4,7 @@ wallet, one copy + fsync, one small append + fsync), and beside keepassxc-cli on
 entries when that is installed.
 
     python3 bench/cli_vs_peer.py [--cli build/stashfolio-cli] [--sizes 100000,1000000]
-                                 [--peer-sizes 100000] [--no-peer]
+                                 [--peer-sizes 100000] [--no-peer] [--before OTHER_CLI]
 
 For each size the script writes one KeePass 2 XML file (groups of 50 entries, a fifth of the
 groups under "Private", which is protected in our wallet), makes our wallet from it with
@@ -202,7 +202,7 @@ def judged(name, elapsed, mem, yardsticks):
     return ratio, aim, ok
 
 
-def bench_size(runner, cli, maker, entries, with_peer, folder):
+def bench_size(runner, cli, maker, entries, with_peer, folder, before=None):
     xml = os.path.join(folder, "export-%d.xml" % entries)
     groups, private = write_xml(xml, entries)
     wallet = os.path.join(folder, "ours-%d.stw" % entries)
@@ -210,6 +210,13 @@ def bench_size(runner, cli, maker, entries, with_peer, folder):
     rows = []
     import_args = [maker, "--password-stdin", "import", wallet, xml, "--no-protect", "--protect", "Private"]
     rows.append(["import" if maker == cli else "import (maker)", runner.run(import_args, PASSWORD + "\n"), None])
+    if before:
+        # Another build's import of the same file into a wallet of its own, for a before and after.
+        other = os.path.join(folder, "before-%d.stw" % entries)
+        runner.run([before, "--password-stdin", "create", other, "--no-default-categories"], PASSWORD + "\n")
+        other_args = [before, "--password-stdin", "import", other, xml, "--no-protect", "--protect", "Private"]
+        rows.append(["import (before)", runner.run(other_args, PASSWORD + "\n"), None])
+        os.remove(other)
     read = runner.one_read(wallet)
     copy = copy_fsync(wallet, wallet + ".copy")
     yardsticks = {"read": read, "copy": copy, "append": append_fsync(folder)}
@@ -262,6 +269,7 @@ def main():
     parser.add_argument("--sizes", default="100000,1000000")
     parser.add_argument("--peer-sizes", default="100000", help="the sizes at which the peer runs too")
     parser.add_argument("--no-peer", action="store_true")
+    parser.add_argument("--before", help="another stashfolio-cli whose import runs beside ours, as a before")
     parser.add_argument("--maker", help="the stashfolio-cli that makes the wallets (create, import); "
                         "by default --cli, whose import is then the one measured")
     args = parser.parse_args()
@@ -278,7 +286,8 @@ def main():
         os.environ[name] = os.path.join(folder, name.lower())
     try:
         for size in (int(s) for s in args.sizes.split(",")):
-            bench_size(runner, cli, maker, size, with_peer and size in peer_sizes, folder)
+            before = os.path.abspath(args.before) if args.before else None
+            bench_size(runner, cli, maker, size, with_peer and size in peer_sizes, folder, before)
     finally:
         shutil.rmtree(folder)
 

@@ -3,9 +3,12 @@
 // readers that make them.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "cli/status.h"
 
 namespace stashfolio::cli {
 
@@ -32,9 +35,15 @@ struct ForeignEntry {
     ~ForeignEntry();
 };
 
-struct ForeignExport {
-    std::vector<std::string> groups;  // every group path in file order, with entries or without
-    std::vector<ForeignEntry> entries;
+// Takes what a reader finds as it reads, in file order: every group path, with entries or
+// without, and each entry once it is whole. A failure from onEntry stops the reading with it.
+struct ForeignExportHandler {
+    std::function<void(const std::string& group)> onGroup;
+    std::function<Status(const ForeignEntry& entry)> onEntry;
+};
+
+// What is known only once the whole export is read.
+struct ForeignExportEnd {
     bool recycleBinLeftOut = false;
 };
 

@@ -12,7 +12,9 @@
 
 namespace stashfolio::cli {
 
-// A failure names what is wrong and, for XML, the line.
-Result<ForeignExport> readForeignExport(const std::string& path);
+// Reads the export from its start to its end, handing each group and entry to handler as it
+// comes, so that no more than one entry is held. A failure names what is wrong and, for XML,
+// the line; it may come after entries were handed on.
+Result<ForeignExportEnd> readForeignExport(const std::string& path, const ForeignExportHandler& handler);
 
 }  // namespace stashfolio::cli

@@ -49,15 +49,30 @@ std::u16string storedName(std::string_view kind, std::string_view name, Summary&
     return kept;
 }
 
-// Every group that becomes a category, in file order: those of the export and those its
-// entries name (the top group's own entries name it).
-std::vector<std::string> groupsOf(const ForeignExport& source) {
-    std::vector<std::string> groups = source.groups;
-    std::set<std::string> known(groups.begin(), groups.end());
-    for (const auto& entry : source.entries) {
-        if (known.insert(entry.group).second) groups.push_back(entry.group);
+// What a first read of the export finds: every group that becomes a category, in file order
+// (those of the export and those its entries name: the top group's own entries name it), and
+// how many entries there are. The entries themselves are made into cards by a second read.
+struct Survey {
+    std::vector<std::string> groups;
+    std::set<std::string> known;
+    std::size_t entries = 0;
+
+    void addGroup(const std::string& group) {
+        if (known.insert(group).second) groups.push_back(group);
     }
-    return groups;
+};
+
+Result<Survey> surveyExport(const std::string& path) {
+    Survey survey;
+    const ForeignExportHandler handler{[&](const std::string& group) { survey.addGroup(group); },
+                                       [&](const ForeignEntry& entry) {
+                                           survey.addGroup(entry.group);
+                                           ++survey.entries;
+                                           return Status{};
+                                       }};
+    auto read = readForeignExport(path, handler);
+    if (!read.ok()) return read.failure();
+    return survey;
 }
 
 bool isInGroups(const std::string& path, const std::vector<std::string>& groups) {
@@ -102,15 +117,17 @@ Failure unprotectedTarget(const WalletSession& session, std::string_view name, b
 // counter, the counter moved past them.
 class ImportPlan {
 public:
-    ImportPlan(WalletSession& session, const store::CardViewDefaults& defaults, std::uint32_t lastId)
-        : session_(session), defaults_(defaults), lastId_(lastId), now_(session.wallet().services().clock.localNow()) {}
+    ImportPlan(WalletSession& session, const store::CardViewDefaults& defaults, std::uint32_t lastId,
+               std::string sourcePath)
+        : session_(session), defaults_(defaults), lastId_(lastId), now_(session.wallet().services().clock.localNow()),
+          sourcePath_(std::move(sourcePath)) {}
 
-    Status addCategories(const ForeignExport& source, const Protection& protection) {
+    Status addCategories(const std::vector<std::string>& groups, const Protection& protection) {
         std::map<std::u16string, TargetCategory> existing;
         for (const auto& category : session_.records().listCategories()) {
             existing.emplace(category.name(), TargetCategory{category.id(), category.isProtected()});
         }
-        for (const std::string& group : groupsOf(source)) {
+        for (const std::string& group : groups) {
             if (targets_.count(group)) continue;
             const std::u16string name = storedName("category", group.empty() ? kNoGroup : group, summary_);
             const bool protect = protection.covers(group);
@@ -129,7 +146,7 @@ public:
             record.setDefaultForm(kLoginFormId);
             record.setIcon(loginForm().icon);
             record.setName(name);
-            bytes_.insert(bytes_.end(), record.bytes().begin(), record.bytes().end());
+            categoryBytes_.insert(categoryBytes_.end(), record.bytes().begin(), record.bytes().end());
             targets_.emplace(group, TargetCategory{record.id(), record.isProtected()});
             existing.emplace(name, targets_.at(group));
             ++newCategories_;
@@ -144,11 +161,15 @@ public:
         return false;
     }
 
-    Status addCard(const ForeignEntry& entry) {
+    // The entry's card, handed to put. The export is read twice: a second read that finds what
+    // the first did not (the file changed in between) is refused.
+    Status addCard(const ForeignEntry& entry, const store::RecordSink& put) {
+        const auto found = targets_.find(entry.group);
+        if (found == targets_.end() || cards_ == expectedCards_) return changedExport();
+        const TargetCategory& target = found->second;
         const bool login = !entry.userName.empty() || !entry.password.empty() || !entry.url.empty();
         const forms::CardForm& form = login ? loginForm() : *session_.forms().findForm(kNoteFormId);
         const std::string title = entry.title.empty() ? std::string(kUntitled) : entry.title;
-        const TargetCategory& target = targets_.at(entry.group);
         store::CardRecord record = newCardRecord(form, target.id, {}, defaults_);
         record.setName(storedName("card", title, summary_));
 
@@ -168,18 +189,23 @@ public:
         }
         auto payload = buildPayload(body);
         if (!payload.ok()) return payload.failure();
-        appendCard(record, target.isProtected, payload.value());
+        appendCard(record, target.isProtected, payload.value(), put);
         return {};
     }
 
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    Status checkAllCards() const { return cards_ == expectedCards_ ? Status{} : changedExport(); }
+    void expectCards(std::size_t cards) { expectedCards_ = cards; }
+    const std::vector<std::uint8_t>& categoryBytes() const { return categoryBytes_; }
     std::uint32_t lastId() const { return lastId_; }
     std::uint32_t newCategories() const { return newCategories_; }
     std::uint32_t cards() const { return cards_; }
     Summary& summary() { return summary_; }
-    void wipe() { store::secureWipe(bytes_.data(), bytes_.size()); }
 
 private:
+    Failure changedExport() const {
+        return fail(ExitCode::Failure, "cannot import " + sourcePath_ + ": it changed while it was read");
+    }
+
     const forms::CardForm& loginForm() const { return *session_.forms().findForm(kLoginFormId); }
 
     // A value longer than a field holds goes whole into the notes instead.
@@ -195,15 +221,18 @@ private:
                                std::to_string(forms::kMaxValueBytes) + " bytes); it is in the notes");
     }
 
-    void appendCard(store::CardRecord& record, bool encipher, std::vector<std::uint8_t>& payload) {
+    void appendCard(store::CardRecord& record, bool encipher, std::vector<std::uint8_t>& payload,
+                    const store::RecordSink& put) {
         record.setId(++lastId_);
         record.setEnciphered(encipher ? 1 : 0);
         record.setPayloadLength(static_cast<std::uint32_t>(payload.size()));
         record.setWrittenAt(now_);
         if (encipher) store::applyWalletCipher(session_.wallet().key(), payload.data(), payload.size());
-        bytes_.insert(bytes_.end(), record.bytes().begin(), record.bytes().end());
-        bytes_.insert(bytes_.end(), payload.begin(), payload.end());
+        cardBytes_.assign(record.bytes().begin(), record.bytes().end());
+        cardBytes_.insert(cardBytes_.end(), payload.begin(), payload.end());
         wipeBytes(payload);
+        put(cardBytes_);
+        wipeBytes(cardBytes_);
         ++cards_;
     }
 
@@ -211,16 +240,18 @@ private:
     const store::CardViewDefaults& defaults_;
     std::uint32_t lastId_;
     const store::DateTime now_;  // every record is written at the same moment
+    const std::string sourcePath_;
     std::map<std::string, TargetCategory> targets_;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> categoryBytes_;
+    std::vector<std::uint8_t> cardBytes_;  // one card's record on its way out
+    std::size_t expectedCards_ = 0;
     std::uint32_t newCategories_ = 0;
     std::uint32_t cards_ = 0;
     Summary summary_;
 };
 
-Status checkProtectedGroups(const ForeignExport& source, const std::vector<std::string>& groups,
+Status checkProtectedGroups(const std::vector<std::string>& known, const std::vector<std::string>& groups,
                             const std::string& path) {
-    const std::vector<std::string> known = groupsOf(source);
     for (const std::string& group : groups) {
         const bool found = std::any_of(known.begin(), known.end(), [&](const std::string& path) {
             return isInGroups(path, {group});
@@ -256,9 +287,11 @@ std::string_view ImportCommand::details() const {
            "--no-protect leaves them unprotected but for the groups named with --protect (and\n"
            "their subgroups), which may be repeated. Names longer than a wallet keeps are cut,\n"
            "and the summary lists each cut and whatever was left out.\n\n"
-           "Everything is written in one step at the end, and synced: a failure leaves the\n"
-           "wallet as it was. A file with a document type declaration or entity references,\n"
-           "a text over 16 MiB or elements nested over 128 deep is refused.";
+           "The file is read twice, for its groups and then for its entries, and each card is\n"
+           "written as it is read into a new wallet file that takes the wallet's place in one\n"
+           "step, synced: a failure leaves the wallet as it was. A file with a document type\n"
+           "declaration or entity references, a text over 16 MiB or elements nested over 128 deep\n"
+           "is refused.";
 }
 
 ArgSpec ImportCommand::arguments() const {
@@ -268,12 +301,24 @@ ArgSpec ImportCommand::arguments() const {
             2};
 }
 
+// The second read of the export: each entry made into its card and handed to put as it comes.
+Status writeCards(ImportPlan& plan, const std::string& sourcePath, const store::RecordSink& put) {
+    put(plan.categoryBytes());
+    const ForeignExportHandler handler{[](const std::string&) {},
+                                       [&](const ForeignEntry& entry) { return plan.addCard(entry, put); }};
+    auto read = readForeignExport(sourcePath, handler);
+    if (!read.ok()) return read.failure();
+    if (read->recycleBinLeftOut) plan.summary().leftOut.push_back("the recycle bin");
+    return plan.checkAllCards();
+}
+
 Status ImportCommand::run(Context& context, const ParsedArgs& args) {
     const std::string& sourcePath = args.positionals()[1];
-    auto source = readForeignExport(sourcePath);
-    if (!source.ok()) return source.failure();
+    auto survey = surveyExport(sourcePath);
+    if (!survey.ok()) return survey.failure();
+    const std::vector<std::string>& groups = survey->groups;
     const Protection protection{!args.has(kNoProtect), args.values(kProtect)};
-    if (Status checked = checkProtectedGroups(source.value(), protection.groups, sourcePath); !checked.ok()) {
+    if (Status checked = checkProtectedGroups(groups, protection.groups, sourcePath); !checked.ok()) {
         return checked;
     }
     auto opened = openWallet(context, args.positionals()[0]);
@@ -286,26 +331,29 @@ Status ImportCommand::run(Context& context, const ParsedArgs& args) {
         return fail(ExitCode::Damaged, session.path() + " is damaged: its header cannot be read");
     }
     const std::uint32_t lastId = session.wallet().header().nextRecordId();
-    const std::size_t records = source->groups.size() + source->entries.size();
+    const std::size_t records = groups.size() + survey->entries;
     if (records > std::numeric_limits<std::uint32_t>::max() - lastId) {
         return fail(ExitCode::Failure, "the wallet has no ids left for " + std::to_string(records) + " records");
     }
-    ImportPlan plan(session, defaults, lastId);
-    Status planned = plan.addCategories(source.value(), protection);
+    ImportPlan plan(session, defaults, lastId, sourcePath);
+    plan.expectCards(survey->entries);
+    Status planned = plan.addCategories(groups, protection);
     if (Status read = readCheck(session); !read.ok()) return read;
     if (!planned.ok()) return planned;
     if (plan.needsKey()) {
         if (Status unlocked = session.unlock(); !unlocked.ok()) return unlocked;
     }
-    for (const ForeignEntry& entry : source->entries) {
-        if (Status added = plan.addCard(entry); !added.ok()) return added;
-    }
-    if (source->recycleBinLeftOut) plan.summary().leftOut.push_back("the recycle bin");
 
+    // The header is written first, so its counter is moved past every id the cards may take.
     store::WalletHeader header = session.wallet().header();
-    header.setNextRecordId(plan.lastId());
-    const bool written = session.wallet().rewrite(header, [](const auto&, auto&) { return true; }, plan.bytes());
-    plan.wipe();
+    header.setNextRecordId(lastId + static_cast<std::uint32_t>(plan.newCategories() + survey->entries));
+    Status made;
+    const bool written = session.wallet().rewrite(header, [](const auto&, auto&) { return true; },
+                                                  [&](const store::RecordSink& put) {
+                                                      made = writeCards(plan, sourcePath, put);
+                                                      return made.ok();
+                                                  });
+    if (!made.ok()) return made;
     if (!written) return writeFailed(session, "the import");
     writeSummary(context.out, plan);
     return {};

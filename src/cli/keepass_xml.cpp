@@ -31,9 +31,10 @@ Element elementOf(QStringView name) {
 // what its text means, as the same names (Key, Value, Name) occur in many places.
 class KeePassXml {
 public:
-    KeePassXml(QIODevice& device, std::string path) : xml_(&device), path_(std::move(path)) {}
+    KeePassXml(QIODevice& device, std::string path, const ForeignExportHandler& handler)
+        : xml_(&device), path_(std::move(path)), handler_(handler) {}
 
-    Result<ForeignExport> read() {
+    Result<ForeignExportEnd> read() {
         while (!xml_.atEnd()) {
             const auto token = xml_.readNext();
             Status step = onToken(token);
@@ -41,7 +42,7 @@ public:
         }
         if (xml_.hasError()) return refuse(utf8(xml_.errorString()));
         if (!sawRoot_) return refuse("it is not a KeePass XML export");
-        return std::move(out_);
+        return end_;
     }
 
 private:
@@ -67,10 +68,11 @@ private:
                     return refuse("a text is longer than 16 MiB");
                 }
                 return {};
-            case QXmlStreamReader::EndElement:
-                onEnd();
+            case QXmlStreamReader::EndElement: {
+                Status ended = onEnd();
                 open_.pop_back();
-                return {};
+                return ended;
+            }
             default:
                 return {};
         }
@@ -97,14 +99,15 @@ private:
         return {};
     }
 
-    void onEnd() {
+    Status onEnd() {
         const Element name = open_.back();
+        Status taken;
         if (name == Element::Name && inside(Element::Group)) {
             groups_.back() = text();
-            if (groups_.size() > 1) out_.groups.push_back(groupPath());
+            if (groups_.size() > 1) handler_.onGroup(groupPath());
         } else if (name == Element::Uuid && inside(Element::Group) && recycleBinOn_ && text() == recycleBin_) {
             xml_.skipCurrentElement();
-            out_.recycleBinLeftOut = true;
+            end_.recycleBinLeftOut = true;
             open_.pop_back();  // the group's end was read with the skip
             groups_.pop_back();
         } else if (name == Element::RecycleBinUuid && inside(Element::Meta)) {
@@ -121,12 +124,13 @@ private:
             entry_->attachments.push_back(key_);
         } else if (name == Element::Entry && entry_) {
             entry_->group = groupPath();
-            out_.entries.push_back(std::move(*entry_));
+            taken = handler_.onEntry(*entry_);
             entry_.reset();
         } else if (name == Element::Group && !groups_.empty()) {
             groups_.pop_back();
         }
         text_.resize(0);
+        return taken;
     }
 
     std::string text() const { return text_.toStdString(); }
@@ -162,13 +166,15 @@ private:
     std::string recycleBin_;
     bool recycleBinOn_ = false;
     bool sawRoot_ = false;
-    ForeignExport out_;
+    const ForeignExportHandler& handler_;
+    ForeignExportEnd end_;
 };
 
 }  // namespace
 
-Result<ForeignExport> readKeePassXml(QIODevice& device, const std::string& path) {
-    return KeePassXml(device, path).read();
+Result<ForeignExportEnd> readKeePassXml(QIODevice& device, const std::string& path,
+                                        const ForeignExportHandler& handler) {
+    return KeePassXml(device, path, handler).read();
 }
 
 }  // namespace stashfolio::cli

@@ -8,6 +8,6 @@
 
 namespace stashfolio::cli {
 
-Result<ForeignExport> readKeePassXml(QIODevice& device, const std::string& path);
+Result<ForeignExportEnd> readKeePassXml(QIODevice& device, const std::string& path, const ForeignExportHandler& handler);
 
 }  // namespace stashfolio::cli

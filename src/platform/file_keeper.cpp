@@ -64,11 +64,16 @@ std::size_t newestThatFit(std::span<const std::span<const std::uint8_t>> records
 
 }  // namespace
 
+// Dropping old entries leaves three quarters of the size bound, so no entry is made for more.
+std::uint64_t FileKeeper::recordBytesTaken() const {
+    const std::uint64_t bound = static_cast<std::uint64_t>(options_.journalMiB) << 20;
+    return bound - bound / 4;
+}
+
 void FileKeeper::recordsWritten(const std::string& walletPath, const store::WalletHeader& header,
                                 std::span<const std::span<const std::uint8_t>> records) {
     if (dataFolder_.empty() || journalFailed_) return;
-    const std::uint64_t bound = static_cast<std::uint64_t>(options_.journalMiB) << 20;
-    std::vector<JournalEntry> entries(newestThatFit(records, bound - bound / 4));
+    std::vector<JournalEntry> entries(newestThatFit(records, recordBytesTaken()));
     const auto newest = records.last(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         JournalEntry& entry = entries[i];

@@ -40,6 +40,7 @@ public:
     void recordsWritten(const std::string& walletPath, const store::WalletHeader& header,
                         std::span<const std::span<const std::uint8_t>> records) override;
     void recordRemoved(const std::string& walletPath, store::RecordKind kind, std::uint32_t id) override;
+    std::uint64_t recordBytesTaken() const override;
 
     BackupShelf& backups() { return backups_; }
     // The journal of the wallet at its resolved path.

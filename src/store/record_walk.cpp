@@ -137,4 +137,12 @@ std::optional<UnreachedBytes> unreachedBehind(std::uint64_t dataEnd, std::uint64
     return UnreachedBytes{dataEnd, fileSize - dataEnd};
 }
 
+std::size_t wholeRecordLength(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    if (bytes.size() - offset < format::kRecordSize) return 0;
+    const std::uint8_t* at = bytes.data() + offset;
+    if (getU32(at) != format::kCardTag) return format::kRecordSize;
+    const std::size_t length = format::kRecordSize + getU32(at + format::card::kPayloadLength);
+    return length <= bytes.size() - offset ? length : 0;
+}
+
 }  // namespace stashfolio::store

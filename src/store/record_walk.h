@@ -4,6 +4,7 @@
 // further than the file reaches.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "store/file_system.h"
@@ -86,5 +87,9 @@ struct UnreachedBytes {
 // file, or when less than a record lies behind them: such a fragment, what an interrupted
 // append leaves, can hold no record, and the next addition replaces it.
 std::optional<UnreachedBytes> unreachedBehind(std::uint64_t dataEnd, std::uint64_t fileSize);
+
+// The length of the whole record (the fixed part, and a card's payload behind it) that starts
+// at offset in bytes; 0 when bytes end before it does.
+std::size_t wholeRecordLength(std::span<const std::uint8_t> bytes, std::size_t offset);
 
 }  // namespace stashfolio::store

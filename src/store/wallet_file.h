@@ -29,6 +29,9 @@ namespace stashfolio::store {
 // Sees each walked record with its bytes (the fixed part and its payload), may change those
 // bytes, and says whether the record goes into the new file.
 using RecordEditor = std::function<bool(const WalkedRecord& record, std::vector<std::uint8_t>& bytes)>;
+// Where a rewrite's added records go, and what makes them.
+using RecordSink = std::function<void(std::span<const std::uint8_t> records)>;
+using RecordSource = std::function<bool(const RecordSink& put)>;
 
 enum class OpenResult : std::uint32_t {
     Opened = 0,                    // existing wallet; unlocked when the password was right
@@ -174,6 +177,10 @@ public:
     // the old file keep the old content. On failure the wallet is as it was.
     bool rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
                  const std::vector<std::uint8_t>& appended = {});
+    // The same with the added records made while the new file is written: appended hands
+    // them to put in file order, whole records each call, so they need never all be held.
+    // Its false (the records could not be made) leaves the wallet as it was.
+    bool rewrite(const WalletHeader& newHeader, const RecordEditor& editor, const RecordSource& appended);
     // Puts a copy of source in the wallet's place as rewrite does (the current content is
     // kept as an earlier version first). The held password is checked against the new
     // header: the wallet stays unlocked only when it fits. On failure the wallet is as it was.
@@ -209,6 +216,7 @@ private:
     Replacement replaceWalletFile(const std::string& walletPath, const std::function<bool(File&, FileError&)>& fill);
     // Tells the keeper of each whole record in bytes, written under header.
     void journalRecords(const WalletHeader& header, std::span<const std::uint8_t> bytes);
+    void journalRecords(const WalletHeader& header, std::span<const std::span<const std::uint8_t>> records);
 
     WalletServices services_;
     std::array<char, kMaxPasswordBytes + 1> passwordText_{};

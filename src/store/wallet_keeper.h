@@ -5,6 +5,7 @@
 // and knows the folders it keeps them in, so the store itself knows no folders.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -31,6 +32,9 @@ public:
     // Called before the write is reported done.
     virtual void recordsWritten(const std::string& walletPath, const WalletHeader& header,
                                 std::span<const std::span<const std::uint8_t>> records) = 0;
+    // The most record bytes of one change the keeper takes from recordsWritten (it takes the
+    // newest, and at least one record): the store need hold no more of a change made as a stream.
+    virtual std::uint64_t recordBytesTaken() const { return std::numeric_limits<std::uint64_t>::max(); }
     // A record was removed from the wallet.
     virtual void recordRemoved(const std::string& walletPath, RecordKind kind, std::uint32_t id) = 0;
 };

@@ -12,15 +12,6 @@ namespace {
 
 using RecordIdentity = std::pair<RecordKind, std::uint32_t>;
 
-// The whole record that starts at offset: the fixed part, and a card's payload behind it.
-std::size_t recordLength(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    if (bytes.size() - offset < format::kRecordSize) return 0;
-    const std::uint8_t* at = bytes.data() + offset;
-    if (getU32(at) != format::kCardTag) return format::kRecordSize;
-    const std::size_t length = format::kRecordSize + getU32(at + format::card::kPayloadLength);
-    return length <= bytes.size() - offset ? length : 0;
-}
-
 }  // namespace
 
 void WalletFile::keepBeforeChange(WalletKeeper::Change change) {
@@ -34,14 +25,18 @@ void WalletFile::keepBeforeChange(WalletKeeper::Change change) {
 }
 
 void WalletFile::journalRecords(const WalletHeader& header, std::span<const std::uint8_t> bytes) {
-    if (!services_.keeper || bytes.empty() || path_.empty()) return;
     std::vector<std::span<const std::uint8_t>> records;
     for (std::size_t offset = 0; offset < bytes.size();) {
-        const std::size_t length = recordLength(bytes, offset);
+        const std::size_t length = wholeRecordLength(bytes, offset);
         if (length == 0) break;
         records.push_back(bytes.subspan(offset, length));
         offset += length;
     }
+    journalRecords(header, records);
+}
+
+void WalletFile::journalRecords(const WalletHeader& header, std::span<const std::span<const std::uint8_t>> records) {
+    if (!services_.keeper || records.empty() || path_.empty()) return;
     services_.keeper->recordsWritten(services_.files.resolvedPath(path_), header, records);
 }
 

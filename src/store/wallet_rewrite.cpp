@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <utility>
 
 #include "store/wipe.h"
@@ -17,6 +18,41 @@ namespace {
 std::uint64_t keptTailEnd(const RecordWalker& walker) {
     return unreachedBehind(walker.dataEnd(), walker.fileSize()) ? walker.fileSize() : walker.dataEnd();
 }
+
+// The newest records a change added, as many as the keeper takes from it, so that a change
+// made as a stream holds no more of itself than its journal entry needs.
+class NewestRecords {
+public:
+    explicit NewestRecords(std::uint64_t limit) : limit_(limit) {}
+    NewestRecords(const NewestRecords&) = delete;
+    NewestRecords& operator=(const NewestRecords&) = delete;
+    ~NewestRecords() {
+        for (auto& record : records_) secureWipe(record.data(), record.size());
+    }
+
+    void add(std::span<const std::uint8_t> bytes) {
+        for (std::size_t offset = 0; offset < bytes.size();) {
+            const std::size_t length = wholeRecordLength(bytes, offset);
+            if (length == 0) break;
+            records_.emplace_back(bytes.begin() + offset, bytes.begin() + offset + length);
+            held_ += length;
+            offset += length;
+        }
+        while (records_.size() > 1 && held_ > limit_) dropOldest();
+    }
+    std::vector<std::span<const std::uint8_t>> spans() const { return {records_.begin(), records_.end()}; }
+
+private:
+    void dropOldest() {
+        held_ -= records_.front().size();
+        secureWipe(records_.front().data(), records_.front().size());
+        records_.pop_front();
+    }
+
+    std::uint64_t limit_;
+    std::uint64_t held_ = 0;
+    std::deque<std::vector<std::uint8_t>> records_;
+};
 
 }  // namespace
 
@@ -42,6 +78,13 @@ Replacement WalletFile::replaceWalletFile(const std::string& walletPath,
 
 bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& editor,
                          const std::vector<std::uint8_t>& appended) {
+    return rewrite(newHeader, editor, [&appended](const RecordSink& put) {
+        put(appended);
+        return true;
+    });
+}
+
+bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& editor, const RecordSource& appended) {
     if (!file_) return false;
     if (readOnly_) return noteFailure(FileError::AccessDenied);
     if (!confirmUnchanged()) return false;  // before the work, and again before it is put in place
@@ -54,6 +97,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     const bool journalling = services_.keeper != nullptr;
     std::vector<std::uint8_t> changed;
     std::vector<std::pair<RecordKind, std::uint32_t>> removed;
+    NewestRecords added(journalling ? services_.keeper->recordBytesTaken() : 0);
     // Where the records of the new file end, and its size.
     DataEnd written{0, 0};
     const auto fill = [&](File& part, FileError& cause) {
@@ -78,7 +122,12 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
         const auto readCause = [&] { return file_->lastError() == FileError::None ? FileError::Io : file_->lastError(); };
         // Added records go right behind the data, before any damaged bytes that are kept, so
         // every walk finds them.
-        if (!walker.failed()) out.append(appended);
+        if (!walker.failed() && !appended([&](std::span<const std::uint8_t> records) {
+                out.append(records.data(), records.size());
+                if (journalling) added.add(records);
+            })) {
+            return false;
+        }
         written = DataEnd{out.written(), out.written() + (keptTailEnd(walker) - walker.dataEnd())};
         if (walker.failed() || !copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) {
             cause = readCause();
@@ -98,7 +147,7 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     noteOwnWrite();
     for (const auto& [kind, id] : removed) services_.keeper->recordRemoved(walletPath, kind, id);
     journalRecords(stamped, changed);
-    journalRecords(stamped, appended);
+    journalRecords(stamped, added.spans());
     secureWipe(changed.data(), changed.size());
     return replaced.done() || noteFailure(replaced.cause);
 }

@@ -99,6 +99,14 @@ TEST_F(CliFaultsTest, AReadErrorIsReportedAsOneWhereverItFalls) {
     }
 }
 
+// A CSV export of 2,500 entries with notes of 500 bytes: over a megabyte of new records.
+std::string writeLargeExport(const std::string& path) {
+    std::ofstream out(path);
+    out << "\"Group\",\"Title\",\"Notes\"\n";
+    for (int i = 0; i < 2500; ++i) out << "\"Root/Web\",\"Entry " << i << "\",\"" << std::string(500, 'n') << "\"\n";
+    return path;
+}
+
 // Each change, with one call of the file layer failing alone while the others go through (a
 // sync alone, a write cut short before a good sync, at every position): it exits 6 naming the
 // wallet, shows nothing, and the wallet holds its records as they were or as the change makes
@@ -109,7 +117,9 @@ TEST_F(CliFaultsTest, AChangeWithOneCallFailingAloneExitsWithTheFailureAndLeaves
         {"add-card", wallet, "--category", "Cards", "--form", "500", "--name", "Amex"},
         {"set", wallet, "Visa", "--notes", "new notes"},
         {"rename", wallet, "Visa", "Amex"},
-        {"rm", wallet, "Visa"}};
+        {"rm", wallet, "Visa"},
+        // cards enough to fill more than one block of the new file as they are read
+        {"import", wallet, writeLargeExport(folder.file("large.csv")), "--no-protect"}};
     const auto before = fileBytes(wallet);
     const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(folder.path()), {}); };
     const auto entriesBefore = entries();

@@ -207,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"CsvWithoutHeader", "a,b\nc,d\n", 5, "neither a KeePass XML export nor a CSV export"},
         Refused{"CsvRowOfOtherWidth", "\"Group\",\"Title\"\n\"Root\",\"x\",\"y\"\n", 5,
                 "row 2 has 3 fields where the header has 2"},
-        Refused{"CsvOpenQuote", "\"Group\",\"Title\"\n\"Root\",\"x\n", 5, "a quoted field is not closed"}),
+        Refused{"CsvOpenQuote", "\"Group\",\"Title\"\n\"Root\",\"x\n", 5, "a quoted field is not closed"},
+        Refused{"CsvHugeField", "\"Group\",\"Title\"\n\"Root\",\"" + std::string((16 << 20) + 1, 'x') + "\"\n", 5,
+                "a text is longer than 16 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliImportTest, AGroupToProtectMustBeThereAndThePasswordRight) {

@@ -4,10 +4,12 @@
 
 #include "forms/card_forms.h"
 #include "store/md5.h"
+#include "store/text.h"
 #include "store/wallet_records.h"
 #include "store/wallet_key.h"
 #include "support/faulty_file_system.h"
 #include "support/forwarding_file_system.h"
+#include "support/single_faults.h"
 #include "support/hex.h"
 #include "wallet_fixture.h"
 
@@ -614,6 +616,98 @@ TEST_F(PasswordChangeTest, InterruptionAtAnyWriteLosesNoCard) {
             expectEveryCardIntact(kPassword, "new one");
         }
     }
+}
+
+}  // namespace
+}  // namespace stashfolio::testing
+
+namespace stashfolio::testing {
+namespace {
+
+// Keeps what the store hands it, taking no more than `taken` record bytes of one change.
+class TakingKeeper : public store::WalletKeeper {
+public:
+    explicit TakingKeeper(std::uint64_t taken) : taken_(taken) {}
+    void beforeChange(const std::string&, store::File&, Change, bool) override {}
+    void recordsWritten(const std::string&, const store::WalletHeader&,
+                        std::span<const std::span<const std::uint8_t>> records) override {
+        for (const auto& record : records) ids.push_back(store::getU32(record.data() + 4));
+    }
+    void recordRemoved(const std::string&, store::RecordKind, std::uint32_t) override {}
+    std::uint64_t recordBytesTaken() const override { return taken_; }
+
+    std::vector<std::uint32_t> ids;
+
+private:
+    std::uint64_t taken_;
+};
+
+std::vector<std::uint8_t> categoryBytes(std::uint32_t id) {
+    store::CategoryRecord record;
+    record.setId(id);
+    record.setName(u"Streamed " + store::utf8ToUtf16(std::to_string(id)));
+    return {record.bytes().begin(), record.bytes().end()};
+}
+
+// Added records made as a stream land behind the data over many blocks; the keeper is told
+// of the newest that it takes, and a source that fails midway leaves the file as it was.
+TEST_F(WalletTest, RecordsAddedAsAStreamAreWrittenWholeOrNotAtAll) {
+    createWallet();
+    TakingKeeper keeper(3 * store::format::kRecordSize);
+    wallet->close();
+    wallet = std::make_unique<store::WalletFile>(store::WalletServices{files, clock, host, nullptr, &keeper});
+    ASSERT_EQ(wallet->open(kPath, kPassword), OpenResult::Opened);
+    // Enough records for several of the rewrite's blocks.
+    const std::uint32_t count = 3 * (store::BlockWriter::kBlockSize / store::format::kRecordSize) + 7;
+    const auto source = [&](std::uint32_t failAfter) {
+        return [&, failAfter](const store::RecordSink& put) {
+            for (std::uint32_t id = 1; id <= count; ++id) {
+                if (id == failAfter) return false;
+                put(categoryBytes(id));
+            }
+            return true;
+        };
+    };
+    const auto before = files.bytes(kPath);
+    EXPECT_FALSE(wallet->rewrite(wallet->header(), [](auto&, auto&) { return true; }, source(count)));
+    EXPECT_EQ(files.bytes(kPath), before);
+    EXPECT_TRUE(keeper.ids.empty());
+
+    ASSERT_TRUE(wallet->rewrite(wallet->header(), [](auto&, auto&) { return true; }, source(0)));
+    const auto categories = wallet->listCategories();
+    ASSERT_EQ(categories.size(), count);
+    EXPECT_EQ(categories.back().name(), u"Streamed " + store::utf8ToUtf16(std::to_string(count)));
+    EXPECT_EQ(keeper.ids, (std::vector<std::uint32_t>{count - 2, count - 1, count}));
+}
+
+// Every single fault of the file layer during a streamed rewrite leaves the old wallet.
+TEST_F(WalletTest, AStreamedRewriteMeetingAnyFaultLeavesTheWallet) {
+    createWallet();
+    wallet->close();
+    FaultyFileSystem faulty(files);
+    wallet = makeWallet(&faulty);
+    const auto before = files.bytes(kPath);
+    const std::uint32_t count = (store::BlockWriter::kBlockSize / store::format::kRecordSize) + 3;
+    forEachSingleFault(
+        faulty,
+        [&] {
+            wallet->close();
+            files.setBytes(kPath, before);
+            ASSERT_EQ(wallet->open(kPath, kPassword), OpenResult::Opened);
+        },
+        [&] {
+            return wallet->rewrite(wallet->header(), [](auto&, auto&) { return true; },
+                                   [&](const store::RecordSink& put) {
+                                       for (std::uint32_t id = 1; id <= count; ++id) put(categoryBytes(id));
+                                       return true;
+                                   });
+        },
+        [&](const SingleFault& fault, bool reported) {
+            EXPECT_FALSE(reported);
+            if (fault.call != FaultyFileSystem::Call::SyncFolder) {
+                EXPECT_EQ(files.bytes(kPath), before);
+            }
+        });
 }
 
 }  // namespace
