@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""stashfolio-cli per command, beside one read and one copy + fsync of its wallet, and beside
-keepassxc-cli on the same entries when that is installed.
+"""stashfolio-cli per command, beside what the machine allows for its work (one read of the
+wallet, one copy + fsync, one small append + fsync), and beside keepassxc-cli on the same
+entries when that is installed.
 
-    python3 bench/cli_vs_peer.py [--cli build/stashfolio-cli] [--sizes 10000,100000] [--no-peer]
+    python3 bench/cli_vs_peer.py [--cli build/stashfolio-cli] [--sizes 100000,1000000]
+                                 [--peer-sizes 100000] [--no-peer]
 
 For each size the script writes one KeePass 2 XML file (groups of 50 entries, a fifth of the
 groups under "Private", which is protected in our wallet), makes our wallet from it with
-`import` and the peer's database with the peer's own `import` of the same file, then runs every
-command once on each, one tool after the other, in the same state of the page cache. Times are
-wall clock of the whole process (start, password, work, exit); memory is the process's peak
-resident size. Everything happens in a fresh folder under /tmp, removed at the end.
+`import` and, at the peer sizes, the peer's database with the peer's own `import` of the same
+file, then runs every command once on each, one tool after the other, in the same state of the
+page cache. Times are wall clock of the whole process (start, password, work, exit); memory is
+the process's own peak resident size, taken by build/stashfolio_peak_run (see peak_run.cpp),
+and checked once per size against /usr/bin/time. Each command is held to its aim, printed as
+the yardstick and the greatest ratio allowed. Everything happens in a fresh folder under /tmp,
+removed at the end.
 """
 
 import argparse
@@ -55,24 +60,38 @@ def write_xml(path, entries):
     return groups, private
 
 
-def run(args, stdin_text="", out_path=os.devnull):
-    """Wall time in seconds and peak resident size in MiB of one process."""
-    with open(out_path, "wb") as out:
-        start = time.perf_counter()
-        proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.PIPE)
-        proc.stdin.write(stdin_text.encode())
-        proc.stdin.close()
-        err = proc.stderr.read()
-        _, status, usage = os.wait4(proc.pid, 0)
-        elapsed = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        sys.exit("failed (%d): %s\n%s" % (proc.returncode, " ".join(args), err.decode(errors="replace")))
-    return elapsed, usage.ru_maxrss / 1024.0
+class Runner:
+    """Runs processes through the peak-memory launcher."""
+
+    def __init__(self, launcher, folder):
+        self.launcher = launcher
+        self.result = os.path.join(folder, "peak-run.txt")
+
+    def run(self, args, stdin_text="", out_path=os.devnull):
+        """Wall time in seconds and peak resident size in MiB of one process."""
+        with open(out_path, "wb") as out:
+            proc = subprocess.run([self.launcher, self.result] + args, input=stdin_text.encode(),
+                                  stdout=out, stderr=subprocess.PIPE)
+        with open(self.result) as result:
+            status, elapsed, peak_kib = result.read().split()
+        if proc.returncode != 0 or int(status) != 0:
+            sys.exit("failed (%s): %s\n%s" % (status, " ".join(args), proc.stderr.decode(errors="replace")))
+        return float(elapsed), int(peak_kib) / 1024.0
+
+    def one_read(self, path):
+        return self.run(["cat", path])[0]
 
 
-def one_read(path):
-    return run(["cat", path])
+def time_peak(args, stdin_text, folder):
+    """Peak resident size in MiB of one process as /usr/bin/time reports it."""
+    report = os.path.join(folder, "time-v.txt")
+    subprocess.run(["/usr/bin/time", "-v", "-o", report] + args, input=stdin_text.encode(),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    with open(report) as lines:
+        for line in lines:
+            if "Maximum resident set size" in line:
+                return int(line.rsplit(":", 1)[1]) / 1024.0
+    sys.exit("/usr/bin/time -v gave no peak resident size")
 
 
 def copy_fsync(path, target):
@@ -90,6 +109,43 @@ def copy_fsync(path, target):
     return elapsed
 
 
+def append_fsync(folder):
+    """One card's worth of bytes appended to a file and synced: what an addition must cost."""
+    path = os.path.join(folder, "append.bin")
+    with open(path, "wb") as out:
+        out.write(b"\0" * 4096)
+        out.flush()
+        os.fsync(out.fileno())
+    start = time.perf_counter()
+    with open(path, "ab") as out:
+        out.write(b"\1" * 600)
+        out.flush()
+        os.fsync(out.fileno())
+    elapsed = time.perf_counter() - start
+    os.remove(path)
+    return elapsed
+
+
+# Each command's aim: the yardstick it is measured against and the greatest ratio allowed.
+# "floor" is the export's own: one read plus writing its text (a copy + fsync of it).
+AIMS = {
+    "import": ("copy", 4.0),
+    "ls": ("read", 2.0),
+    "ls one category": ("read", 2.0),
+    "show": ("read", 2.0),
+    "show --reveal": ("read", 2.0),
+    "search": ("read", 2.0),
+    "info": ("read", 2.0),
+    "add": ("append", None),
+    "rename": ("copy", 1.3),
+    "set": ("copy", 1.3),
+    "rm": ("copy", 1.3),
+    "passwd": ("copy", 1.3),
+    "export": ("floor", 2.0),
+}
+MEMORY_AIMS = {"import": 256.0}
+
+
 def our_commands(cli, wallet, folder, groups, private):
     """(name, argument list, standard input) of each command, on our wallet."""
     plain = private  # the first group outside "Private"
@@ -101,6 +157,7 @@ def our_commands(cli, wallet, folder, groups, private):
         ("show", [cli, "show", wallet, card], ""),
         ("show --reveal", [cli, "show", wallet, card, "--reveal"], ""),
         ("search", [cli, "--password-stdin", "search", wallet, card], pw),
+        ("info", [cli, "info", wallet], ""),
         ("add", [cli, "--password-stdin", "add-card", wallet, "--category", "Group %d" % plain, "--form", "535",
                  "--name", "New entry", "--field", "User name=new"], pw),
         ("rename", [cli, "rename", wallet, card, card + " renamed"], ""),
@@ -123,6 +180,7 @@ def peer_commands(db, folder, groups, private):
         ("show", peer + ["show", "-q", db, path], pw),
         ("show --reveal", peer + ["show", "-q", "-s", db, path], pw),
         ("search", peer + ["search", "-q", db, path.split("/")[1]], pw),
+        ("info", peer + ["db-info", "-q", db], pw),
         ("add", peer + ["add", "-q", db, "Group %d/New entry" % plain, "-u", "new"], pw),
         ("rename", peer + ["edit", "-q", "-t", path.split("/")[1] + " renamed", db, path], pw),
         ("set", peer + ["edit", "-q", "--notes", "changed", db, path + " renamed"], pw),
@@ -132,41 +190,64 @@ def peer_commands(db, folder, groups, private):
     ]
 
 
-def bench_size(cli, entries, with_peer, folder):
+def judged(name, elapsed, mem, yardsticks):
+    """The ratio to the command's yardstick and whether its aims hold."""
+    name = name.split(" (")[0]
+    kind, bound = AIMS[name]
+    ratio = elapsed / yardsticks[kind]
+    ok = (bound is None or ratio <= bound) and mem <= MEMORY_AIMS.get(name, float("inf"))
+    aim = "%s%s" % (kind, "" if bound is None else " <=%.1f" % bound)
+    if name in MEMORY_AIMS:
+        aim += ", <%d MiB" % MEMORY_AIMS[name]
+    return ratio, aim, ok
+
+
+def bench_size(runner, cli, maker, entries, with_peer, folder):
     xml = os.path.join(folder, "export-%d.xml" % entries)
     groups, private = write_xml(xml, entries)
     wallet = os.path.join(folder, "ours-%d.stw" % entries)
-    run([cli, "--password-stdin", "create", wallet, "--no-default-categories"], PASSWORD + "\n")
+    runner.run([maker, "--password-stdin", "create", wallet, "--no-default-categories"], PASSWORD + "\n")
     rows = []
-    imported = run([cli, "--password-stdin", "import", wallet, xml, "--protect", "Private"], PASSWORD + "\n")
-    read = one_read(wallet)[0]
+    import_args = [maker, "--password-stdin", "import", wallet, xml, "--no-protect", "--protect", "Private"]
+    rows.append(["import" if maker == cli else "import (maker)", runner.run(import_args, PASSWORD + "\n"), None])
+    read = runner.one_read(wallet)
     copy = copy_fsync(wallet, wallet + ".copy")
-    rows.append(["import", imported, None])
+    yardsticks = {"read": read, "copy": copy, "append": append_fsync(folder)}
     db = os.path.join(folder, "peer-%d.kdbx" % entries)
     if with_peer:
-        rows[-1][2] = run(["keepassxc-cli", "import", "-q", "-p", "-t", "100", xml, db],
-                          PASSWORD + "\n" + PASSWORD + "\n")
+        rows[-1][2] = runner.run(["keepassxc-cli", "import", "-q", "-p", "-t", "100", xml, db],
+                                 PASSWORD + "\n" + PASSWORD + "\n")
         peers = dict((name, (args, stdin)) for name, args, stdin in peer_commands(db, folder, groups, private))
+    ls_args = None
     for name, args, stdin in our_commands(cli, wallet, folder, groups, private):
-        one_read(wallet)  # the same warm page cache for both tools
-        ours = run(args, stdin)
+        runner.one_read(wallet)  # the same warm page cache for both tools
+        ours = runner.run(args, stdin)
+        if name == "ls":
+            ls_args = args
         theirs = None
         if with_peer:
-            one_read(db)
+            runner.one_read(db)
             peer_args, peer_stdin = peers[name]
-            theirs = run(peer_args, peer_stdin, os.path.join(folder, "peer-out.txt"))
+            theirs = runner.run(peer_args, peer_stdin, os.path.join(folder, "peer-out.txt"))
         rows.append([name, ours, theirs])
+    exported = os.path.join(folder, "ours.txt")
+    yardsticks["floor"] = runner.one_read(wallet) + copy_fsync(exported, exported + ".copy")
     size = os.path.getsize(wallet)
-    print("\n%d entries: wallet %.1f MB; one read (cat) %.1f ms, one copy + fsync %.1f ms" %
-          (entries, size / 1e6, read * 1e3, copy * 1e3))
+    print("\n%d entries: wallet %.1f MB; one read (cat) %.1f ms, one copy + fsync %.1f ms, "
+          "one append + fsync %.2f ms, export floor %.1f ms" %
+          (entries, size / 1e6, read * 1e3, copy * 1e3, yardsticks["append"] * 1e3, yardsticks["floor"] * 1e3))
+    print("peak memory of `ls`: %.1f MiB by wait4 in the launcher, %.1f MiB by /usr/bin/time -v" %
+          (runner.run(ls_args)[1], time_peak(ls_args, "", folder)))
     if with_peer:
         print("peer database %.1f MB" % (os.path.getsize(db) / 1e6))
-    header = "%-16s %10s %8s %8s %9s" % ("command", "ours ms", "x read", "x copy", "ours MiB")
+    header = "%-16s %10s %8s %8s %9s %-22s %4s" % ("command", "ours ms", "x read", "x aim", "ours MiB", "aim", "met")
     if with_peer:
         header += " %10s %9s %8s %8s" % ("peer ms", "peer MiB", "x faster", "x memory")
     print(header)
     for name, (t, mem), theirs in rows:
-        line = "%-16s %10.1f %8.2f %8.2f %9.1f" % (name, t * 1e3, t / read, t / copy, mem)
+        ratio, aim, ok = judged(name, t, mem, yardsticks)
+        line = "%-16s %10.1f %8.2f %8.2f %9.1f %-22s %4s" % (name, t * 1e3, t / read, ratio, mem, aim,
+                                                             "yes" if ok else "NO")
         if theirs:
             line += " %10.1f %9.1f %8.1f %8.1f" % (theirs[0] * 1e3, theirs[1], theirs[0] / t, theirs[1] / mem)
         print(line)
@@ -175,18 +256,29 @@ def bench_size(cli, entries, with_peer, folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cli", default=os.path.join(os.path.dirname(__file__), "..", "build", "stashfolio-cli"))
-    parser.add_argument("--sizes", default="10000,100000")
+    build = os.path.join(os.path.dirname(__file__), "..", "build")
+    parser.add_argument("--cli", default=os.path.join(build, "stashfolio-cli"))
+    parser.add_argument("--launcher", default=os.path.join(build, "stashfolio_peak_run"))
+    parser.add_argument("--sizes", default="100000,1000000")
+    parser.add_argument("--peer-sizes", default="100000", help="the sizes at which the peer runs too")
     parser.add_argument("--no-peer", action="store_true")
+    parser.add_argument("--maker", help="the stashfolio-cli that makes the wallets (create, import); "
+                        "by default --cli, whose import is then the one measured")
     args = parser.parse_args()
     with_peer = not args.no_peer and shutil.which("keepassxc-cli") is not None
     if not with_peer:
         print("keepassxc-cli is not used%s" % ("" if args.no_peer else " (not installed)"))
+    peer_sizes = set(int(s) for s in args.peer_sizes.split(",") if s)
     cli = os.path.abspath(args.cli)
+    maker = os.path.abspath(args.maker or args.cli)
     folder = tempfile.mkdtemp(prefix="stashfolio-cli-bench-")
+    runner = Runner(os.path.abspath(args.launcher), folder)
+    # A home of its own: the journals and earlier versions the tools keep stay in the folder.
+    for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
+        os.environ[name] = os.path.join(folder, name.lower())
     try:
         for size in (int(s) for s in args.sizes.split(",")):
-            bench_size(cli, size, with_peer, folder)
+            bench_size(runner, cli, maker, size, with_peer and size in peer_sizes, folder)
     finally:
         shutil.rmtree(folder)
 

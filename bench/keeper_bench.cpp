@@ -94,7 +94,7 @@ void appendWithJournal(benchmark::State& state, KeeperContext& context) {
         without += secondsOf([&] { appended = opened.wallet().appendRecords(bytes); });
         if (!appended) return state.SkipWithError("the append failed");
         const double seconds =
-            secondsOf([&] { keeper.recordWritten(walletPath, opened.wallet().header(), bytes); });
+            secondsOf([&] { keeper.recordsWritten(walletPath, opened.wallet().header(), {{std::span(bytes)}}); });
         journal += seconds;
         state.SetIterationTime(seconds);
     }

@@ -4,6 +4,8 @@
 // wallet anew. The "ratio" counter is operation time over yardstick time.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -25,6 +27,8 @@ constexpr WalletShape kTenThousand{"10k_cards", 10000, 0};
 constexpr WalletShape kHundredThousand{"100k_cards", 100000, 0};
 // About 100 MB: the wallet of the large rebuild.
 constexpr WalletShape kHundredMegabytes{"180k_cards", 180000, 0};
+// About 565 MB: the wallet of a million cards.
+constexpr WalletShape kMillion{"1m_cards", 1000000, 0};
 // A first category of 10,000 unprotected cards, alone or ahead of 90,000 ordinary cards.
 constexpr WalletShape kOneBigCategory{"10k_cards_in_one_category", 10000, 10000};
 constexpr WalletShape kBigCategoryAhead{"100k_cards_10k_in_first_category", 100000, 10000};
@@ -179,6 +183,56 @@ void addCard(benchmark::State& state, BenchContext& context, const WalletShape& 
     });
 }
 
+// Appends as many bytes as a card takes to a file of its own and syncs them: the least an
+// addition must cost. False when a call failed.
+bool appendSynced(const std::string& path, std::size_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::vector<char> data(bytes, 'x');
+    const bool done = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return done;
+}
+
+// As the desktop program adds a card: the wallet open and listed (neither is timed), then one
+// card added by the same store call, which finds where the data end without a walk.
+void addCardAfterListing(benchmark::State& state, BenchContext& context, const WalletShape& shape) {
+    withWallet(state, context, shape, [&](const MadeWallet& made) {
+        const auto record = storedCardRecord(made, made.firstCardId);
+        if (!record) return state.SkipWithError("the first card is missing");
+        const std::vector<std::uint8_t> payload = cardPayload(0, shape.notesUnits, true);
+        const std::string workPath = context.workPath();
+        const std::string appendPath = context.folder.file("append.bin");
+        const Operation add = [&](OpenedWallet& opened) {
+            store::CardRecord fresh = *record;
+            fresh.setId(0);
+            return opened.records().writeCard(fresh, payload) != 0;
+        };
+        Timings timings;
+        for (auto _ : state) {
+            removeIfPresent(workPath);
+            OpenedWallet* listed = nullptr;
+            std::optional<OpenedWallet> opened;
+            if (copyFile(made.path, workPath)) opened.emplace(workPath);
+            if (opened && opened->ok() && !opened->records().listAll().cards.empty()) listed = &*opened;
+            if (!listed) {
+                state.SkipWithError("the copied wallet does not open and list");
+                break;
+            }
+            if (!timeOperation(state, add, *listed, timings)) break;
+            bool appended = false;
+            timings.yardstick += secondsOf([&] { appended = appendSynced(appendPath, record->bytes().size() + payload.size()); });
+            if (!appended) {
+                state.SkipWithError("the yardstick's append failed");
+                break;
+            }
+        }
+        removeIfPresent(workPath);
+        removeIfPresent(appendPath);
+        reportAgainstYardstick(state, timings, made.bytes, "one append+fsync");
+    });
+}
+
 void deleteFirstCategory(benchmark::State& state, BenchContext& context, const WalletShape& shape) {
     withWallet(state, context, shape, [&](const MadeWallet& made) {
         runBesideCopy(state, made, context.workPath(), [id = made.firstCategoryId](OpenedWallet& opened) {
@@ -257,23 +311,26 @@ void add(BenchContext& context, const char* operation, BenchmarkBody body, const
 void registerAll(BenchContext& context) {
     constexpr bool kReads = false;
     constexpr bool kWrites = true;
-    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
+    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand, kMillion}) {
         add(context, "ListAll", listEverything, shape, kReads);
     }
-    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
+    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand, kMillion}) {
         add(context, "CountRecords", countRecords, shape, kReads);
     }
-    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
+    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand, kMillion}) {
         add(context, "ReadLastCard", readLastCard, shape, kReads);
     }
-    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
+    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand, kMillion}) {
         add(context, "WriteFirstCard", writeFirstCard, shape, kWrites);
     }
-    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
+    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand, kMillion}) {
         add(context, "AddCard", addCard, shape, kWrites);
     }
-    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand}) {
+    for (const WalletShape& shape : {kThousand, kTenThousand, kHundredThousand, kMillion}) {
         add(context, "DeleteCategory", deleteFirstCategory, shape, kWrites);
+    }
+    for (const WalletShape& shape : {kHundredThousand, kMillion}) {
+        add(context, "AddCardAfterListing", addCardAfterListing, shape, kWrites);
     }
     for (const WalletShape& shape : {kOneBigCategory, kBigCategoryAhead}) {
         add(context, "SetCardsEncryption", encipherFirstCategory, shape, kWrites);

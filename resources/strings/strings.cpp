@@ -34,6 +34,7 @@ constexpr Entry kUnsorted[] = {
 #include "strings/keeper.inc"
 #include "strings/file_watch.inc"
 #include "strings/health.inc"
+#include "strings/accessibility.inc"
 };
 #undef STR
 

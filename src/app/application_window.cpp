@@ -54,6 +54,7 @@ bool Application::createMainFrame() {
 
     if (const auto menu = readMenuResource(kMainMenu)) {
         QMenuBar* bar = buildMenuBar(menu->menu, *actions_, frame_.get()).release();
+        bar->setAccessibleName(text(MainFrame::kMenuBarName));
         frame_->setMenuBar(bar);
         for (QMenu* popup : bar->findChildren<QMenu*>()) wireMenu(*popup);
         if (!bar->actions().isEmpty()) fileMenu_ = bar->actions().first()->menu();

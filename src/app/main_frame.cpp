@@ -17,6 +17,8 @@
 #include "app/splitter_handle.h"
 #include "app/status_bar.h"
 #include "app/toolbar_table.h"
+#include "ui/check_button_access.h"
+#include "ui/commands/command_ids.h"
 
 namespace stashfolio::app {
 namespace {
@@ -67,6 +69,7 @@ void MainFrame::buildToolbar() {
     toolbar_ = withId(new QToolBar(client_), 2001);
     toolbar_->setIconSize({kToolbarImageSize, kToolbarImageSize});
     toolbar_->setMovable(false);
+    toolbar_->setAccessibleName(services_.text(kToolbarName));
     for (const ToolbarEntry& entry : kToolbarEntries) {
         if (entry.style == ToolbarEntry::Style::Separator) {
             toolbar_->addSeparator();
@@ -79,22 +82,43 @@ void MainFrame::buildToolbar() {
         auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(action));
         if (button && entry.style == ToolbarEntry::Style::DropDown) DropDownArrow::attach(*button);
         buttons_[entry.command] = button;
+        if (button) nameToolButton(*button, *action);
+        if (button && entry.style == ToolbarEntry::Style::Check) ui::clickOnAccessibleToggle(*button);
     }
+    if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(services_.text(kMoreButtonsName));
+    }
+}
+
+// A button that shows only its picture is named by its tooltip; the hidden-values button says
+// whether the values are shown.
+void MainFrame::nameToolButton(QToolButton& button, const QAction& action) {
+    if (!action.text().isEmpty()) return;
+    const auto name = [this, &button, &action] {
+        const bool shown = action.data().toInt() == ui::commands::kShowHiddenButton && action.isChecked();
+        button.setAccessibleName(shown ? services_.text(kHiddenValuesShownName) : action.toolTip());
+    };
+    name();
+    connect(&action, &QAction::changed, &button, name);
+    connect(&action, &QAction::toggled, &button, name);
 }
 
 void MainFrame::buildPanes() {
     status_ = withId(new StatusBar(client_), 2006);
     status_->setPartText(0, services_.text(kStatusIdleText));
+    status_->setAccessibleName(services_.text(kStatusBarName));
 
     tree_ = withId(new QTreeView(client_), 2003);
-    tree_->setAccessibleName(QStringLiteral("StashfolioPro.FileView"));
+    tree_->setWindowTitle(QStringLiteral("StashfolioPro.FileView"));
+    tree_->setAccessibleName(services_.text(kTreeName));
     tree_->setHeaderHidden(true);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     // Every row and icon has the same size: the views need not measure a large wallet's items.
     tree_->setUniformRowHeights(true);
 
     contents_ = withId(new QListView(client_), 2002);
-    contents_->setAccessibleName(QStringLiteral("StashfolioPro.CategoryView"));
+    contents_->setWindowTitle(QStringLiteral("StashfolioPro.CategoryView"));
+    contents_->setAccessibleName(services_.text(kContentsName));
     contents_->setViewMode(QListView::IconMode);
     contents_->setResizeMode(QListView::Adjust);
     contents_->setMovement(QListView::Static);
@@ -106,7 +130,12 @@ void MainFrame::buildPanes() {
     cardPane_ = withId(new QWidget(client_), 525);
     cardPane_->setAutoFillBackground(true);
     cardPane_->setFocusPolicy(Qt::StrongFocus);
+    cardPane_->setAccessibleName(services_.text(kCardPaneName));
     notes_ = withId(new QPlainTextEdit(client_), 2005);
+    notes_->setAccessibleName(services_.text(kNotesName));
+    for (int part = 0; part < StatusBar::kParts; ++part) {
+        status_->setPartName(part, services_.text(kFirstStatusPartName + part));
+    }
 
     verticalSplitter_ = new SplitterHandle(
         SplitterHandle::Orientation::Vertical, client_,

@@ -41,6 +41,18 @@ class MainFrame : public QMainWindow {
 public:
     static constexpr int kStatusIdleText = 23006;
     static constexpr int kTitleText = 100;
+    // What a screen reader calls the panes, the status bar's parts and the toolbar's buttons
+    // that show only a picture.
+    static constexpr int kTreeName = 25520;
+    static constexpr int kContentsName = 25521;
+    static constexpr int kCardPaneName = 25522;
+    static constexpr int kNotesName = 25524;
+    static constexpr int kFirstStatusPartName = 25525;
+    static constexpr int kHiddenValuesShownName = 25530;
+    static constexpr int kMoreButtonsName = 25531;
+    static constexpr int kToolbarName = 25534;
+    static constexpr int kMenuBarName = 25535;
+    static constexpr int kStatusBarName = 25536;
 
     explicit MainFrame(MainFrameServices services);
     ~MainFrame() override;
@@ -81,6 +93,7 @@ protected:
 
 private:
     void buildToolbar();
+    void nameToolButton(QToolButton& button, const QAction& action);
     void buildPanes();
     void placementChanged();
     void applyPlacement();

@@ -41,6 +41,12 @@ void StatusBar::setPartText(int part, const QString& text) {
     if (part >= 0 && part < kParts) parts_[part].text->setText(text);
 }
 
+void StatusBar::setPartName(int part, const QString& name) {
+    if (part < 0 || part >= kParts) return;
+    parts_[part].frame->setAccessibleName(name);
+    parts_[part].icon->setAccessibleName(name);
+}
+
 QString StatusBar::partText(int part) const {
     return part >= 0 && part < kParts ? parts_[part].text->text() : QString();
 }

@@ -17,6 +17,8 @@ public:
 
     void setPartText(int part, const QString& text);
     void setPartIcon(int part, const QPixmap& icon);
+    // What a screen reader calls the part; its icon says the same.
+    void setPartName(int part, const QString& name);
     QString partText(int part) const;
     // A note at the right end of the first part that the user can click, such as the cards
     // that expire soon; an empty note hides it.

@@ -111,6 +111,10 @@ void WalletViews::createCardPane() {
         s_.generateSecret});
     backdrop_ = std::make_unique<views::PictureBackdrop>(s_.media.openCardPicture());
     pane_->setBackdrop(backdrop_.get());
+    // Tab and Shift+Tab pass from the tree and the contents through the card's rows to the notes.
+    QWidget::setTabOrder(s_.frame.tree(), s_.frame.contents());
+    QWidget::setTabOrder(s_.frame.contents(), pane_->fieldList());
+    QWidget::setTabOrder(pane_->fieldList(), s_.frame.notes());
 }
 
 void WalletViews::connectTree() {
@@ -144,8 +148,8 @@ void WalletViews::fill() {
     name = name.mid(name.lastIndexOf('/') + 1);
     // One walk feeds the tree record by record: no listing of every card record is kept.
     tree_->beginFill(name);
-    const store::PickedRecords picked = records_->pickCards([this](const store::CardRecord& card) {
-        tree_->addFilledCard(card);
+    const store::PickedRecords picked = records_->pickCards([this](const store::WalkedRecord& card) {
+        tree_->addFilledCard(card.card());
         return store::CardPick::Skip;
     });
     for (const store::CategoryRecord& category : picked.categories) tree_->addFilledCategory(category);

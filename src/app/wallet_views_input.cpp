@@ -86,6 +86,11 @@ bool WalletViews::treeKey(const QKeyEvent& key) {
         }
         return true;
     }
+    // Shift+Tab reaches the card's rows, where a value is copied by the keyboard alone.
+    if (key.key() == Qt::Key_Backtab && current.isValid() && ref.isCard() && pane_->holdsCard()) {
+        pane_->takeFocus();
+        return true;
+    }
     if (isPlainKey(key, Qt::Key_Delete)) {
         if (s_.route) s_.route(c::kDelete);
         return true;

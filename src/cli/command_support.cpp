@@ -29,7 +29,7 @@ class PayloadPicker {
 public:
     PayloadPicker(std::string_view given, bool withPayload) : filter_(given), withPayload_(withPayload) {}
 
-    store::CardPick operator()(const store::CardRecord& card) {
+    store::CardPick operator()(const store::WalkedRecord& card) {
         const Match match = filter_.match(card);
         if (match == Match::None) return store::CardPick::Skip;
         bool& seen = seen_[static_cast<std::size_t>(match)];

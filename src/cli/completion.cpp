@@ -74,8 +74,8 @@ std::vector<std::string> walletNames(Context& context, const std::string& path, 
     auto session = openWallet(quiet, path, store::OpenMode::ReadOnly);
     if (!session.ok()) return {};
     std::vector<std::string> names;
-    auto walked = session.value()->records().pickCards([&](const store::CardRecord& card) {
-        if (cards) names.push_back(store::utf16ToUtf8(card.name()));
+    auto walked = session.value()->records().pickCards([&](const store::WalkedRecord& card) {
+        if (cards) names.push_back(store::utf16ToUtf8(card.card().name()));
         return store::CardPick::Skip;
     });
     if (!cards) {

@@ -91,11 +91,26 @@ Result<store::CardRecord> findCard(const std::vector<store::CardRecord>& cards, 
 
 CardNameFilter::CardNameFilter(std::string_view given) : id_(parseDecimal(given)), wanted_(storedFormOf(given)) {}
 
-CardNameFilter::Match CardNameFilter::match(const store::CardRecord& card) const {
-    if (id_ && card.id() == *id_) return Match::Id;
-    const std::u16string name = card.name();
+CardNameFilter::Match CardNameFilter::match(std::uint32_t id, const std::u16string& name) const {
+    if (id_ && id == *id_) return Match::Id;
     if (name == wanted_) return Match::Exact;
     return equalIgnoringAsciiCase(name, wanted_) ? Match::Folded : Match::None;
+}
+
+CardNameFilter::Match CardNameFilter::match(const store::WalkedRecord& record) const {
+    if (id_ && record.id() == *id_) return Match::Id;
+    const std::size_t nameAt = record.kind == store::RecordKind::Card ? store::format::card::kName
+                                                                      : store::format::category::kName;
+    const std::uint8_t* field = record.bytes + nameAt;
+    bool exact = true;
+    for (std::size_t i = 0; i < store::format::kNameUnits; ++i) {
+        const auto unit = static_cast<char16_t>(store::getU16(field + 2 * i));
+        if (i == wanted_.size()) return unit != 0 ? Match::None : exact ? Match::Exact : Match::Folded;
+        if (unit == wanted_[i]) continue;
+        if (foldAscii(unit) != foldAscii(wanted_[i])) return Match::None;
+        exact = false;
+    }
+    return Match::None;  // a name never fills its whole field: no terminator, no such name
 }
 
 Result<const forms::CardForm*> findForm(const forms::FormCatalog& catalog, std::string_view given) {

@@ -12,6 +12,7 @@
 
 #include "cli/status.h"
 #include "forms/card_forms.h"
+#include "store/record_walk.h"
 #include "store/records.h"
 
 namespace stashfolio::cli {
@@ -26,7 +27,11 @@ public:
     enum class Match { None, Id, Exact, Folded };
 
     explicit CardNameFilter(std::string_view given);
-    Match match(const store::CardRecord& card) const;
+    Match match(const store::CardRecord& card) const { return match(card.id(), card.name()); }
+    // The same for any record (a category's too) by its id and name.
+    Match match(std::uint32_t id, const std::u16string& name) const;
+    // The same for a record walked in the file, read from its name field in place.
+    Match match(const store::WalkedRecord& record) const;
 
 private:
     std::optional<std::uint32_t> id_;

@@ -47,6 +47,7 @@ const forms::FormCatalog& WalletSession::forms() {
 
 WalletSession::~WalletSession() {
     warnOfHiddenRecords();
+    keepSettled();
     wallet_.close();
 }
 
@@ -154,13 +155,32 @@ Status WalletSession::openExisting(store::OpenMode mode, std::string_view firstP
 void WalletSession::tellOfMissingRecords() {
     if (!tellsOfMissing_ || !context_.keeper) return;
     const auto& journal = context_.keeper->journalOf(context_.files.resolvedPath(path_));
+    const auto identity = wallet_.file() ? wallet_.file()->identity() : std::nullopt;
+    if (identity && journal.settledFor(*identity)) {
+        settled_ = identity;
+        return;
+    }
     const auto missing = platform::findMissing(wallet_, journal.read());
-    if (!missing || missing->cards.empty()) return;
+    if (!missing) return;
+    if (missing->empty()) {
+        settled_ = identity;
+        if (identity) journal.markSettled(*identity);
+        return;
+    }
+    if (missing->cards.empty()) return;
     const std::size_t count = missing->cards.size();
     context_.err << kProgramName << ": " << count << (count == 1 ? " card" : " cards")
                  << " written on this computer " << (count == 1 ? "is" : "are") << " missing from " << printable(path_)
                  << "; a sync tool probably overwrote " << (count == 1 ? "it" : "them") << " (`" << kProgramName
                  << " recover WALLET` puts " << (count == 1 ? "it" : "them") << " back)\n";
+}
+
+// What this program writes is journalled as it is written, so a wallet that lacked nothing of
+// its journal before still lacks nothing after: the next command need not look again.
+void WalletSession::keepSettled() {
+    if (!settled_ || !context_.keeper || !wallet_.file()) return;
+    const auto identity = wallet_.file()->identity();
+    if (identity && identity != settled_) context_.keeper->journalOf(context_.files.resolvedPath(path_)).markSettled(*identity);
 }
 
 Status WalletSession::createNew(const Secret& password) {

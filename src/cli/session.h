@@ -63,6 +63,7 @@ private:
     // Why the file layer refused the file.
     Failure cannotOpen(std::string_view verb) const;
     void tellOfMissingRecords();
+    void keepSettled();
 
     Context& context_;
     std::string path_;
@@ -74,6 +75,8 @@ private:
     PasswordGate gate_;
     bool tellsOfMissing_ = true;
     bool customFormsRead_ = false;
+    // The wallet's identity when it was found to lack nothing of its journal, at open.
+    std::optional<store::FileIdentity> settled_;
 };
 
 // A session on the existing wallet at path, open and ready; the failure otherwise. Commands

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 #include "forms/card_codec.h"
@@ -135,6 +136,8 @@ std::size_t CardSearch::search(std::string_view text, store::WalletFile& wallet)
     std::unordered_map<std::uint32_t, std::size_t> categoryOrder;
     std::vector<Hit> hits;
     std::vector<std::uint8_t> whole;  // the one card held: its record and payload
+    const std::optional<store::WalletCipher> cipher =
+        wallet.holdsKey() ? std::optional<store::WalletCipher>(wallet.key()) : std::nullopt;
     store::RecordWalker walker(*wallet.file());
     while (const auto record = walker.next()) {
         if (record->kind == store::RecordKind::Category) {
@@ -149,7 +152,7 @@ std::size_t CardSearch::search(std::string_view text, store::WalletFile& wallet)
             if (!walker.copyWhole(*record, whole)) break;
             std::uint8_t* payload = whole.data() + store::format::kRecordSize;
             const std::size_t size = whole.size() - store::format::kRecordSize;
-            if (enciphered) store::applyWalletCipher(wallet.key(), payload, size);
+            if (enciphered) cipher->apply(payload, size);
             hit = payloadHolds(pattern, {payload, size});
             // What was deciphered is wiped; plain payloads lie in the clear in the file anyway.
             if (enciphered) store::secureWipe(whole.data(), whole.size());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/card_codec.h"
+#include "store/name_pool.h"
 #include "store/record_walk.h"
 #include "store/text.h"
 #include "store/wallet_host.h"
@@ -20,103 +21,74 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 const std::string kSeparator(40, '-');
 
-struct CardSpot {
-    std::uint32_t category;
-    std::uint64_t offset;  // of the card's record
-};
-
-struct PlacedCard {
-    store::CardRecord record;
-    std::uint64_t offset;
-};
-
-struct WalletIndex {
-    std::vector<store::CategoryRecord> categories;  // in file order
-    std::vector<CardSpot> cards;                    // grouped by category id, file order within
-};
-
-// None when a read failed (the wallet notes its cause).
-std::optional<WalletIndex> indexOf(store::WalletFile& wallet) {
-    WalletIndex index;
-    store::RecordWalker walker(*wallet.file());
-    while (const auto record = walker.next()) {
-        if (record->kind == store::RecordKind::Category) {
-            index.categories.push_back(record->category());
-        } else {
-            index.cards.push_back({record->cardCategory(), record->offset});
-        }
-    }
-    std::stable_sort(index.cards.begin(), index.cards.end(),
-                     [](const CardSpot& a, const CardSpot& b) { return a.category < b.category; });
-    if (!wallet.walkSucceeded(walker)) return std::nullopt;
-    return index;
-}
-
-class Exporter {
+// The text of every card, made as the walk meets the card, kept until the walk is over and
+// the export writes it in its own order. Blocks never grow once made, so no text is left
+// behind in memory that was given back; all of it is wiped at the end.
+class CardTexts {
 public:
-    Exporter(store::WalletFile& wallet, const forms::FormCatalog& forms, const ExportStrings& strings,
-             const ExportSink& sink)
-        : wallet_(wallet), forms_(forms), strings_(strings), sink_(sink) {}
+    static constexpr std::size_t kBlock = 1 << 20;
 
-    bool category(const store::CategoryRecord& category, std::span<const CardSpot> spots) {
-        std::vector<PlacedCard> cards;
-        cards.reserve(spots.size());
-        for (const CardSpot& spot : spots) {
-            PlacedCard& card = cards.emplace_back(PlacedCard{{}, spot.offset});
-            if (!readFully(spot.offset, card.record.bytes())) return false;
-        }
-        std::stable_sort(cards.begin(), cards.end(), [](const PlacedCard& a, const PlacedCard& b) {
-            return store::WalletRecords::compareCardNames(a.record, b.record) < 0;
-        });
-        const bool one = cards.size() == 1;
-        const std::string heading = store::fillFormat(
-            strings_(one ? export_text::kCategoryHeadingOneCard : export_text::kCategoryHeading),
-            {store::utf16ToUtf8(category.name()), static_cast<std::uint32_t>(cards.size())});
-        if (!line(kSeparator) || !line(heading) || !line(kSeparator, true)) return false;
-        for (const PlacedCard& card : cards) {
-            if (!this->card(card)) return false;
-        }
-        return true;
+    struct Span {
+        std::uint32_t block;
+        std::uint32_t start;
+        std::uint32_t length;
+    };
+
+    CardTexts() = default;
+    CardTexts(const CardTexts&) = delete;
+    CardTexts& operator=(const CardTexts&) = delete;
+    ~CardTexts() {
+        for (auto& block : blocks_) store::wipeString(block);
     }
 
-    // Whether the export stopped at a read of the wallet rather than at the sink.
-    bool readFailed() const { return readFailed_; }
+    Span add(std::string_view text) {
+        if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
+            blocks_.emplace_back().reserve(std::max(kBlock, text.size()));
+        }
+        std::string& block = blocks_.back();
+        const Span span{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(block.size()),
+                        static_cast<std::uint32_t>(text.size())};
+        block.append(text);
+        return span;
+    }
+    std::string_view view(Span span) const { return std::string_view(blocks_[span.block]).substr(span.start, span.length); }
+
+private:
+    std::vector<std::string> blocks_;
+};
+
+struct MadeCard {
+    std::uint32_t category;
+    store::NamePool::Span name;
+    CardTexts::Span text;
+};
+
+// Makes the text of one card: its name, its values and notes, a blank line.
+class CardWriter {
+public:
+    CardWriter(store::WalletFile& wallet, const forms::FormCatalog& forms, const ExportStrings& strings,
+               const ExportSink& sink)
+        : wallet_(wallet), forms_(forms), strings_(strings), sink_(sink) {
+        if (wallet.holdsKey()) cipher_.emplace(wallet.key());
+    }
+
+    // The payload is as stored; it is deciphered in place and wiped. A card enciphered while
+    // the wallet holds no key shows its name alone.
+    bool card(const store::CardRecord& record, std::span<std::uint8_t> payload) {
+        if (!line("[" + store::utf16ToUtf8(record.name()) + "]")) return false;
+        const bool enciphered = record.enciphered() == 1;
+        if (enciphered && !cipher_) return true;
+        if (enciphered) cipher_->apply(payload.data(), payload.size());
+        const bool written = payload.empty() ? line(strings_(export_text::kCardWithoutValues), true)
+                                             : valueLines(record, payload);
+        store::secureWipe(payload.data(), payload.size());
+        return written && line("", true);
+    }
 
 private:
     bool line(std::string_view text, bool blank = false) { return writeLine(sink_, text, blank); }
 
-    // A record or payload the walk found must be read whole: one that is not would leave a
-    // card out of the export, or its values, without a word.
-    bool readFully(std::uint64_t offset, std::span<std::uint8_t> out) {
-        const auto got = wallet_.file()->readAt(offset, out);
-        if (got && *got == out.size()) return true;
-        const store::FileError cause = wallet_.file()->lastError();
-        wallet_.noteFailure(cause == store::FileError::None ? store::FileError::Io : cause);
-        readFailed_ = true;
-        return false;
-    }
-
-    // The payload, deciphered; none without the key, and none (readFailed_) when a read fails.
-    std::optional<std::vector<std::uint8_t>> payloadOf(const PlacedCard& card) {
-        const bool enciphered = card.record.enciphered() == 1;
-        if (enciphered && !wallet_.holdsKey()) return std::nullopt;
-        std::vector<std::uint8_t> payload(card.record.payloadLength());
-        if (!readFully(card.offset + store::format::kRecordSize, payload)) return std::nullopt;
-        if (enciphered) store::applyWalletCipher(wallet_.key(), payload.data(), payload.size());
-        return payload;
-    }
-
-    bool card(const PlacedCard& card) {
-        if (!line("[" + store::utf16ToUtf8(card.record.name()) + "]")) return false;
-        auto payload = payloadOf(card);
-        if (!payload) return !readFailed_;
-        const bool written = payload->empty() ? line(strings_(export_text::kCardWithoutValues), true)
-                                              : valueLines(card.record, *payload);
-        store::secureWipe(payload->data(), payload->size());
-        return written && line("", true);
-    }
-
-    bool valueLines(const store::CardRecord& record, const std::vector<std::uint8_t>& bytes) {
+    bool valueLines(const store::CardRecord& record, std::span<const std::uint8_t> bytes) {
         const forms::CardForm* form = forms_.findForm(record.form());
         if (!form) return true;
         const forms::DecodedCard decoded = forms::decodeCard(*form, bytes);
@@ -132,8 +104,46 @@ private:
     const forms::FormCatalog& forms_;
     const ExportStrings& strings_;
     const ExportSink& sink_;
-    bool readFailed_ = false;
+    std::optional<store::WalletCipher> cipher_;
 };
+
+// Everything the export writes, from one walk of the wallet front to back: the categories,
+// and each card's name and text.
+struct WalkedExport {
+    std::vector<store::CategoryRecord> categories;  // in file order
+    std::vector<MadeCard> cards;                    // in file order
+    store::NamePool names;
+    CardTexts texts;
+};
+
+// False when a read failed (the wallet notes its cause).
+bool walkForExport(store::WalletFile& wallet, const forms::FormCatalog& forms, const ExportStrings& strings,
+                   const std::string& lineEnd, WalkedExport& out) {
+    std::string text;
+    const ExportSink toText = [&](std::string_view bytes) {
+        text.append(bytes);
+        return true;
+    };
+    const ExportSink converted = withLineEnds(lineEnd, toText);
+    CardWriter writer(wallet, forms, strings, converted);
+    store::RecordWalker walker(*wallet.file());
+    std::vector<std::uint8_t> whole;
+    while (const auto record = walker.next()) {
+        if (record->kind == store::RecordKind::Category) {
+            out.categories.push_back(record->category());
+            continue;
+        }
+        whole.clear();
+        if (!walker.copyWhole(*record, whole)) break;
+        text.clear();
+        writer.card(record->card(), std::span(whole).subspan(store::format::kRecordSize));
+        out.cards.push_back({record->cardCategory(), out.names.add(record->bytes + store::format::card::kName),
+                             out.texts.add(text)});
+    }
+    store::secureWipe(whole.data(), whole.size());
+    store::wipeString(text);
+    return wallet.walkSucceeded(walker);
+}
 
 // Collects the export in blocks and writes each at the end of the file.
 class FileSink {
@@ -190,30 +200,40 @@ ExportSink withLineEnds(std::string lineEnd, const ExportSink& sink) {
     };
 }
 
+// The wallet is read once, front to back, each card's text made as it comes; then the
+// categories are written by name, each with its cards by name (equal names in file order).
 ExportResult exportWallet(store::WalletFile& wallet, const forms::FormCatalog& forms,
                           const ExportStrings& strings, const ExportHeading& heading, const ExportSink& given) {
     if (!wallet.file()) return ExportResult::NoCategory;
     const ExportSink sink = withLineEnds(heading.lineEnd, given);
     wallet.clearFailure();
-    auto indexed = indexOf(wallet);
-    if (!indexed) return ExportResult::ReadFailed;
-    WalletIndex& index = *indexed;
-    if (index.categories.empty()) return ExportResult::NoCategory;
-    std::stable_sort(index.categories.begin(), index.categories.end(),
+    WalkedExport walked;
+    if (!walkForExport(wallet, forms, strings, heading.lineEnd, walked)) return ExportResult::ReadFailed;
+    if (walked.categories.empty()) return ExportResult::NoCategory;
+    std::stable_sort(walked.categories.begin(), walked.categories.end(),
                      [](const store::CategoryRecord& a, const store::CategoryRecord& b) {
                          return store::WalletRecords::compareCategoryNames(a, b) < 0;
                      });
+    std::stable_sort(walked.cards.begin(), walked.cards.end(), [&](const MadeCard& a, const MadeCard& b) {
+        return a.category != b.category ? a.category < b.category : walked.names.inOrder(a.name, b.name);
+    });
     if (!writeLine(sink, store::fillFormat(strings(export_text::kTitle), {heading.title}), false) ||
         !writeLine(sink, heading.date, true)) {
         return ExportResult::WriteFailed;
     }
-    Exporter exporter(wallet, forms, strings, sink);
-    for (const store::CategoryRecord& category : index.categories) {
+    for (const store::CategoryRecord& category : walked.categories) {
         const auto [first, last] = std::equal_range(
-            index.cards.begin(), index.cards.end(), CardSpot{category.id(), 0},
-            [](const CardSpot& a, const CardSpot& b) { return a.category < b.category; });
-        if (!exporter.category(category, {first, last})) {
-            return exporter.readFailed() ? ExportResult::ReadFailed : ExportResult::WriteFailed;
+            walked.cards.begin(), walked.cards.end(), MadeCard{category.id(), {}, {}},
+            [](const MadeCard& a, const MadeCard& b) { return a.category < b.category; });
+        const auto count = static_cast<std::uint32_t>(last - first);
+        const std::string title = store::fillFormat(
+            strings(count == 1 ? export_text::kCategoryHeadingOneCard : export_text::kCategoryHeading),
+            {store::utf16ToUtf8(category.name()), count});
+        if (!writeLine(sink, kSeparator, false) || !writeLine(sink, title, false) || !writeLine(sink, kSeparator, true)) {
+            return ExportResult::WriteFailed;
+        }
+        for (auto card = first; card != last; ++card) {
+            if (!given(walked.texts.view(card->text))) return ExportResult::WriteFailed;
         }
     }
     return ExportResult::Written;

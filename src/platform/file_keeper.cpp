@@ -37,24 +37,49 @@ WalletJournal& FileKeeper::journalOf(const std::string& walletPath) {
     return *journal;
 }
 
-void FileKeeper::append(const std::string& walletPath, JournalEntry entry) {
+void FileKeeper::append(const std::string& walletPath, std::vector<JournalEntry> entries) {
     if (dataFolder_.empty() || journalFailed_) return;
-    entry.time = store::toFileTime(clock_.utcNow()).value_or(0);
+    const std::int64_t now = store::toFileTime(clock_.utcNow()).value_or(0);
+    for (auto& entry : entries) entry.time = now;
     WalletJournal& journal = journalOf(walletPath);
-    if (journal.append(entry, entry.time)) return;
+    if (journal.append(entries, now)) return;
     journalFailed_ = true;
     tell(Notice::JournalFailed, files::parentFolder(journal.path()));
 }
 
-void FileKeeper::recordWritten(const std::string& walletPath, const store::WalletHeader& header,
-                               std::span<const std::uint8_t> record) {
-    JournalEntry entry;
-    entry.kind = store::getU32(record.data()) == store::format::kCategoryTag ? store::RecordKind::Category
-                                                                             : store::RecordKind::Card;
-    entry.id = store::getU32(record.data() + 4);
-    std::copy_n(header.data() + store::format::header::kVerification, entry.keyMark.size(), entry.keyMark.begin());
-    entry.record.assign(record.begin(), record.end());
-    append(walletPath, std::move(entry));
+namespace {
+
+// How many of the last records fit three quarters of the journal's size bound together (at
+// least one): dropping old entries leaves that much, so no entry is made for the others.
+std::size_t newestThatFit(std::span<const std::span<const std::uint8_t>> records, std::uint64_t bound) {
+    std::size_t count = 0;
+    std::uint64_t total = kJournalFileHeaderSize;
+    while (count < records.size()) {
+        total += journalEntrySize(records[records.size() - 1 - count].size());
+        if (count > 0 && total > bound) break;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+void FileKeeper::recordsWritten(const std::string& walletPath, const store::WalletHeader& header,
+                                std::span<const std::span<const std::uint8_t>> records) {
+    if (dataFolder_.empty() || journalFailed_) return;
+    const std::uint64_t bound = static_cast<std::uint64_t>(options_.journalMiB) << 20;
+    std::vector<JournalEntry> entries(newestThatFit(records, bound - bound / 4));
+    const auto newest = records.last(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        JournalEntry& entry = entries[i];
+        const auto record = newest[i];
+        entry.kind = store::getU32(record.data()) == store::format::kCategoryTag ? store::RecordKind::Category
+                                                                                 : store::RecordKind::Card;
+        entry.id = store::getU32(record.data() + 4);
+        std::copy_n(header.data() + store::format::header::kVerification, entry.keyMark.size(), entry.keyMark.begin());
+        entry.record.assign(record.begin(), record.end());
+    }
+    append(walletPath, std::move(entries));
 }
 
 void FileKeeper::recordRemoved(const std::string& walletPath, store::RecordKind kind, std::uint32_t id) {
@@ -62,7 +87,7 @@ void FileKeeper::recordRemoved(const std::string& walletPath, store::RecordKind 
     entry.action = JournalEntry::Action::Removed;
     entry.kind = kind;
     entry.id = id;
-    append(walletPath, std::move(entry));
+    append(walletPath, {std::move(entry)});
 }
 
 }  // namespace stashfolio::platform

@@ -37,8 +37,8 @@ public:
     void setNotice(std::function<void(Notice, const std::string& folder)> notice) { notice_ = std::move(notice); }
 
     void beforeChange(const std::string& walletPath, store::File& current, Change change, bool firstOfSession) override;
-    void recordWritten(const std::string& walletPath, const store::WalletHeader& header,
-                       std::span<const std::uint8_t> record) override;
+    void recordsWritten(const std::string& walletPath, const store::WalletHeader& header,
+                        std::span<const std::span<const std::uint8_t>> records) override;
     void recordRemoved(const std::string& walletPath, store::RecordKind kind, std::uint32_t id) override;
 
     BackupShelf& backups() { return backups_; }
@@ -48,7 +48,7 @@ public:
     BackupShelf::Kept lastKept() const { return lastKept_; }
 
 private:
-    void append(const std::string& walletPath, JournalEntry entry);
+    void append(const std::string& walletPath, std::vector<JournalEntry> entries);
     void tell(Notice notice, const std::string& folder);
 
     std::string dataFolder_;

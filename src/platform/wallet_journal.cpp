@@ -96,9 +96,11 @@ files::UniqueFd openLocked(const std::string& path) {
     return files::UniqueFd(-1);
 }
 
-std::uint64_t encodedSize(const JournalEntry& entry) { return kEntryFrame + kBodyFixed + entry.record.size(); }
+std::uint64_t encodedSize(const JournalEntry& entry) { return journalEntrySize(entry.record.size()); }
 
 }  // namespace
+
+std::uint64_t journalEntrySize(std::size_t recordBytes) { return kEntryFrame + kBodyFixed + recordBytes; }
 
 std::vector<std::uint8_t> encodeJournalEntry(const JournalEntry& entry) {
     std::vector<std::uint8_t> out(encodedSize(entry));
@@ -153,6 +155,100 @@ std::vector<JournalEntry> WalletJournal::read() const {
     return journal ? std::move(journal->entries) : std::vector<JournalEntry>{};
 }
 
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSettledMagic{'S', 'F', 'J', 'S', 'E', 'T', '1', '\n'};
+
+void putIdentity(std::vector<std::uint8_t>& out, const store::FileIdentity& identity) {
+    std::array<std::uint8_t, 32> bytes{};
+    putU64(bytes.data(), identity.device);
+    putU64(bytes.data() + 8, identity.inode);
+    putU64(bytes.data() + 16, identity.size);
+    putU64(bytes.data() + 24, static_cast<std::uint64_t>(identity.modifiedNs));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// Whether the note file holds exactly these bytes.
+bool noteHolds(const std::string& file, std::span<const std::uint8_t> expected) {
+    const files::UniqueFd fd = files::openRetrying(file, O_RDONLY | O_NOFOLLOW);
+    if (!fd.valid()) return false;
+    std::vector<std::uint8_t> held(expected.size() + 1);
+    const ssize_t got = ::pread(fd.get(), held.data(), held.size(), 0);
+    return got == static_cast<ssize_t>(expected.size()) && std::equal(expected.begin(), expected.end(), held.begin());
+}
+
+// A note is a cache: one that is not written, or cut short, only costs a read later.
+void writeNote(const std::string& file, std::span<const std::uint8_t> note) {
+    const std::string temporary = file + ".tmp";
+    ::unlink(temporary.c_str());
+    const files::UniqueFd out =
+        files::openRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, files::kFileMode);
+    if (!out.valid() || !writeAllAt(out.get(), note, 0) || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+store::FileIdentity identityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+constexpr std::array<std::uint8_t, 8> kEndMagic{'S', 'F', 'J', 'E', 'N', 'D', '1', '\n'};
+
+// The note of where a journal of that identity ends, its entries all whole, and the time of
+// its first entry: what an append must know, so that the next program that appends need not
+// read the whole journal to learn it again.
+std::vector<std::uint8_t> endNote(const store::FileIdentity& journal, std::optional<std::int64_t> firstTime) {
+    std::vector<std::uint8_t> note(kEndMagic.begin(), kEndMagic.end());
+    putIdentity(note, journal);
+    std::array<std::uint8_t, 16> first{};
+    putU64(first.data(), firstTime ? 1 : 0);
+    putU64(first.data() + 8, static_cast<std::uint64_t>(firstTime.value_or(0)));
+    note.insert(note.end(), first.begin(), first.end());
+    return note;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> WalletJournal::settledNote(const store::FileIdentity& wallet) const {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) return std::nullopt;
+    std::vector<std::uint8_t> note(kSettledMagic.begin(), kSettledMagic.end());
+    putIdentity(note, identityOf(info));
+    putIdentity(note, wallet);
+    return note;
+}
+
+bool WalletJournal::settledFor(const store::FileIdentity& wallet) const {
+    const auto expected = settledNote(wallet);
+    return expected && noteHolds(path_ + ".settled", *expected);
+}
+
+void WalletJournal::markSettled(const store::FileIdentity& wallet) const {
+    if (const auto note = settledNote(wallet)) writeNote(path_ + ".settled", *note);
+}
+
+// What the end note says of the journal as fstat describes it now; none when it says nothing
+// of this very file.
+std::optional<WalletJournal::Known> WalletJournal::notedEnd(const struct stat& info) const {
+    const store::FileIdentity identity = identityOf(info);
+    const std::vector<std::uint8_t> expected = endNote(identity, std::nullopt);
+    constexpr std::size_t kFirstAt = kEndMagic.size() + 32;  // behind the magic and the identity
+    const files::UniqueFd fd = files::openRetrying(path_ + ".end", O_RDONLY | O_NOFOLLOW);
+    if (!fd.valid()) return std::nullopt;
+    std::vector<std::uint8_t> held(expected.size() + 1);
+    if (::pread(fd.get(), held.data(), held.size(), 0) != static_cast<ssize_t>(expected.size()) ||
+        !std::equal(expected.begin(), expected.begin() + kFirstAt, held.begin())) {
+        return std::nullopt;
+    }
+    const std::uint64_t hasFirst = getU64(held.data() + kFirstAt);
+    if (hasFirst > 1) return std::nullopt;
+    const std::optional<std::int64_t> firstTime =
+        hasFirst == 1 ? std::optional(static_cast<std::int64_t>(getU64(held.data() + kFirstAt + 8))) : std::nullopt;
+    return Known{identity.device, identity.inode, identity.size, firstTime};
+}
+
 // Writes the entries that fit the bounds, with room left for `room` more bytes, to a new
 // file that takes the journal's place.
 bool WalletJournal::rewriteWithin(DecodedJournal& journal, std::uint64_t room, std::int64_t now) {
@@ -189,9 +285,14 @@ bool WalletJournal::rewriteWithin(DecodedJournal& journal, std::uint64_t room, s
     return true;
 }
 
-bool WalletJournal::append(const JournalEntry& entry, std::int64_t now) {
+bool WalletJournal::append(std::span<const JournalEntry> entries, std::int64_t now) {
+    if (entries.empty()) return true;
     if (!files::ensureFolder(files::parentFolder(path_))) return false;
-    const auto encoded = encodeJournalEntry(entry);
+    std::vector<std::uint8_t> encoded;
+    for (const auto& entry : entries) {
+        const auto bytes = encodeJournalEntry(entry);
+        encoded.insert(encoded.end(), bytes.begin(), bytes.end());
+    }
     const std::int64_t oldest = now - bounds_.maxAgeDays * kFileTimePerDay;
     // A journal past its bounds is written anew first, and then appended to.
     for (int pass = 0; pass < 2; ++pass) {
@@ -200,7 +301,8 @@ bool WalletJournal::append(const JournalEntry& entry, std::int64_t now) {
         if (!fd.valid() || ::fstat(fd.get(), &info) != 0) return false;
         const bool knownAsIs = known_ && known_->device == info.st_dev && known_->inode == info.st_ino &&
                                known_->goodEnd == static_cast<std::uint64_t>(info.st_size);
-        if (!knownAsIs) {
+        if (!knownAsIs) known_ = notedEnd(info);
+        if (!knownAsIs && !known_) {
             const auto journal = readAll(fd.get());
             if (!journal) return false;
             known_ = Known{info.st_dev, info.st_ino, journal->goodEnd, std::nullopt};
@@ -214,13 +316,17 @@ bool WalletJournal::append(const JournalEntry& entry, std::int64_t now) {
             if (!journal || !rewriteWithin(*journal, encoded.size(), now)) return false;
             continue;
         }
-        // A torn tail left by a crash is cut off, so the new entry follows the last whole one.
+        // A torn tail left by a crash is cut off, so the new entries follow the last whole one.
         const std::uint64_t at = known_->goodEnd;
-        const std::optional<std::int64_t> firstTime = known_->firstTime ? known_->firstTime : entry.time;
-        known_.reset();  // known again only once the entry is on disk
+        const std::optional<std::int64_t> firstTime = known_->firstTime ? known_->firstTime : entries.front().time;
+        known_.reset();  // known again only once the entries are on disk
         if (::ftruncate(fd.get(), static_cast<off_t>(at)) != 0) return false;
         if (!writeAllAt(fd.get(), encoded, static_cast<off_t>(at)) || !files::syncRetrying(fd.get())) return false;
         known_ = Known{info.st_dev, info.st_ino, at + encoded.size(), firstTime};
+        struct stat after {};
+        if (::fstat(fd.get(), &after) == 0 && static_cast<std::uint64_t>(after.st_size) == known_->goodEnd) {
+            writeNote(path_ + ".end", endNote(identityOf(after), firstTime));
+        }
         return true;
     }
     return false;

@@ -21,8 +21,8 @@ bool BlockWriter::flush() {
     if (!failed_ && !pending_.empty()) {
         failed_ = !file_.writeAt(offset_, pending_);
         offset_ += pending_.size();
-        // Output may hold deciphered payloads.
-        secureWipe(pending_.data(), pending_.size());
+        // Not wiped: a block holds only what the file now holds too. Whoever deciphers a
+        // payload on its way out wipes its own buffer.
         pending_.clear();
     }
     return !failed_;

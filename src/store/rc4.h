@@ -21,8 +21,14 @@ public:
     // XORs the next data.size() key stream bytes into data; successive calls continue the
     // stream where the previous one stopped.
     void apply(std::span<std::uint8_t> data);
+    // A cipher that goes on from this point of the stream on its own: the key schedule of a
+    // key used many times from the start is made once and copied.
+    Rc4 fork() const { return Rc4(*this, Fork{}); }
 
 private:
+    struct Fork {};
+    Rc4(const Rc4& other, Fork) : table_(other.table_), i_(other.i_), j_(other.j_) {}
+
     std::array<std::uint8_t, 256> table_;
     std::uint32_t i_ = 0;
     std::uint32_t j_ = 0;

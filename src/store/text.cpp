@@ -1,5 +1,6 @@
 #include "store/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace stashfolio::store {
@@ -88,9 +89,17 @@ std::u16string utf8ToUtf16(std::string_view text) {
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Most text is ASCII: its leading run is copied unit for byte. Room for the longest
+    // encoding of the rest is taken at once, so the buffer of a secret never moves and leaves
+    // a copy behind.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+    std::string out(ascii, '\0');
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(ascii), out.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit); });
+    if (ascii == text.size()) return out;
+    out.reserve(ascii + 3 * (text.size() - ascii));
+    for (std::size_t i = ascii; i < text.size(); ++i) {
         const char16_t u = text[i];
         if (isHighSurrogate(u) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
             appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));

@@ -39,7 +39,6 @@ void WalletFile::reset() {
 void WalletFile::forget() {
     path_.clear();
     file_.reset();
-    appendOffset_.reset();
     identity_.reset();
     walkedDataEnd_.reset();
     readOnly_ = false;
@@ -301,20 +300,28 @@ bool WalletFile::walkSucceeded(const RecordWalker& walker) {
 }
 
 std::optional<UnreachedBytes> WalletFile::unreachedBytes() {
+    const auto end = dataEnd();
+    if (!end) return std::nullopt;
+    return unreachedBehind(end->offset, end->fileSize);
+}
+
+// A walk that went to the end of the data, or the write that made them, told where they end
+// in a file of its size; while the file keeps that size (the identity check before every
+// write sees any other change) no walk is needed to know it again.
+std::optional<WalletFile::DataEnd> WalletFile::dataEnd() {
     if (!file_) return std::nullopt;
     const auto size = file_->size();
     if (!size) {
         noteFailure(file_->lastError());
         return std::nullopt;
     }
-    if (!walkedDataEnd_ || walkedDataEnd_->fileSize != *size) {
-        walkedDataEnd_.reset();
-        RecordWalker walker(*file_);
-        while (walker.next()) {
-        }
-        if (!walkSucceeded(walker) || !walkedDataEnd_) return std::nullopt;
+    if (walkedDataEnd_ && walkedDataEnd_->fileSize == *size) return walkedDataEnd_;
+    walkedDataEnd_.reset();
+    RecordWalker walker(*file_);
+    while (walker.next()) {
     }
-    return unreachedBehind(walkedDataEnd_->offset, walkedDataEnd_->fileSize);
+    if (!walkSucceeded(walker)) return std::nullopt;
+    return walkedDataEnd_;
 }
 
 bool WalletFile::validateHeader() {
@@ -359,28 +366,19 @@ std::uint32_t WalletFile::addCategory(std::u16string_view name, std::uint32_t de
     record.setDefaultForm(defaultForm);
     record.setIcon(icon);
     record.setName(name);
-    // The header is saved first, as for a new card: a header that cannot be written stops the
-    // addition before the record is there, so what is reported is what the file holds.
-    if (!validateAndSaveHeader() || !appendRecords({record.bytes().begin(), record.bytes().end()})) return 0;
+    // The header was saved with the new id first, as for a new card: a header that cannot be
+    // written stops the addition before the record is there, so what is reported is what the
+    // file holds.
+    if (!appendRecords({record.bytes().begin(), record.bytes().end()})) return 0;
     return record.id();
 }
 
 // Records go behind the data: at the end of the file, or over a torn last record, which
 // would otherwise hide every record appended behind it.
 std::optional<std::uint64_t> WalletFile::appendOffset() {
-    if (!file_) return std::nullopt;
-    const auto size = file_->size();
-    if (!size) {
-        noteFailure(file_->lastError());
-        return std::nullopt;
-    }
-    // The offset is kept while the file still ends where it did.
-    if (appendOffset_ && *size == appendOffset_->fileSize) return appendOffset_->offset;
-    RecordWalker walker(*file_);
-    while (walker.next()) {
-    }
-    if (!walkSucceeded(walker)) return std::nullopt;
-    const auto tail = classifyTail(*file_, walker.dataEnd(), walker.fileSize());
+    const auto end = dataEnd();
+    if (!end) return std::nullopt;
+    const auto tail = classifyTail(*file_, end->offset, end->fileSize);
     if (!tail) {
         noteFailure(file_->lastError());
         return std::nullopt;
@@ -389,8 +387,7 @@ std::optional<std::uint64_t> WalletFile::appendOffset() {
         refusedForDamage_ = true;
         return std::nullopt;
     }
-    appendOffset_ = AppendPoint{walker.dataEnd(), walker.fileSize()};
-    return walker.dataEnd();
+    return end->offset;
 }
 
 bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
@@ -399,7 +396,6 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
     if (!confirmUnchanged()) return false;
     const auto at = appendOffset();
     if (!at) return false;
-    appendOffset_.reset();
     walkedDataEnd_.reset();
     keepBeforeChange(WalletKeeper::Change::InPlace);
     // A torn record is cut away before the new one is written, so no part of it can stay
@@ -413,7 +409,6 @@ bool WalletFile::appendRecords(const std::vector<std::uint8_t>& bytes) {
         noteOwnWrite();
         return noteFailure(error);
     }
-    appendOffset_ = AppendPoint{*at + bytes.size(), *at + bytes.size()};
     noteOwnWrite();
     // Whole records behind the data, over a torn one at most: the data now reach the end.
     walkedDataEnd_ = DataEnd{*at + bytes.size(), *at + bytes.size()};

@@ -219,12 +219,6 @@ private:
     std::unique_ptr<File> file_;
     std::string path_;
     WalletHeader header_;
-    // Where the next appended record goes, and the file size that was known with it.
-    struct AppendPoint {
-        std::uint64_t offset;
-        std::uint64_t fileSize;
-    };
-    std::optional<AppendPoint> appendOffset_;
     // The identity the path must still have before the next write; none while the file layer
     // cannot tell it, and while a new wallet is made away from its path.
     std::optional<FileIdentity> identity_;
@@ -234,6 +228,9 @@ private:
         std::uint64_t fileSize;
     };
     std::optional<DataEnd> walkedDataEnd_;
+    // Where the data end now, from the last walk or write while the size is the same, else
+    // from a walk made now; none when a read fails (the cause is noted).
+    std::optional<DataEnd> dataEnd();
     bool readOnly_ = false;
     bool changedThisSession_ = false;
     FileError lastError_ = FileError::None;

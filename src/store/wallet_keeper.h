@@ -26,10 +26,11 @@ public:
     // was changed since the wallet was opened.
     virtual void beforeChange(const std::string& walletPath, File& current, Change change,
                               bool firstOfSession) = 0;
-    // A record (its fixed part and payload, as they stand in the file) is in the wallet, under
-    // the header it was written with. Called before the write is reported done.
-    virtual void recordWritten(const std::string& walletPath, const WalletHeader& header,
-                               std::span<const std::uint8_t> record) = 0;
+    // Records (each its fixed part and payload, as they stand in the file) are in the wallet,
+    // under the header they were written with: all those one change wrote, in file order.
+    // Called before the write is reported done.
+    virtual void recordsWritten(const std::string& walletPath, const WalletHeader& header,
+                                std::span<const std::span<const std::uint8_t>> records) = 0;
     // A record was removed from the wallet.
     virtual void recordRemoved(const std::string& walletPath, RecordKind kind, std::uint32_t id) = 0;
 };

@@ -35,13 +35,14 @@ void WalletFile::keepBeforeChange(WalletKeeper::Change change) {
 
 void WalletFile::journalRecords(const WalletHeader& header, std::span<const std::uint8_t> bytes) {
     if (!services_.keeper || bytes.empty() || path_.empty()) return;
-    const std::string walletPath = services_.files.resolvedPath(path_);
+    std::vector<std::span<const std::uint8_t>> records;
     for (std::size_t offset = 0; offset < bytes.size();) {
         const std::size_t length = recordLength(bytes, offset);
         if (length == 0) break;
-        services_.keeper->recordWritten(walletPath, header, bytes.subspan(offset, length));
+        records.push_back(bytes.subspan(offset, length));
         offset += length;
     }
+    services_.keeper->recordsWritten(services_.files.resolvedPath(path_), header, records);
 }
 
 namespace {
@@ -82,7 +83,6 @@ bool WalletFile::restoreFrom(File& source) {
     if (!written.inPlace()) return noteFailure(written.cause);
     file_ = std::move(written.file);
     header_ = header;
-    appendOffset_.reset();
     walkedDataEnd_.reset();
     noteOwnWrite();
 

@@ -10,6 +10,7 @@
 
 #include "store/datetime.h"
 #include "store/md5.h"
+#include "store/rc4.h"
 
 namespace stashfolio::store {
 
@@ -51,5 +52,19 @@ Salt makeSalt(const DateTime& utcNow);
 // Runs RC4 keyed with the wallet key over data, from the start of the key stream: enciphers
 // plain bytes and deciphers enciphered ones.
 void applyWalletCipher(const WalletKey& key, std::uint8_t* data, std::size_t size);
+
+// The same for many payloads under one key: the key schedule is made once, and each payload
+// is enciphered from the start of the key stream, from a copy of it.
+class WalletCipher {
+public:
+    explicit WalletCipher(const WalletKey& key) : scheduled_(key) {}
+    void apply(std::uint8_t* data, std::size_t size) const {
+        Rc4 cipher = scheduled_.fork();
+        cipher.apply({data, size});
+    }
+
+private:
+    Rc4 scheduled_;
+};
 
 }  // namespace stashfolio::store

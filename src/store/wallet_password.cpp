@@ -99,15 +99,17 @@ bool WalletFile::rewriteUnderNewKey(const WalletHeader& changed, const WalletKey
     const auto isProtected = [&](std::uint32_t id) {
         return std::find(protectedIds.begin(), protectedIds.end(), id) != protectedIds.end();
     };
+    const WalletCipher oldCipher(key_);
+    const WalletCipher newCipher(newKey);
     return rewrite(changed, [&](const WalkedRecord& record, std::vector<std::uint8_t>& bytes) {
         if (record.kind != RecordKind::Card) return true;
         const std::uint32_t target = isProtected(record.cardCategory()) ? 1 : 0;
         std::uint8_t* payload = bytes.data() + format::kRecordSize;
         const std::size_t length = bytes.size() - format::kRecordSize;
         if (getU32(bytes.data() + format::card::kEnciphered) != 0) {
-            applyWalletCipher(key_, payload, length);
+            oldCipher.apply(payload, length);
         }
-        if (target == 1) applyWalletCipher(newKey, payload, length);
+        if (target == 1) newCipher.apply(payload, length);
         putU32(bytes.data() + format::card::kEnciphered, target);
         return true;
     });
@@ -124,11 +126,12 @@ void WalletFile::markRolledBack() {
 bool WalletFile::setCardsEncryption(std::uint32_t categoryId, std::uint32_t target) {
     clearFailure();
     if (!holdsKey() || !validateHeader()) return false;
+    const WalletCipher cipher(key_);
     return rewrite(header_, [&](const WalkedRecord& record, std::vector<std::uint8_t>& bytes) {
         if (record.kind != RecordKind::Card) return true;
         if (categoryId != 0 && record.cardCategory() != categoryId) return true;
         if (getU32(bytes.data() + format::card::kEnciphered) == target) return true;
-        applyWalletCipher(key_, bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
+        cipher.apply(bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
         putU32(bytes.data() + format::card::kEnciphered, target);
         return true;
     });

@@ -149,7 +149,15 @@ std::optional<CardContent> WalletRecords::readCard(std::uint32_t id) {
     return content;
 }
 
-PickedRecords WalletRecords::pickCards(const std::function<CardPick(const CardRecord&)>& picker) {
+bool WalletRecords::visitRecords(const std::function<void(const WalkedRecord&)>& visit) {
+    wallet_.clearFailure();
+    if (!wallet_.file()) return false;
+    RecordWalker walker(*wallet_.file());
+    while (const auto record = walker.next()) visit(*record);
+    return wallet_.walkSucceeded(walker);
+}
+
+PickedRecords WalletRecords::pickCards(const std::function<CardPick(const WalkedRecord&)>& picker) {
     wallet_.clearFailure();
     PickedRecords picked;
     if (!wallet_.file()) return picked;
@@ -160,10 +168,9 @@ PickedRecords WalletRecords::pickCards(const std::function<CardPick(const CardRe
             picked.categories.push_back(record->category());
             continue;
         }
-        CardRecord card = record->card();
-        const CardPick pick = picker(card);
+        const CardPick pick = picker(*record);
         if (pick == CardPick::Skip) continue;
-        PickedCard& kept = picked.cards.emplace_back(PickedCard{card, std::nullopt});
+        PickedCard& kept = picked.cards.emplace_back(PickedCard{record->card(), std::nullopt});
         if (pick != CardPick::RecordAndPayload) continue;
         whole.clear();
         if (!walker.copyWhole(*record, whole)) break;
@@ -197,9 +204,11 @@ std::uint32_t WalletRecords::addCategory(std::string_view name, std::uint32_t de
     return wallet_.addCategory(utf8ToUtf16(name), defaultForm, protectedFlag, icon);
 }
 
+// A change that writes the wallet anew validates the header and saves none in the old file:
+// the new file's header is stamped with the time of the change, and the old file is gone.
 bool WalletRecords::updateCategory(CategoryRecord& record) {
     wallet_.clearFailure();
-    if (!wallet_.validateAndSaveHeader()) return false;
+    if (!wallet_.validateHeader()) return false;
     const auto old = readCategory(record.id());
     if (!old) return false;
     record.setWrittenAt(wallet_.services().clock.localNow());
@@ -207,14 +216,14 @@ bool WalletRecords::updateCategory(CategoryRecord& record) {
     // Without the key the cards would be enciphered into bytes no password opens.
     if (reciphered && !wallet_.holdsKey()) return false;
     const std::uint32_t target = record.protectedFlag() == 1 ? 1 : 0;
-    const WalletKey& key = wallet_.key();
+    const WalletCipher cipher(wallet_.key());
     // The record and, when its protection changes, its cards' enciphering change together.
     return wallet_.rewrite(wallet_.header(), [&](const WalkedRecord& walked, std::vector<std::uint8_t>& bytes) {
         if (walked.kind == RecordKind::Category && walked.id() == record.id()) {
             std::copy(record.bytes().begin(), record.bytes().end(), bytes.begin());
         } else if (reciphered && isCardOf(walked, record.id()) &&
                    getU32(bytes.data() + format::card::kEnciphered) != target) {
-            applyWalletCipher(key, bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
+            cipher.apply(bytes.data() + format::kRecordSize, bytes.size() - format::kRecordSize);
             putU32(bytes.data() + format::card::kEnciphered, target);
         }
         return true;
@@ -227,7 +236,7 @@ namespace {
 // half new by a failing write.
 template <typename Record>
 bool renameRecord(WalletFile& wallet, RecordKind kind, std::uint32_t id, std::string_view name) {
-    if (!wallet.validateAndSaveHeader()) return false;
+    if (!wallet.validateHeader()) return false;
     bool found = false;
     const std::u16string newName = utf8ToUtf16(name);
     const DateTime now = wallet.services().clock.localNow();
@@ -256,7 +265,7 @@ bool WalletRecords::renameCard(std::uint32_t id, std::string_view name) {
 
 std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {
     wallet_.clearFailure();
-    if (!wallet_.validateAndSaveHeader()) return 0;
+    if (!wallet_.validateHeader()) return 0;
     const auto isRemoved = [id](const WalkedRecord& walked) {
         return isCardOf(walked, id) || (walked.kind == RecordKind::Category && walked.id() == id);
     };
@@ -272,7 +281,7 @@ std::uint32_t WalletRecords::deleteCategory(std::uint32_t id) {
 
 bool WalletRecords::deleteCard(std::uint32_t id) {
     wallet_.clearFailure();
-    if (!wallet_.validateAndSaveHeader()) return false;
+    if (!wallet_.validateHeader()) return false;
     if (!readCardRecord(id)) return false;
     return wallet_.rewrite(wallet_.header(), [id](const WalkedRecord& walked, auto&) {
         return !(walked.kind == RecordKind::Card && walked.id() == id);
@@ -300,8 +309,9 @@ std::uint32_t WalletRecords::writeCard(CardRecord& record, const std::vector<std
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     if (encipher) applyWalletCipher(wallet_.key(), bytes.data() + format::kRecordSize, payload.size());
 
+    // A new card's id was just saved with the header, which was validated then.
     bool written;
-    if (!wallet_.validateAndSaveHeader()) {
+    if (!isNew && !wallet_.validateHeader()) {
         written = false;
     } else if (isNew) {
         written = wallet_.appendRecords(bytes);

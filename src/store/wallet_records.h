@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "store/form_icons.h"
+#include "store/record_walk.h"
 #include "store/records.h"
 #include "store/settings_blocks.h"
 #include "store/wallet_file.h"
@@ -77,9 +78,13 @@ public:
     // enciphered while the wallet holds no key.
     std::optional<CardContent> readCard(std::uint32_t id);
 
+    // One walk that shows the visitor the fixed part of every record as it comes, in file
+    // order; false when the walk failed (the cause is noted).
+    bool visitRecords(const std::function<void(const WalkedRecord&)>& visit);
     // One walk that finds cards by what their records say and reads the payloads of those
     // the picker asks for, so that a lookup by name holds only what it may show.
-    PickedRecords pickCards(const std::function<CardPick(const CardRecord&)>& picker);
+    // The picker sees each card's fixed part where it lies, so cards skipped cost no copy.
+    PickedRecords pickCards(const std::function<CardPick(const WalkedRecord&)>& picker);
     // A payload read as stored, made plain; the key must be held for an enciphered card.
     std::vector<std::uint8_t> plainPayload(const CardRecord& record, std::vector<std::uint8_t> stored) const;
 

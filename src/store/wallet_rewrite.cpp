@@ -54,6 +54,8 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
     const bool journalling = services_.keeper != nullptr;
     std::vector<std::uint8_t> changed;
     std::vector<std::pair<RecordKind, std::uint32_t>> removed;
+    // Where the records of the new file end, and its size.
+    DataEnd written{0, 0};
     const auto fill = [&](File& part, FileError& cause) {
         BlockWriter out(part);
         out.append(stamped.data(), stamped.kSize);
@@ -77,28 +79,28 @@ bool WalletFile::rewrite(const WalletHeader& newHeader, const RecordEditor& edit
         // Added records go right behind the data, before any damaged bytes that are kept, so
         // every walk finds them.
         if (!walker.failed()) out.append(appended);
+        written = DataEnd{out.written(), out.written() + (keptTailEnd(walker) - walker.dataEnd())};
         if (walker.failed() || !copyFileRange(*file_, walker.dataEnd(), keptTailEnd(walker), out)) {
             cause = readCause();
             return false;
         }
         return out.flush();
     };
-    Replacement written = replaceWalletFile(walletPath, fill);
-    if (!written.inPlace()) {
+    Replacement replaced = replaceWalletFile(walletPath, fill);
+    if (!replaced.inPlace()) {
         secureWipe(changed.data(), changed.size());
-        return noteFailure(written.cause);
+        return noteFailure(replaced.cause);
     }
     // From here on the new file is the wallet, even when its folder could not be synced.
-    file_ = std::move(written.file);
+    file_ = std::move(replaced.file);
     header_ = stamped;
-    appendOffset_.reset();
-    walkedDataEnd_.reset();
+    walkedDataEnd_ = written;
     noteOwnWrite();
     for (const auto& [kind, id] : removed) services_.keeper->recordRemoved(walletPath, kind, id);
     journalRecords(stamped, changed);
     journalRecords(stamped, appended);
     secureWipe(changed.data(), changed.size());
-    return written.done() || noteFailure(written.cause);
+    return replaced.done() || noteFailure(replaced.cause);
 }
 
 }  // namespace stashfolio::store

@@ -1,7 +1,9 @@
 #pragma once
-// Overwrites memory that held secrets (keys, cipher states, password bytes) with zeros.
-// The writes go through a volatile pointer so the compiler cannot drop them as dead stores
-// right before the memory is freed or goes out of scope.
+// Overwrites memory that held secrets (keys, cipher states, password bytes, deciphered
+// payloads) with zeros. explicit_bzero is a call the compiler must keep even right before
+// the memory is freed or goes out of scope, and it clears a word at a time, not a byte.
+
+#include <string.h>
 
 #include <cstddef>
 #include <string>
@@ -9,8 +11,7 @@
 namespace stashfolio::store {
 
 inline void secureWipe(void* data, std::size_t size) {
-    auto* bytes = static_cast<volatile unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+    if (size > 0) explicit_bzero(data, size);
 }
 
 // Wipes every byte of the string's buffer, also those past its end that a shorter text left

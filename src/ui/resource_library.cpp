@@ -17,6 +17,9 @@ namespace stashfolio::ui {
 namespace {
 
 constexpr char kTextIdProperty[] = "textId";
+// What a screen reader says for a control whose text does not say it (a picture, a frame).
+constexpr char kAccessibleNameIdProperty[] = "accessibleNameId";
+constexpr char kAccessibleDescriptionIdProperty[] = "accessibleDescriptionId";
 
 QStringList defaultCandidates() {
     QStringList candidates;
@@ -40,6 +43,16 @@ void setTextOf(QWidget& widget, const QString& text) {
     } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
         edit->setText(text);
     }
+}
+
+// The label "label<id>" names the control "c<id>" beside it and presses it by its mnemonic.
+void labelTheControl(QWidget& dialog, QLabel& label) {
+    static const QString prefix = QStringLiteral("label");
+    if (label.buddy() || !label.objectName().startsWith(prefix)) return;
+    bool isNumber = false;
+    const int id = label.objectName().mid(prefix.size()).toInt(&isNumber);
+    if (!isNumber) return;
+    if (auto* control = dialog.findChild<QWidget*>(controlName(id))) label.setBuddy(control);
 }
 
 }  // namespace
@@ -86,6 +99,11 @@ void ResourceLibrary::applyTextIds(QWidget& dialog) const {
         bool isNumber = false;
         const uint id = widget->property(kTextIdProperty).toUInt(&isNumber);
         if (isNumber) setTextOf(*widget, windowText(id));
+        const uint name = widget->property(kAccessibleNameIdProperty).toUInt(&isNumber);
+        if (isNumber) widget->setAccessibleName(string(name));
+        const uint description = widget->property(kAccessibleDescriptionIdProperty).toUInt(&isNumber);
+        if (isNumber) widget->setAccessibleDescription(string(description));
+        if (auto* label = qobject_cast<QLabel*>(widget)) labelTheControl(dialog, *label);
     }
 }
 

@@ -28,6 +28,9 @@ void addPageKey(QTabWidget& pages, QWidget& sheet, const QKeySequence& keys, int
 
 QTabWidget* makeSheetPages(QWidget& sheet) {
     auto* pages = new QTabWidget(&sheet);
+    // A screen reader calls the pages by the sheet's title.
+    pages->setAccessibleName(sheet.windowTitle());
+    QObject::connect(&sheet, &QWidget::windowTitleChanged, pages, &QWidget::setAccessibleName);
     addPageKey(*pages, sheet, QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
     addPageKey(*pages, sheet, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
     addPageKey(*pages, sheet, QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);

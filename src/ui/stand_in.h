@@ -2,6 +2,7 @@
 // Controls that draw themselves take the place of the plain stand-ins a layout of the resource
 // library puts where they go.
 
+#include <QLabel>
 #include <QLayout>
 #include <QWidget>
 
@@ -12,7 +13,8 @@
 namespace stashfolio::ui {
 
 // The stand-in with that id gives way to a new Button at the same place, with the same size
-// limits and under the same id. Null when the page has no such stand-in or no layout.
+// limits, under the same id and with the same screen-reader name; the label "label<id>" beside
+// it names it and gives it its mnemonic. Null when the page has no such stand-in or no layout.
 template <typename Button>
 Button* replaceStandIn(QWidget& page, int id) {
     QWidget* standIn = control<QWidget>(&page, id);
@@ -25,8 +27,11 @@ Button* replaceStandIn(QWidget& page, int id) {
         delete button;
         return nullptr;
     }
+    button->setAccessibleName(standIn->accessibleName());
+    button->setAccessibleDescription(standIn->accessibleDescription());
     delete standIn;
     button->setObjectName(controlName(id));
+    if (auto* label = page.findChild<QLabel*>(QStringLiteral("label%1").arg(id))) label->setBuddy(button);
     return button;
 }
 

@@ -130,8 +130,19 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         paintEditCell(*painter, option, index);
     } else {
         paintViewCell(*painter, option, index);
+        if (option.state.testFlag(QStyle::State_HasFocus)) paintFocus(*painter, option);
     }
     painter->restore();
+}
+
+// The row the keyboard is on, dotted in the card's text colour so that it shows on the card's
+// own background.
+void CardRowDelegate::paintFocus(QPainter& painter, const QStyleOptionViewItem& option) const {
+    QPen pen(options::colorFromBgr(state_.card->textColour));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(option.rect.adjusted(0, 0, -1, -1));
 }
 
 void CardRowDelegate::paintViewCell(QPainter& painter, const QStyleOptionViewItem& option,

@@ -86,6 +86,7 @@ private:
                             std::uint32_t data) const;
     void paintPictureSlice(QPainter& painter, const QStyleOptionViewItem& option) const;
     void paintEditCell(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintFocus(QPainter& painter, const QStyleOptionViewItem& option) const;
     const QFont& font(int number) const;
     const CardFieldValue* fieldOf(std::uint32_t data) const;
 

@@ -31,6 +31,7 @@ public:
 
     std::function<void(const QMouseEvent&)> pressed;
     std::function<void(const QPoint& at, const QPoint& global)> contextMenu;
+    std::function<void()> keyboardMenu;
     std::function<void()> focusGained;
     std::function<void(const QPoint& at)> hovered;
     std::function<void()> geometryChanged;
@@ -48,7 +49,11 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        if (contextMenu) contextMenu(event->pos(), event->globalPos());
+        if (event->reason() == QContextMenuEvent::Keyboard) {
+            if (keyboardMenu) keyboardMenu();
+        } else if (contextMenu) {
+            contextMenu(event->pos(), event->globalPos());
+        }
         event->accept();
     }
     void focusInEvent(QFocusEvent* event) override {
@@ -99,6 +104,10 @@ CardPane::CardPane(QWidget& host, CardPaneServices services)
     list_->viewport()->setAutoFillBackground(true);
     list_->setItemDelegate(new CardRowDelegate(s_.fonts, paint_, list_));
     list_->setModel(&model_);
+    list_->setAccessibleName(qt(s_.strings(kFieldListName)));
+    list_->setAllColumnsShowFocus(true);
+    host_.setFocusProxy(list_);
+    model_.setAccessibleText([this](int row, int column) { return accessibleCellText(row, column); });
     auto* layout = new QVBoxLayout(&host_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -120,6 +129,7 @@ CardPane::CardPane(QWidget& host, CardPaneServices services)
 
     list_->pressed = [this](const QMouseEvent& event) { listPressed(event); };
     list_->contextMenu = [this](const QPoint& at, const QPoint& global) { viewContextMenu(at, global); };
+    list_->keyboardMenu = [this] { keyboardContextMenu(); };
     list_->focusGained = [this] { takeEditorText(); };
     list_->setMouseTracking(true);
     list_->hovered = [this](const QPoint& at) { showLinkCursor(at); };
@@ -303,6 +313,7 @@ void CardPane::createNotice() {
     frame->setFrameShape(QFrame::StyledPanel);
     notice_ = frame;
     notice_->setObjectName(QStringLiteral("unprotectedNotice"));
+    notice_->setAccessibleName(qt(s_.strings(kNoticeName)));
     notice_->setAutoFillBackground(true);
     QPalette palette = notice_->palette();
     palette.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xC8));  // a pale warning yellow
@@ -685,6 +696,51 @@ void CardPane::generateInto(std::size_t index) {
         notify();
     }
     store::wipeString(*secret);
+}
+
+void CardPane::takeFocus() {
+    if (isEditMode() && editRow_ >= 0) {
+        editAt(editRow_);
+        return;
+    }
+    if (!list_->currentIndex().isValid() && model_.rowCount() > 0) list_->setCurrentIndex(model_.index(0, 0));
+    list_->setFocus(Qt::TabFocusReason);
+}
+
+void CardPane::keyboardContextMenu() {
+    const QModelIndex current = list_->currentIndex();
+    if (!holdsCard() || !current.isValid()) return;
+    const auto data = current.data(CardRowsModel::kRowDataRole).toUInt();
+    const int column = std::min(valueColumnOf(viewLayoutOf(session_.card()->layout), data), model_.columnCount() - 1);
+    const QPoint at = list_->visualRect(model_.index(current.row(), column)).center();
+    viewContextMenu(at, list_->viewport()->mapToGlobal(at));
+}
+
+// A screen reader hears every value with its label, a masked value as hidden, and a name for
+// the cells that show nothing (the separator, the label column beside the name and the header).
+QString CardPane::accessibleCellText(int row, int column) const {
+    const CardRow* shown = model_.rowAt(row);
+    if (!shown || !holdsCard() || !session_.isViewMode()) return {};
+    const ViewRowKind kind = viewRowKind(row, shown->data);
+    const bool empty = (column == 0 ? shown->text : shown->second).empty();
+    switch (kind) {
+        case ViewRowKind::Separator: return qt(s_.strings(kSeparatorName));
+        case ViewRowKind::Name: return empty ? qt(s_.strings(kEditNameLabelString)) : QString();
+        case ViewRowKind::Label: return {};
+        case ViewRowKind::Header:
+        case ViewRowKind::Field: break;
+    }
+    const std::size_t index = shown->data & row_data::kFieldIndexBits;
+    const auto& fields = session_.card()->fields;
+    if (index >= fields.size()) return {};
+    const CardFieldValue& field = fields[index];
+    const std::string label = fieldLabel(field, s_.strings);
+    if (column != valueColumnOf(viewLayoutOf(session_.card()->layout), shown->data)) {
+        return empty ? qt(label) : QString();
+    }
+    if (!field.hidden) return qt(store::fillFormat(s_.strings(kValueName), {label, field.value}));
+    return qt(session_.revealed() ? store::fillFormat(s_.strings(kShownValueName), {label, field.value})
+                                  : store::fillFormat(s_.strings(kHiddenValueName), {label}));
 }
 
 const CardFieldValue* CardPane::firstHiddenValue() const {

@@ -92,6 +92,12 @@ public:
     static constexpr std::uint32_t kProtectItText = 25321;
     static constexpr std::uint32_t kCopyMaskedValueText = 25360;
     static constexpr std::uint32_t kGenerateText = 26165;
+    static constexpr std::uint32_t kFieldListName = 25523;
+    static constexpr std::uint32_t kNoticeName = 25537;
+    static constexpr std::uint32_t kHiddenValueName = 25528;  // formats the label
+    static constexpr std::uint32_t kShownValueName = 25529;   // formats the label and the value
+    static constexpr std::uint32_t kSeparatorName = 25539;
+    static constexpr std::uint32_t kValueName = 25540;  // formats the label and the value
 
     // host is the main window's card pane widget; the pane fills it and must not outlive it.
     CardPane(QWidget& host, CardPaneServices services);
@@ -117,6 +123,10 @@ public:
     CardStoreResult storeCard();
     // Before locking, closing or a new card: the card shown is stored and the pane cleared.
     void storePendingAndClear();
+
+    // The keyboard goes to the rows, on the row it was on or the first; in edit mode to the
+    // field editor.
+    void takeFocus();
 
     void setRevealed(bool revealed);
     void toggleRevealed() { setRevealed(!session_.revealed()); }
@@ -180,6 +190,9 @@ private:
     const CardFieldValue* linkAt(const QPoint& at) const;
     void showLinkCursor(const QPoint& at);
     void viewContextMenu(const QPoint& at, const QPoint& global);
+    // The menu key on the row that has the keyboard focus.
+    void keyboardContextMenu();
+    QString accessibleCellText(int row, int column) const;
     // The view row's value cell under a point: its row and whether it is a field's value.
     QModelIndex valueCellAt(const QPoint& at) const;
     void copyUnseen(const CardFieldValue& field);

@@ -35,6 +35,10 @@ QVariant CardRowsModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return QString::fromStdString(index.column() == 0 ? row->text : row->second);
         case kRowDataRole: return QVariant::fromValue(row->data);
+        case Qt::AccessibleTextRole: {
+            const QString said = accessibleText_ ? accessibleText_(index.row(), index.column()) : QString();
+            return said.isEmpty() ? QVariant() : QVariant(said);
+        }
         default: return {};
     }
 }

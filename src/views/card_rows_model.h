@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
 #include "views/card_rows.h"
@@ -15,7 +16,13 @@ class CardRowsModel : public QAbstractTableModel {
 public:
     static constexpr int kRowDataRole = Qt::UserRole + 1;
 
+    // What a screen reader says for a cell, where that is not its text (a masked value); an
+    // empty text leaves the cell's own.
+    using AccessibleText = std::function<QString(int row, int column)>;
+
     using QAbstractTableModel::QAbstractTableModel;
+
+    void setAccessibleText(AccessibleText text) { accessibleText_ = std::move(text); }
 
     void setRows(std::vector<CardRow> rows, int columns);
     const std::vector<CardRow>& rows() const { return rows_; }
@@ -31,6 +38,7 @@ public:
 private:
     std::vector<CardRow> rows_;
     int columns_ = 1;
+    AccessibleText accessibleText_;
 };
 
 }  // namespace stashfolio::views

@@ -46,6 +46,7 @@ FramedIconButton* replaceIconButton(QDialog& dialog) {
         delete button;
         return nullptr;
     }
+    button->setAccessibleName(standIn->accessibleName());
     delete standIn;
     button->setObjectName(ui::controlName(CategoryDialog::kIconButton));
     return button;

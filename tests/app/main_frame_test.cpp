@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -72,6 +73,49 @@ TEST_F(MainFrameTest, ToolbarHoldsTheTwentyThreeEntriesInOrder) {
     EXPECT_TRUE(actions.at(40021)->isCheckable());
     EXPECT_TRUE(actions.at(40005)->isCheckable());
     EXPECT_EQ(frame->toolButton(40007)->popupMode(), QToolButton::MenuButtonPopup);
+}
+
+// A picture-only toolbar button is named by its tooltip, and the hidden-values button says
+// whether the values are shown; the panes and the status bar's parts have names of their own.
+TEST_F(MainFrameTest, ScreenReadersHearTheButtonsPanesAndStatusParts) {
+    QAction* eye = actions.at(40005).get();
+    eye->setToolTip(QStringLiteral("Show hidden values"));
+    QToolButton* button = frame->toolButton(40005);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), "Show hidden values");
+    eye->setChecked(true);
+    EXPECT_EQ(button->accessibleName(), "text 25530");
+    eye->setChecked(false);
+    EXPECT_EQ(button->accessibleName(), "Show hidden values");
+
+    EXPECT_EQ(frame->tree()->accessibleName(), "text 25520");
+    EXPECT_EQ(frame->tree()->windowTitle(), "StashfolioPro.FileView");
+    EXPECT_EQ(frame->contents()->accessibleName(), "text 25521");
+    EXPECT_EQ(frame->notes()->accessibleName(), "text 25524");
+    EXPECT_EQ(frame->toolBar()->accessibleName(), "text 25534");
+    const auto parts = frame->statusPanel()->findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(parts.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(parts[i]->accessibleName(), QStringLiteral("text %1").arg(25525 + i));
+}
+
+// A screen reader's toggle of a check button runs its command as a click does; the toolkit's
+// own toggle would only flip the button.
+TEST_F(MainFrameTest, AScreenReadersToggleOfACheckButtonRunsItsCommand) {
+    for (int command : {40005, 40021}) {
+        QAction* action = actions.at(command).get();
+        action->setEnabled(true);
+        int triggered = 0;
+        QObject::connect(action, &QAction::triggered, action, [&triggered] { ++triggered; });
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(frame->toolButton(command));
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(face->actionInterface(), nullptr);
+        EXPECT_EQ(face->role(), QAccessible::CheckBox);
+        EXPECT_EQ(face->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(triggered, 1) << command;
+        EXPECT_TRUE(action->isChecked()) << command;
+        EXPECT_TRUE(face->state().checked) << command;
+    }
 }
 
 TEST_F(MainFrameTest, PanesFollowTheLayoutRules) {

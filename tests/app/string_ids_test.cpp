@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -84,7 +86,7 @@ std::vector<UsedId> namedConstants() {
 }
 
 std::vector<UsedId> dialogTextIds() {
-    static const std::regex textId(R"re(<property name="textId"[^>]*>\s*<number>([0-9]+)</number>)re");
+    static const std::regex textId(R"re(<property name="(?:textId|accessibleNameId|accessibleDescriptionId)"[^>]*>\s*<number>([0-9]+)</number>)re");
     std::vector<UsedId> ids;
     for (const fs::path& file : filesUnder(fs::path(STASHFOLIO_SOURCE_DIR) / "resources" / "dialogs", {".ui"})) {
         const std::string layout = contentsOf(file);
@@ -128,6 +130,49 @@ TEST(StringIdsTest, EveryIdTheProgramShowsHasAText) {
     for (auto more : {dialogTextIds(), tableIds()}) used.insert(used.end(), more.begin(), more.end());
     for (const UsedId& u : used) {
         EXPECT_FALSE(resourceText(u.id).empty()) << "string " << u.id << " (" << u.where << ") has no text";
+    }
+}
+
+// The letter after '&' in a text, lower case; 0 when it has none.
+char mnemonicOf(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&' && text[i + 1] != '&') return static_cast<char>(std::tolower(text[i + 1]));
+        if (text[i] == '&') ++i;  // "&&" is a plain ampersand
+    }
+    return 0;
+}
+
+// Every button and check box a dialog layout names has a mnemonic, and no two controls of one
+// layout share a letter. OK and Cancel answer to Enter and Escape; the password prompt's
+// keypad takes no focus and types digits itself.
+TEST(StringIdsTest, EveryButtonOfADialogLayoutHasAMnemonicOfItsOwn) {
+    static const std::regex control(R"re(<widget class="(QPushButton|QCheckBox|QRadioButton|QLabel)" name="(\w+)">)re");
+    static const std::regex textId(R"re(<property name="textId"[^>]*>\s*<number>([0-9]+)</number>)re");
+    for (const fs::path& file : filesUnder(fs::path(STASHFOLIO_SOURCE_DIR) / "resources" / "dialogs", {".ui"})) {
+        const std::string layout = contentsOf(file);
+        std::map<char, std::string> letters;
+        for (std::sregex_iterator it(layout.begin(), layout.end(), control), end; it != end; ++it) {
+            const auto from = static_cast<std::size_t>(it->position() + it->length());
+            const std::string body = layout.substr(from, layout.find("</widget>", from) - from);
+            std::smatch id;
+            if (!std::regex_search(body, id, textId)) continue;
+            const std::string text = resourceText(static_cast<std::uint32_t>(std::stoul(id[1])));
+            const std::string where = file.filename().string() + " " + (*it)[2].str() + " \"" + text + "\"";
+            const bool label = (*it)[1] == "QLabel";
+            // A label "label<id>" names the control "c<id>" (the program makes it its buddy).
+            const std::string name = (*it)[2];
+            const bool namesControl = name.starts_with("label") &&
+                                      layout.find("name=\"c" + name.substr(5) + "\"") != std::string::npos;
+            if (label && !namesControl && body.find("name=\"buddy\"") == std::string::npos) continue;  // plain text
+            const char letter = mnemonicOf(text);
+            const bool exempt = text == "OK" || text == "Cancel" || body.find("Qt::NoFocus") != std::string::npos;
+            if (letter == 0) {
+                EXPECT_TRUE(exempt) << where << " has no mnemonic";
+                continue;
+            }
+            const auto [first, fresh] = letters.emplace(letter, where);
+            EXPECT_TRUE(fresh) << where << " takes the letter of " << first->second;
+        }
     }
 }
 

@@ -133,6 +133,17 @@ TEST_F(WalletViewsTest, TreeKeysReachThePaneTheContentsAndTheNotes) {
     select(current);
     QTest::keyClick(&tree(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), frame().notes());
+    // Shift+Tab goes to the card's rows, where a value is copied without the mouse; from there
+    // Shift+Tab goes back to the tree and Tab on to the notes.
+    tree().setFocus();
+    QTest::keyClick(&tree(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), pane().fieldList());
+    EXPECT_TRUE(pane().fieldList()->currentIndex().isValid());
+    QTest::keyClick(pane().fieldList(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &tree());
+    QTest::keyClick(&tree(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(pane().fieldList(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), frame().notes());
     tree().setFocus();
     QTest::keyClick(&tree(), Qt::Key_Return);
     EXPECT_TRUE(pane().isEditMode());

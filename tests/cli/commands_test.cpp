@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "cli_fixture.h"
+#include "store/bytes.h"
+#include "store/format.h"
 #include "store/payload_buffer.h"
 #include "store/text.h"
 
@@ -84,6 +88,15 @@ TEST_F(CliCommandsTest, LsOfOneCategory) {
     EXPECT_EQ(missing.code, 3);
     EXPECT_EQ(missing.err, "stashfolio-cli: no category 'Nowhere'\n");
     EXPECT_EQ(missing.out, "");
+
+    // A category that lies behind its cards in the file (as a restored record can) lists them.
+    auto bytes = fileBytes(wallet);
+    const auto records = bytes.begin() + store::format::kHeaderSize;
+    ASSERT_EQ(store::getU32(&*records), store::format::kCategoryTag);
+    std::rotate(records, records + store::format::kRecordSize, bytes.end());
+    writeFile(wallet, bytes);
+    const RunResult behind = run({"ls", wallet, "--category", "cards"});
+    EXPECT_EQ(behind.out, expected) << behind.err;
 }
 
 // The card a name picks is the one whose values are shown: an id first, then the exact

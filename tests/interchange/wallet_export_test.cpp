@@ -168,11 +168,12 @@ TEST_F(WalletExportTest, AFailedWriteStopsTheExport) {
 TEST_F(WalletExportTest, AReadThatFailsOrEndsEarlyStopsTheExport) {
     const std::uint32_t notes = category("Notes");
     card(notes, "Apple", 512, {{513, "red"}}, "crisp");
+    card(notes, "Long", 512, {{513, "long"}}, std::string(700'000, 'n'));  // past the walk's first block
     card(notes, "Pear", 512, {{513, "green"}});
     files.clearFaults();
     exported();
     const int reads = files.readCount();
-    ASSERT_GT(reads, 2);
+    ASSERT_GE(reads, 3);
     const std::string target = "/out/export.txt";
     const ExportHeading heading{"home", "Friday, 18 December 2026"};
     for (int failing = 1; failing <= reads; ++failing) {

@@ -144,6 +144,35 @@ TEST_F(JournalTest, TheFileNeverGrowsPastTheSizeBound) {
     }
 }
 
+TEST_F(JournalTest, TheEntriesOfOneChangeGoInOneAppendBehindTheLastWholeEntry) {
+    ASSERT_TRUE(WalletJournal(path, {}).append(entryOf(1, kNow), kNow));
+    std::ofstream(path, std::ios::app | std::ios::binary) << "JENT torn";
+    const std::vector<JournalEntry> change{entryOf(2, kNow), entryOf(3, kNow, 600), entryOf(4, kNow)};
+    ASSERT_TRUE(WalletJournal(path, {}).append(change, kNow));
+    EXPECT_EQ(idsOf(WalletJournal(path, {}).read()), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(fs::file_size(path), kJournalFileHeaderSize + journalEntrySize(252) * 3 + journalEntrySize(600));
+    EXPECT_TRUE(WalletJournal(path, {}).append(std::span<const JournalEntry>{}, kNow));
+}
+
+TEST_F(JournalTest, AJournalIsSettledForTheWalletItWasNotedForUntilEitherChanges) {
+    const store::FileIdentity wallet{1, 2, 3000, 4};
+    WalletJournal journal(path, {});
+    journal.markSettled(wallet);  // no journal yet: nothing to note
+    ASSERT_TRUE(journal.append(entryOf(1, kNow), kNow));
+    EXPECT_FALSE(journal.settledFor(wallet));
+    journal.markSettled(wallet);
+    EXPECT_TRUE(WalletJournal(path, {}).settledFor(wallet));
+    for (const store::FileIdentity other : {store::FileIdentity{9, 2, 3000, 4}, store::FileIdentity{1, 9, 3000, 4},
+                                            store::FileIdentity{1, 2, 3001, 4}, store::FileIdentity{1, 2, 3000, 5}}) {
+        EXPECT_FALSE(journal.settledFor(other));
+    }
+    ASSERT_TRUE(journal.append(entryOf(2, kNow), kNow));
+    EXPECT_FALSE(journal.settledFor(wallet));
+    journal.markSettled(wallet);
+    std::ofstream(path + ".settled", std::ios::app) << "x";  // a note that is not one
+    EXPECT_FALSE(journal.settledFor(wallet));
+}
+
 // The disk fills up within an append, at any byte of the new entry or of the journal written
 // anew to keep within its bounds, and the sync after the cut-short write goes through: the
 // append fails, the entries before it stay, and the next one, with room again, follows them.
@@ -198,7 +227,12 @@ TEST_F(JournalTest, AJournalWrittenAnewIsInItsFolderForGoodBeforeTheAppendSuccee
         const auto renamed = std::find(events.begin(), events.end(), "name " + path);
         ASSERT_NE(renamed, events.end());
         EXPECT_NE(std::find(renamed, events.end(), "sync " + folder.file("journal") + "/"), events.end());
-        EXPECT_EQ(events.back(), "sync " + path) << "the entry itself, last";
+        // The note of where the journal ends follows it; it is a cache, no part of the journal.
+        const auto last = std::find_if(events.rbegin(), events.rend(), [](const std::string& event) {
+            return event.find(".sfj.end") == std::string::npos;
+        });
+        ASSERT_NE(last, events.rend());
+        EXPECT_EQ(*last, "sync " + path) << "the entry itself, last";
     }
 }
 

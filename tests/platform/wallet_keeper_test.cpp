@@ -311,6 +311,35 @@ void replaceBehindItsBack(const std::string& path, const std::string& content) {
     fs::rename(made, path);
 }
 
+// An import writes its cards in one rewrite: they are journalled in one append, and of more
+// than three quarters of the journal holds only the newest that fit there are made at all, so
+// the next change finds room.
+TEST_F(KeeperTest, AChangeThatWroteMoreThanTheJournalHoldsKeepsTheNewestRecordsThatFit) {
+    startKeeper({.journalMiB = 1});
+    ASSERT_EQ(wallet->open(walletPath, "secret"), store::OpenResult::Opened);
+    const std::size_t cards = 6000;  // 1.5 MiB of records
+    std::vector<std::uint8_t> appended;
+    for (std::size_t i = 0; i < cards; ++i) {
+        store::CardRecord card;
+        card.setU32(store::format::card::kTag, store::format::kCardTag);
+        card.setId(static_cast<std::uint32_t>(60000 + i));
+        card.setCategory(category);
+        card.setForm(500);
+        appended.insert(appended.end(), card.bytes().begin(), card.bytes().end());
+    }
+    ASSERT_TRUE(wallet->rewrite(wallet->header(), [](const auto&, auto&) { return true; }, appended));
+
+    const std::string journalFile = keeper->journalOf(files.resolvedPath(walletPath)).path();
+    const auto journal = keeper->journalOf(files.resolvedPath(walletPath)).read();
+    const std::size_t fit =
+        ((1u << 20) - (1u << 18) - kJournalFileHeaderSize) / journalEntrySize(store::format::kRecordSize);
+    ASSERT_EQ(journal.size(), fit);
+    EXPECT_EQ(journal.front().id, 60000 + cards - fit);
+    EXPECT_EQ(journal.back().id, 60000 + cards - 1);
+    EXPECT_LE(fs::file_size(journalFile), (1u << 20) - (1u << 18));
+    EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(KeeperTest, ACardARenameOverwroteIsOfferedAndPutBack) {
     reopen();
     const std::string synced = contentsOf(walletPath);

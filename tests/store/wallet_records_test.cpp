@@ -54,6 +54,43 @@ protected:
     }
 };
 
+// Where the data end is known from the listing or from the program's own last write while
+// the file keeps its size: an addition reads the header and what lies behind the data, and
+// never walks the file again. The added card is the last one a new walk finds.
+TEST_F(RecordsTest, AnAdditionAfterAListingOrARewriteDoesNotWalkTheFileAgain) {
+    for (int i = 0; i < 3000; ++i) appendCard(plain, std::vector<std::uint8_t>(1200, 7), false);  // 4.4 MB
+    wallet->close();
+    FaultyFileSystem counted(files);
+    store::WalletFile opened{store::WalletServices{counted, clock, host}};
+    ASSERT_EQ(opened.open(kPath, kPassword), store::OpenResult::Opened);
+    store::WalletRecords onCounted(opened, forms);
+    const auto addCounted = [&](const std::string& name) {
+        CardRecord card;
+        card.setCategory(plain);
+        card.setForm(500);
+        card.setName(store::utf8ToUtf16(name));
+        counted.failRead(0);
+        const std::uint32_t id = onCounted.writeCard(card, bytesOf("new"));
+        EXPECT_NE(id, 0u);
+        return std::pair{id, counted.reads()};
+    };
+    counted.failRead(0);
+    const auto listed = onCounted.listAll();
+    const int walk = counted.reads();
+    ASSERT_GE(walk, 5);
+
+    const auto [first, firstReads] = addCounted("After the listing");
+    EXPECT_LE(firstReads, 3) << "the category's block and the header twice";
+    ASSERT_TRUE(onCounted.renameCard(listed.cards.front().id(), "Renamed"));
+    const auto [second, secondReads] = addCounted("After the rename");
+    EXPECT_LE(secondReads, 3);
+    const auto cards = onCounted.listAll().cards;
+    ASSERT_EQ(cards.size(), listed.cards.size() + 2);
+    EXPECT_EQ(cards[cards.size() - 2].id(), first);
+    EXPECT_EQ(cards.back().id(), second);
+    EXPECT_FALSE(opened.unreachedBytes());
+}
+
 TEST_F(RecordsTest, CardsReadBackAndProtectedOnesLieEncipheredOnDisk) {
     const auto open = addCard(plain, "Library", "plain payload");
     const auto secret = addCard(safe, "Bank", "secret payload");

@@ -152,6 +152,52 @@ TEST_F(CardPaneTest, RevealShowsAndMasksHiddenValuesInTheirColumn) {
     EXPECT_EQ(pane->rows().rows()[5].second, "*****");
 }
 
+// What a screen reader hears for each cell: a value with its label, a masked one as hidden and
+// never its text, a name for the cells that show nothing; in edit mode the cells' own text.
+TEST_F(CardPaneTest, ScreenReadersHearValuesWithTheirLabelsAndMaskedOnesAsHidden) {
+    open(writeFixtureCard(3));
+    const auto said = [this](int row, int column) {
+        return list().model()->index(row, column).data(Qt::AccessibleTextRole).toString();
+    };
+    EXPECT_EQ(said(1, 0), "Bank: First Bank");
+    EXPECT_EQ(said(2, 0), "PIN, hidden");
+    EXPECT_EQ(said(3, 0), "Separator");
+    EXPECT_EQ(said(4, 1), "User: alice");
+    EXPECT_EQ(said(4, 0), "");  // the label cell says its label itself
+    EXPECT_EQ(said(5, 1), "Password, hidden");
+    pane->setRevealed(true);
+    EXPECT_EQ(said(2, 0), "PIN, shown: 1234");
+    EXPECT_EQ(said(5, 1), "Password, shown: s3cret");
+    pane->setRevealed(false);
+    for (int row = 0; row < list().model()->rowCount(); ++row) {
+        for (int column = 0; column < list().model()->columnCount(); ++column) {
+            EXPECT_FALSE(said(row, column).contains("s3cret")) << row << "," << column;
+            EXPECT_FALSE(said(row, column).contains("1234")) << row << "," << column;
+        }
+    }
+    pane->enterEditMode();
+    EXPECT_EQ(said(2, 1), "");
+}
+
+// Shift+Tab from the tree lands here; the arrow keys move the focused row and the menu key
+// opens that row's copy menu, with the unseen copy of a masked value.
+TEST_F(CardPaneTest, TheMenuKeyOpensTheFocusedRowsCopyMenu) {
+    open(writeFixtureCard(3));
+    pane->takeFocus();
+    ASSERT_TRUE(list().hasFocus());
+    EXPECT_EQ(list().currentIndex().row(), 0);
+    for (int i = 0; i < 5; ++i) key(Qt::Key_Down);
+    ASSERT_EQ(list().currentIndex().row(), 5);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), list().mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(&list(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Copy \"*****\"");
+    EXPECT_EQ(menu->actions()[1]->text(), "Copy value");
+    menu->close();
+}
+
 TEST_F(CardPaneTest, EditModeShowsEveryFieldInTheClearAndTheKeysMoveTheEditor) {
     open(writeFixtureCard(), true);
     ASSERT_TRUE(pane->isEditMode());

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -282,6 +285,30 @@ TEST_F(CardPropertiesTest, APictureChosenPlacedAndItsCornerColourTakenIsStoredOn
     EXPECT_EQ(options::colorFromBgr(card.backColour), kCorner);
     EXPECT_EQ(card.fields[0].value, "First Bank");  // the values stay as they were
     EXPECT_GT(activities, 0);
+}
+
+// The buttons the program draws are heard by name: a colour by the label beside it (whose
+// mnemonic presses it), a placement, the icon and the sound's buttons by their own names.
+TEST_F(CardPropertiesTest, TheDrawnButtonsHaveNamesForScreenReaders) {
+    const std::uint32_t id = writeFixtureCard();
+    const auto heard = [](QWidget& control) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&control);
+        return face ? face->text(QAccessible::Name) : QString();
+    };
+    UserScript script([&](QDialog& sheet) {
+        QWidget& looks = page(sheet, 0);
+        auto& background = the<QWidget>(looks, CardPropertiesSheet::kBackColourButton);
+        EXPECT_FALSE(heard(background).isEmpty());
+        EXPECT_EQ(looks.findChild<QLabel*>(QStringLiteral("label1019"))->buddy(), &background);
+        EXPECT_EQ(heard(the<QWidget>(looks, CardPropertiesSheet::kIconButton)), "Icon");
+        QWidget& picturePage = page(sheet, 1);
+        EXPECT_EQ(heard(the<QWidget>(picturePage, CardPropertiesSheet::kFirstPlacementButton)),
+                  "Picture at the top left");
+        EXPECT_EQ(heard(the<QWidget>(picturePage, CardPropertiesSheet::kTiledButton)), "Picture tiled");
+        EXPECT_EQ(heard(the<QWidget>(page(sheet, 2), CardPropertiesSheet::kPlayButton)), "Play the sound");
+        click(sheet, 2);
+    });
+    EXPECT_FALSE(runCommand(id, script));
 }
 
 TEST_F(CardPropertiesTest, RemovingThePictureOrTheSoundTurnsTheirButtonsOffAndTheCardKeepsNeither) {
