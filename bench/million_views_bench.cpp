@@ -38,14 +38,22 @@ void setCounters(benchmark::State& state, const MadeWallet& made, double operati
     state.counters["ratio"] = yardstick > 0 ? operation / yardstick : 0;
 }
 
-// Opening: the wallet's file opened with its password, the tree filled and shown with the
-// categories listed beside it, up to the paint of both views.
-void openToFilledTree(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape) {
+// The made wallet opened by the program's window and views, handed to `measure`.
+template <typename Measure>
+void withProgram(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape, Measure measure) {
     withWallet(state, context, shape, [&](const MadeWallet& made) {
         OpenedWallet opened(made.path);
         if (!opened.ok()) return state.SkipWithError("the wallet does not open");
         ProgramViews program(opened.wallet());
         if (!program.hasResources()) return state.SkipWithError("the resource library is not beside the benchmark");
+        measure(made, opened, program);
+    });
+}
+
+// Opening: the wallet's file opened with its password, the tree filled and shown with the
+// categories listed beside it, up to the paint of both views.
+void openToFilledTree(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape) {
+    withProgram(state, context, shape, [&](const MadeWallet& made, OpenedWallet& opened, ProgramViews& program) {
         store::WalletFile& wallet = opened.wallet();
         double opening = 0;
         double reading = 0;
@@ -73,11 +81,7 @@ void openToFilledTree(benchmark::State& state, ViewsBenchContext& context, const
 // of what the tree shows, as the user dragging the scroll bar to its end, and a jump to the
 // last card.
 void expandBigCategory(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape) {
-    withWallet(state, context, shape, [&](const MadeWallet& made) {
-        OpenedWallet opened(made.path);
-        if (!opened.ok()) return state.SkipWithError("the wallet does not open");
-        ProgramViews program(opened.wallet());
-        if (!program.hasResources()) return state.SkipWithError("the resource library is not beside the benchmark");
+    withProgram(state, context, shape, [&](const MadeWallet& made, OpenedWallet&, ProgramViews& program) {
         program.views().fill();
         QApplication::processEvents();
         QTreeView& tree = *program.frame().tree();
@@ -119,11 +123,7 @@ void expandBigCategory(benchmark::State& state, ViewsBenchContext& context, cons
 // Selecting the one category of every card, as a click on its name does: the contents view
 // lists its cards beside the tree, up to the paint of both views.
 void selectBigCategory(benchmark::State& state, ViewsBenchContext& context, const WalletShape& shape) {
-    withWallet(state, context, shape, [&](const MadeWallet& made) {
-        OpenedWallet opened(made.path);
-        if (!opened.ok()) return state.SkipWithError("the wallet does not open");
-        ProgramViews program(opened.wallet());
-        if (!program.hasResources()) return state.SkipWithError("the resource library is not beside the benchmark");
+    withProgram(state, context, shape, [&](const MadeWallet& made, OpenedWallet&, ProgramViews& program) {
         program.views().fill();
         QApplication::processEvents();
         double selecting = 0;

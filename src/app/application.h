@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The application object: it owns every long-lived piece of the program — the resource
 // library, the settings, the fonts, the pictures and sounds, the one open-wallet object, the
 // command actions and the main window — and runs start-up, the event loop and shutdown.

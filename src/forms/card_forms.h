@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, health, ui, media, interchange, options, views, sync, app.
 // Card forms: the ordered, labelled fields a card is made from. Forty-three forms are built
 // into the program; further forms come from a custom forms file that a wallet names.
 

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // ExternalViewers: hands a card's web address to the web browser and an e-mail address to the
 // mail program. Both become one URL that the desktop opens (no shell, no files); anything that
 // could make the desktop run a local file, a script or add mail headers is refused first.

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // Everything of the media module that lives for the whole run, in one object that the
 // application owns: the pictures of the resource library, the sound player and the two card
 // sounds and pictures (the open card's and the card properties sheet's working copy).

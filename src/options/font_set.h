@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The sixteen fonts that the views and the program's own dialogs draw with, and three small
 // drawing helpers that go with them.
 //

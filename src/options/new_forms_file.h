@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // A new custom forms file for the user to fill in. The user names it in a save dialog that
 // starts in the forms folder; the template that comes with the program's data is copied
 // there, and the new file goes to the text editor.

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // Small POSIX file helpers of the platform layer: descriptors that close themselves, private
 // folders and files (0700 and 0600), and the replacement of a file's contents in one step.
 

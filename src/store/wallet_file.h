@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // WalletFile: the one object through which the program holds a wallet. It owns the open file,
 // the held copy of its header, the wallet key, the accepted password text and the lock state,
 // and tells its owner whenever the lock state changes.

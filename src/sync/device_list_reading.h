@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // Reads the list of mounted devices on a thread of its own and waits for it a limited time.
 // Asking a file system for its size blocks while it does not answer (a phone that hangs, a
 // network mount that is gone), so the program never waits on it longer than the limit and

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The device panel below the wallet open and save dialogs: the devices the desktop knows of,
 // a button that takes the dialog to the chosen device's folder, one that takes it to the sync
 // folder, and a line that says whether the folder on show belongs to a device or is the sync

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // One device the desktop knows of, as the wallet file dialogs offer it: its name, the kind of
 // device, and the desktop folder that holds its files (for a mounted drive or phone, its root).
 

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The calls the program makes to the desktop's device service: the service that knows the
 // devices a user copies wallets and forms files to, keeps a profile for each, and has a
 // program of its own to manage them. The program only asks; it never depends on the answers,

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The program's side of the desktop's device service: at start-up it asks that wallets and
 // forms files travel to the devices unconverted, and it keeps the table of the devices the
 // service knows, read afresh whenever a wallet file dialog offers them. It also starts the

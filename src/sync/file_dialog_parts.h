@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The parts of Qt's own file dialog that the wallet file dialogs and their device panel work
 // with, found by the object names Qt gives them. Null in a dialog that lacks them.
 

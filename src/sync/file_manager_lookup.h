@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The desktop's file manager: the program the desktop opens folders with, as its lists of
 // default applications name it for the type "inode/directory", and as its desktop entry starts
 // it. Only small local files are read, so finding it never waits on anything.

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The device service on Linux: the devices the desktop mounts. Each removable drive and each
 // phone or camera of the desktop's virtual file system is one profile, named by its label (or
 // its folder), its root the folder of its files. The desktop's file manager stands for the

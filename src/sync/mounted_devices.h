@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // Which of the mounted file systems are devices the user carries: drives the desktop mounted
 // under /media or /run/media, other removable drives, and the phones and cameras that the
 // desktop's virtual file system shows as folders of its own mount. Nothing here looks inside

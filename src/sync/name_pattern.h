@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // A pattern typed or left in the file name box of Qt's own file dialog ("*.stw", or several
 // separated by blanks or ';'): Qt would take it for a file's name; here it narrows the list of
 // files on show instead, as it does in the desktop's own dialogs.

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The sync folder the wallet file dialogs offer: the folder the smartphone sync program keeps in
 // the user's registry, else a folder a file-sync program already keeps for the user. Both are
 // only read here; the registry's file and the file-sync program's settings are never written.

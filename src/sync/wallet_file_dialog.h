@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The two file dialogs for wallets: open an existing wallet, and save one under a new name
 // (a new wallet, or a copy of the open one). Made, they show the home folder; run, they start
 // where the last file dialog of the program left off. Both are Qt's own file dialogs rather than the

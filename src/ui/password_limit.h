@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The rule every password box of the program keeps: a wallet password is at most 63 bytes of
 // UTF-8 (what the wallet hashes), and a box may take fewer characters than that. An edit that
 // would break the rule is refused whole, as a full box refuses a key, so a password is never

@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // The code of src/ui is in namespace stashfolio::ui.
 // The resource library, libstashfolioprores.so: the string table, the dialog layouts, the
 // menus and the pictures of the program, all known by numeric id. The program loads it once

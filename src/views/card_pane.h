@@ -1,5 +1,4 @@
 #pragma once
-// Layers, lowest first: store, forms, platform, ui, media, interchange, options, views, sync, app.
 // CardPane: the right side's card, shown and edited. It lives in the main window's card pane
 // widget (id 525) and holds the field list (id 1031), which shows the card's name and fields
 // as rows, and the field editor (id 1034), a line edit laid over a row's value while the card
