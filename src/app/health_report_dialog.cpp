@@ -53,13 +53,18 @@ HealthReportDialog::HealthReportDialog(ui::StringLookup strings, Actions actions
     : QDialog(owner), strings_(std::move(strings)), actions_(std::move(actions)) {
     setWindowTitle(text(kTitle));
     tabs_ = new QTabWidget(this);
-    for (int page = 0; page < kPages; ++page) lists_[page] = makeList();
+    tabs_->setAccessibleName(text(kTabsName));
+    for (int page = 0; page < kPages; ++page) {
+        lists_[page] = makeList();
+        lists_[page]->setAccessibleName(text(kFirstListName + static_cast<std::uint32_t>(page)));
+    }
     for (int page = 0; page < kBreachedPage; ++page) tabs_->addTab(lists_[page], QString());
     auto* breachPage = new QWidget(tabs_);
     auto* breachColumn = new QVBoxLayout(breachPage);
     breachState_ = new QLabel(breachPage);
     breachState_->setWordWrap(true);
     check_ = new QPushButton(text(kCheckButton), breachPage);
+    QWidget::setTabOrder(check_, lists_[kBreachedPage]);  // the button shows above the list
     auto* stateRow = new QHBoxLayout;
     stateRow->addWidget(breachState_, 1);
     stateRow->addWidget(check_, 0, Qt::AlignTop);

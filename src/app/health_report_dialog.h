@@ -45,6 +45,8 @@ public:
     static constexpr std::uint32_t kListRefused = 25487;
     static constexpr std::uint32_t kCheckedAgainst = 25488;
     static constexpr std::uint32_t kCloseButton = 51804;
+    static constexpr std::uint32_t kFirstListName = 25557;  // one per tab, in the tabs' order
+    static constexpr std::uint32_t kTabsName = 25561;
 
     enum Tab { kExpiringPage, kWeakPage, kReusedPage, kBreachedPage, kPages };
 

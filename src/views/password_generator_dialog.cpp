@@ -41,6 +41,8 @@ PasswordGeneratorDialog::PasswordGeneratorDialog(ui::StringLookup strings,
     shown_->setReadOnly(true);
     shown_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     shown_->setMinimumWidth(shown_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 36);
+    // Its text is the user's to read, a screen reader's user too; its name says what it is.
+    shown_->setAccessibleName(text(kShownName));
     new_ = new QPushButton(text(kNewButton), this);
     auto* result = new QHBoxLayout;
     result->addWidget(shown_, 1);
@@ -48,6 +50,7 @@ PasswordGeneratorDialog::PasswordGeneratorDialog(ui::StringLookup strings,
     meter_ = new QProgressBar(this);
     meter_->setRange(0, 4);
     meter_->setTextVisible(false);
+    meter_->setAccessibleName(text(kMeterName));
     strength_ = new QLabel(this);
     strength_->setWordWrap(true);
 
@@ -62,6 +65,13 @@ PasswordGeneratorDialog::PasswordGeneratorDialog(ui::StringLookup strings,
     column->addWidget(meter_);
     column->addWidget(strength_);
     column->addWidget(buttons);
+
+    // Tab runs through the recipe as it is laid out, row by row, then to the result and the buttons.
+    QWidget* const order[] = {password_, length_, classes_[0], classes_[1], classes_[2], classes_[3], avoid_,
+                              passphrase_, words_, separator_, shown_, new_, use_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    }
 
     connect(buttons, &QDialogButtonBox::accepted, this, &PasswordGeneratorDialog::useSecret);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -90,9 +100,6 @@ void PasswordGeneratorDialog::buildPasswordRow(QGridLayout& grid) {
     length_->setValue(static_cast<int>(health::PasswordRecipe{}.length));
     auto* lengthLabel = new QLabel(text(kLengthLabel), this);
     lengthLabel->setBuddy(length_);
-    avoid_ = new QLineEdit(this);
-    auto* avoidLabel = new QLabel(text(kAvoidLabel), this);
-    avoidLabel->setBuddy(avoid_);
     grid.addWidget(password_, 0, 0);
     grid.addWidget(lengthLabel, 0, 1);
     grid.addWidget(length_, 0, 2);
@@ -101,6 +108,9 @@ void PasswordGeneratorDialog::buildPasswordRow(QGridLayout& grid) {
         classes_[i]->setChecked(true);
         grid.addWidget(classes_[i], 1 + i / 2, 1 + (i % 2) * 2, 1, 2);
     }
+    avoid_ = new QLineEdit(this);
+    auto* avoidLabel = new QLabel(text(kAvoidLabel), this);
+    avoidLabel->setBuddy(avoid_);
     grid.addWidget(avoidLabel, 3, 1);
     grid.addWidget(avoid_, 3, 2, 1, 3);
 }

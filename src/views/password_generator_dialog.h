@@ -44,6 +44,8 @@ public:
     static constexpr std::uint32_t kStrengthText = 25484;
     static constexpr std::uint32_t kRecipeProblemText = 25490;
     static constexpr std::uint32_t kNoWordListText = 25491;
+    static constexpr std::uint32_t kShownName = 25555;
+    static constexpr std::uint32_t kMeterName = 25556;
 
     // words gives the passphrase words, read when a passphrase is first asked for.
     PasswordGeneratorDialog(ui::StringLookup strings, std::function<const std::vector<std::string>&()> words,

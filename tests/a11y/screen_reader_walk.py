@@ -5,9 +5,11 @@ The program runs under Xvfb with an accessibility bus of its own (dbus-run-sessi
 and Qt's AT-SPI bridge always on. Through pyatspi this script walks the whole accessible tree of
 the main window and of every dialog it opens, and checks that every control has a role and a
 name (or, for a picture, a description) and that no name, description or text holds the card's
-PIN, a canary, while it is masked, nor the wallet password while it is typed. It then does one
-whole task by keys and AT-SPI actions alone: open a wallet, unlock it, find a card, copy its
-PIN from the card's rows, show and hide the hidden values, and lock the wallet.
+PIN, a canary, while it is masked, nor the wallet password while it is typed. The wallet health
+report shows no value on any of its tabs, and the password generator shows the password it made
+in its own box alone, the one place its user is meant to read it. It then does one whole task
+by keys and AT-SPI actions alone: open a wallet, unlock it, find a card, copy its PIN from the
+card's rows, show and hide the hidden values, and lock the wallet.
 
 Usage: screen_reader_walk.py --cli PATH --desktop PATH
 Exit codes: 0 passed, 1 failed, 77 skipped (Xvfb, dbus, xdotool, xclip or pyatspi missing).
@@ -28,12 +30,23 @@ CANARY = "CANARY7319"
 CATEGORY = "Banking"
 CARD = "Main account"
 PIN_LABEL = "PIN"
+# More cards for the health report: one that has expired and shares the canary PIN, one whose
+# PIN is weak.
+EXPIRED_CARD, WEAK_CARD, WEAK_PIN = "Visa", "Store card", "4444"
 # Screen-reader names the program gives (the string table's texts).
 HIDDEN_NAME = f"{PIN_LABEL}, hidden"
 SHOWN_NAME = f"{PIN_LABEL}, shown: {CANARY}"
 EYE_NAME, EYE_SHOWN_NAME = "Show hidden values", "Hidden values shown"
 PROMPT_TITLE = "Wallet Password"
 FIND_TITLE = "Find Cards"
+HEALTH_TITLE = "Wallet health"
+# Its tabs by their mnemonics, each with the list it shows and a card the list must hold.
+HEALTH_TABS = [("Expiring (1)", "alt+e", "Cards that expire", EXPIRED_CARD),
+               ("Weak (1)", "alt+w", "Weak secrets", WEAK_CARD),
+               ("Reused (2)", "alt+r", "Reused secrets", EXPIRED_CARD),
+               ("Breached (0)", "alt+b", "Breached secrets", None)]
+GENERATOR_TITLE = f"Generate a password – {PIN_LABEL}"
+GENERATED_NAME = "Generated password"
 DEADLINE_S = int(os.environ.get("A11Y_DEADLINE_S", "60"))
 # The dialogs the walk opens by the menus' mnemonics and shortcuts, and closes with Escape.
 KEYED_DIALOGS = [("Help > About", ["alt+h", "a"]), ("Card > New category", ["ctrl+shift+n"]),
@@ -99,6 +112,10 @@ def make_wallet(cli, wallet, env):
     run("add-category", str(wallet), CATEGORY, "--form", "502", "--protected")
     run("add-card", str(wallet), "--category", CATEGORY, "--form", "502", "--name", CARD,
         "--field", "Bank=Northbank", "--field", f"{PIN_LABEL}={CANARY}", "--field", "Account number=12345678")
+    run("add-card", str(wallet), "--category", CATEGORY, "--form", "500", "--name", EXPIRED_CARD,
+        "--field", "Expires=01/20", "--field", f"{PIN_LABEL}={CANARY}")
+    run("add-card", str(wallet), "--category", CATEGORY, "--form", "500", "--name", WEAK_CARD,
+        "--field", f"{PIN_LABEL}={WEAK_PIN}")
 
 
 def outside(args):
@@ -234,6 +251,9 @@ class Session:
                 if child is not None:
                     stack.append((child, f"{path} > {child.getRoleName()} '{child.name}'"))
 
+    def said_by(self, node):
+        return [node.name or "", node.description or "", self.text_of(node)]
+
     def find(self, root, role, name=None, showing=False):
         self.application()
         for node, _ in self.nodes(root):
@@ -344,6 +364,8 @@ class Session:
         self.copy_pin_from_rows()
         self.reveal_and_mask()
         self.walk_dialogs()
+        self.walk_health_report()
+        self.walk_generator()
         self.lock()
         print(f"walked {self.walked} trees")
 
@@ -387,7 +409,7 @@ class Session:
         wait_for("the card's masked PIN in the card pane", lambda: self.find(main, "table cell", HIDDEN_NAME))
         self.check_all_windows([CANARY], "the card shown with its PIN masked")
 
-    def copy_pin_from_rows(self):
+    def focus_pin_row(self):
         self.focus_window(".* - Stashfolio Pro")
         main = self.main_window()
         fields = self.find(main, "tree", "Card fields")
@@ -412,6 +434,10 @@ class Session:
             wait_for("the next row", lambda: focused_cell() != cell)
         else:
             raise Failure("the arrow keys never reach the PIN's row")
+
+    def copy_pin_from_rows(self):
+        self.focus_pin_row()
+        main = self.main_window()
         subprocess.run(["xclip", "-selection", "clipboard", "/dev/null"], timeout=30)
         self.keys("Menu")
         # A popup menu is no child of the program's windows in the tree (a screen reader follows it
@@ -449,6 +475,61 @@ class Session:
             self.focus_window(title)
             self.keys("Escape")
             wait_for(f"Escape closing '{title}'", lambda: self.dialog(title) is None)
+
+    def walk_health_report(self):
+        """Tools > Wallet health…, each tab by its mnemonic: its rows name the cards, no value."""
+        self.focus_window(".* - Stashfolio Pro")
+        self.keys("alt+t", "h")
+        report = wait_for("the wallet health report", lambda: self.dialog(HEALTH_TITLE))
+        self.focus_window(HEALTH_TITLE)
+        for tab, keys, listed, card in HEALTH_TABS:
+            self.keys(keys)
+            # The tab list takes the name of the tab chosen, and that tab's list shows.
+            wait_for(f"the tab {tab!r} chosen", lambda: self.find(report, "page tab list", tab)
+                     and self.find(report, "tree", listed, showing=True), seen=lambda: self.outline(report))
+            if card is not None:
+                shown = self.find(report, "tree", listed)
+                wait_for(f"the card {card!r} on the tab {tab!r}", lambda: self.find(shown, "table cell", card),
+                         seen=lambda: self.outline(report))
+            self.check_tree(report, [CANARY, WEAK_PIN, PASSWORD], f"the health report's tab {tab!r}")
+        self.keys("Escape")
+        wait_for("Escape closing the health report", lambda: self.dialog(HEALTH_TITLE) is None)
+
+    def walk_generator(self):
+        """Generate… from the masked PIN's menu: the password made shows in the generator's own
+        box, which a screen reader reads, and nowhere else; Escape leaves the PIN as it was."""
+        self.focus_pin_row()
+        self.keys("Menu")
+        self.keys("g")  # the menu's Generate… by its mnemonic
+        generator = wait_for("the password generator", lambda: self.dialog(GENERATOR_TITLE))
+        box = wait_for("the generated password's box", lambda: self.find(generator, "text", GENERATED_NAME),
+                       seen=lambda: self.outline(generator))
+        made = wait_for("a generated password", lambda: self.text_of(box))
+        self.check_only_in_its_box(generator, made)
+        self.focus_window(GENERATOR_TITLE)
+        self.keys("alt+n")  # New
+        remade = wait_for("a new password after New", lambda: (lambda t: t if t and t != made else None)(
+            self.text_of(box)))
+        self.check_only_in_its_box(generator, remade)
+        self.keys("Escape")
+        wait_for("Escape closing the generator", lambda: self.dialog(GENERATOR_TITLE) is None)
+        main = self.main_window()
+        wait_for("the PIN still masked", lambda: self.find(main, "table cell", HIDDEN_NAME))
+        self.check_all_windows([CANARY, made, remade], "the generator closed by Escape")
+        self.copy_pin_from_rows()  # the PIN on the clipboard is the one it was
+
+    def check_only_in_its_box(self, generator, made):
+        self.check_tree(generator, [CANARY, PASSWORD], "the password generator")
+        if len(made) < 8:
+            raise Failure(f"the generator's box holds {len(made)} characters")
+        exposed = [path for node, path in self.nodes(generator)
+                   if any(made in said for said in self.said_by(node)[:2])
+                   or (made in self.text_of(node) and (node.getRoleName(), node.name) != ("text", GENERATED_NAME))]
+        if exposed:
+            raise Failure("the password made shows beyond its box:\n  " + "\n  ".join(exposed))
+        for w in self.windows():
+            if w is not None and w.name != generator.name:
+                self.check_tree(w, [made], f"window '{w.name}' while the generator is up")
 
     def lock(self):
         self.focus_window(".* - Stashfolio Pro")

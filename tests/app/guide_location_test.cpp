@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "app/guide_location.h"
@@ -53,6 +55,25 @@ TEST(GuideLocationTest, TheSettingWinsAndTheBundledGuideIsFoundBesideTheProgram)
     for (const Case& c : cases) {
         EXPECT_EQ(guideDocumentPath(c.setting, qs(c.programFolder)), c.expected) << c.what;
     }
+}
+
+// The guide shows its pictures from files beside it, the way it is installed and copied into
+// the build tree, never from a path that leads out of its folder into the source tree.
+TEST(GuideLocationTest, EveryPictureOfTheGuideLiesBesideIt) {
+    const std::filesystem::path guide = std::filesystem::path(STASHFOLIO_BUILD_DIR) / "guide";
+    std::ifstream in(guide / "index.html");
+    ASSERT_TRUE(in) << guide;
+    std::stringstream page;
+    page << in.rdbuf();
+    const std::string html = page.str();
+    static const std::regex picture(R"re(<img src="([^"]+)")re");
+    int pictures = 0;
+    for (std::sregex_iterator it(html.begin(), html.end(), picture), end; it != end; ++it, ++pictures) {
+        const std::string name = (*it)[1];
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(guide / name)) << name;
+    }
+    EXPECT_GE(pictures, 3);
 }
 
 }  // namespace

@@ -9,13 +9,17 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "app/health_report_dialog.h"
 #include "app/status_bar.h"
@@ -46,11 +50,69 @@ void whenUp(std::function<void(D&)> act) {
     poll->start();
 }
 
+// Each button, tab and label of a control of the dialog without a mnemonic, or with the letter
+// of another one. Cancel answers to Escape; the tab bar's scroll arrows show no text.
+QStringList mnemonicProblems(QWidget& dialog) {
+    std::map<QString, QString> letters;
+    QStringList problems;
+    auto take = [&](const QString& text) {
+        if (text == "Cancel") return;
+        const QString key = QKeySequence::mnemonic(text).toString();
+        if (key.isEmpty()) {
+            problems << text + " has no mnemonic";
+            return;
+        }
+        const auto [first, fresh] = letters.emplace(key, text);
+        if (!fresh) problems << text + " takes the letter of " + first->second;
+    };
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QTabBar*>(button->parentWidget()) == nullptr) take(button->text());
+    }
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) take(label->text());
+    }
+    for (QTabBar* bar : dialog.findChildren<QTabBar*>()) {
+        for (int i = 0; i < bar->count(); ++i) take(bar->tabText(i));
+    }
+    return problems;
+}
+
+// The controls Tab reaches in the dialog, in the order it reaches them.
+std::vector<QWidget*> tabChain(QWidget& dialog) {
+    std::vector<QWidget*> chain;
+    for (QWidget* at = dialog.nextInFocusChain(); at != &dialog; at = at->nextInFocusChain()) {
+        if ((at->focusPolicy() & Qt::TabFocus) != 0 && at->isVisibleTo(&dialog)) chain.push_back(at);
+    }
+    return chain;
+}
+
+// Where each of these stands in the chain, for a message that says which came early.
+std::vector<std::ptrdiff_t> placesIn(const std::vector<QWidget*>& chain, std::initializer_list<QWidget*> controls) {
+    std::vector<std::ptrdiff_t> places;
+    for (QWidget* control : controls) places.push_back(std::find(chain.begin(), chain.end(), control) - chain.begin());
+    return places;
+}
+
 // The wallet of the fixture, its cards given PINs: 1234 in a plain card and in the protected
 // one (weak, and the same in both), and a credit card that expires within 60 days of the
 // fixture's 1 January 2026.
 class WalletHealthTest : public WalletViewsTest {
 protected:
+    // The menu of the card's masked value in the card pane, as a right click opens it.
+    QMenu* maskedValueMenu(std::uint32_t card) {
+        select(card);
+        const QAbstractItemModel* model = pane().fieldList()->model();
+        QModelIndex cell;
+        for (int row = 0; row < model->rowCount() && !cell.isValid(); ++row) {
+            if (model->index(row, 0).data().toString() == "*****") cell = model->index(row, 0);
+        }
+        if (!cell.isValid()) return nullptr;
+        const QPoint at = pane().fieldList()->visualRect(cell).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pane().fieldList()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(pane().fieldList()->viewport(), &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
     std::uint32_t joint = 0, offshore = 0, visa = 0;
 
     void SetUp() override {
@@ -107,7 +169,7 @@ TEST_F(WalletHealthTest, TheReportAsksForThePasswordFirstAndADoubleClickGoesToTh
         EXPECT_EQ(column(weak, 3), QStringList({"PIN of digits in a row", "PIN of digits in a row"}));
         EXPECT_EQ(column(*dialog.list(D::kReusedPage), 1), QStringList({"Joint", "Trust"}));
         EXPECT_EQ(column(*dialog.list(D::kExpiringPage), 1), QStringList({"Visa"}));
-        EXPECT_EQ(dialog.tabs()->tabText(D::kWeakPage), "Weak (2)");
+        EXPECT_EQ(dialog.tabs()->tabText(D::kWeakPage), "&Weak (2)");
         EXPECT_TRUE(dialog.summary()->text().contains("left out while the wallet is locked: 0"));
         EXPECT_TRUE(dialog.breachState()->text().startsWith("Not checked"));
         // No value shows anywhere.
@@ -189,7 +251,7 @@ TEST_F(WalletHealthTest, TheBreachTabChecksAgainstTheListTheUserPicks) {
     EXPECT_TRUE(states[0].startsWith("Not checked"));
     EXPECT_EQ(states[1], QString::fromStdString("Checked against " + good + "; nothing was sent anywhere."));
     EXPECT_TRUE(states[2].startsWith("The breach list was not used")) << states[2].toStdString();
-    EXPECT_EQ(found, QStringList({"seen 42 times in breaches", "Breached (1)", "0"}));
+    EXPECT_EQ(found, QStringList({"seen 42 times in breaches", "&Breached (1)", "0"}));
 }
 
 TEST_F(WalletHealthTest, TheStatusBarNotesCardsThatExpireSoonAndItsClickOpensTheReport) {
@@ -220,20 +282,7 @@ TEST_F(WalletHealthTest, TheStatusBarNotesCardsThatExpireSoonAndItsClickOpensThe
 }
 
 TEST_F(WalletHealthTest, GenerateFillsTheHiddenFieldAndStoresIt) {
-    select(joint);
-    QMenu* menu = nullptr;
-    {
-        const QAbstractItemModel* model = pane().fieldList()->model();
-        QModelIndex cell;
-        for (int row = 0; row < model->rowCount() && !cell.isValid(); ++row) {
-            if (model->index(row, 0).data().toString() == "*****") cell = model->index(row, 0);
-        }
-        ASSERT_TRUE(cell.isValid());
-        const QPoint at = pane().fieldList()->visualRect(cell).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pane().fieldList()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(pane().fieldList()->viewport(), &event);
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
+    QMenu* menu = maskedValueMenu(joint);
     ASSERT_NE(menu, nullptr);
     QAction* generate = menu->actions().back();
     ASSERT_EQ(generate->text().remove('&'), "Generate…");
@@ -263,6 +312,54 @@ TEST_F(WalletHealthTest, GenerateFillsTheHiddenFieldAndStoresIt) {
     for (int row = 0; row < model->rowCount(); ++row) {
         EXPECT_NE(model->index(row, 0).data().toString().toStdString(), made);
     }
+}
+
+// By the keyboard alone: every button, tab and labelled box answers to a letter of its own,
+// Tab runs through the controls as they are laid out, and the lists and boxes that show no
+// text of their own are named.
+TEST_F(WalletHealthTest, BothDialogsAnswerToLettersOfTheirOwnAndTabAsTheyAreLaidOut) {
+    bool shown = false;
+    whenUp<HealthReportDialog>([&](HealthReportDialog& dialog) {
+        shown = true;
+        EXPECT_EQ(mnemonicProblems(dialog), QStringList());
+        dialog.tabs()->setCurrentIndex(HealthReportDialog::kBreachedPage);
+        const std::vector<QWidget*> chain = tabChain(dialog);
+        const auto places = placesIn(chain, {dialog.tabs()->tabBar(), dialog.checkButton(),
+                                             dialog.list(HealthReportDialog::kBreachedPage)});
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.back() < std::ssize(chain))
+            << ::testing::PrintToString(places);
+        QStringList names;
+        for (int page = 0; page < HealthReportDialog::kPages; ++page) {
+            names << dialog.list(static_cast<HealthReportDialog::Tab>(page))->accessibleName();
+        }
+        EXPECT_EQ(names, QStringList({"Cards that expire", "Weak secrets", "Reused secrets", "Breached secrets"}));
+        dialog.reject();
+    });
+    application->route(c::kWalletHealth);
+    EXPECT_TRUE(shown);
+
+    QMenu* menu = maskedValueMenu(joint);
+    ASSERT_NE(menu, nullptr);
+    shown = false;
+    whenUp<views::PasswordGeneratorDialog>([&](views::PasswordGeneratorDialog& generator) {
+        shown = true;
+        EXPECT_EQ(mnemonicProblems(generator), QStringList());
+        // Of the two choices Tab stops at the chosen one; the arrow keys move between them.
+        const std::vector<QWidget*> chain = tabChain(generator);
+        const auto places = placesIn(chain,
+            {generator.findChild<QRadioButton*>() /* Password */, generator.lengthBox(), generator.classBox(0),
+             generator.classBox(3), generator.avoidBox(), generator.wordsBox(),
+             generator.separatorBox(), generator.shown(), generator.newButton(), generator.useButton()});
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.back() < std::ssize(chain))
+            << ::testing::PrintToString(places);
+        EXPECT_EQ(generator.shown()->accessibleName(), "Generated password");
+        EXPECT_EQ(generator.meter()->accessibleName(), "Strength");
+        generator.reject();
+    });
+    menu->actions().back()->trigger();
+    menu->close();
+    settle();
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
