@@ -30,7 +30,6 @@ class ResourceLibrary;
 
 namespace stashfolio::app {
 
-
 // The list of earlier versions, newest first: date, size, card count and who kept each. A
 // damaged version is shown as such and cannot be chosen.
 class EarlierVersionsDialog final : public QDialog {

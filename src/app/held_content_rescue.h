@@ -28,7 +28,6 @@ class Messages;
 
 namespace stashfolio::app {
 
-
 struct HeldContentRescueServices {
     QWidget& owner;
     store::WalletFile& wallet;

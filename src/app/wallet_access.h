@@ -27,7 +27,6 @@ class Messages;
 
 namespace stashfolio::app {
 
-
 // What the user is asked while no wallet is named; each answer is none when cancelled.
 struct WalletChoices {
     std::function<options::StartChoice()> startChoice;
