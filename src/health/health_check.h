@@ -104,6 +104,8 @@ public:
     void addCard(const CardPlace& place, std::uint32_t formId, const std::vector<FieldValue>& fields);
     void addDamagedCard() { ++findings_.damagedCards; }
     void addLockedCard() { ++findings_.lockedCards; }
+    // A card looked at and found to have nothing the check asks about.
+    void addCardWithNothingToCheck() { ++findings_.cardsChecked; }
 
     // The report; the check is spent after it.
     HealthFindings finish();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/card_codec.h"
+#include "health/field_roles.h"
 #include "store/record_walk.h"
 #include "store/text.h"
 #include "store/wallet_key.h"
@@ -19,6 +20,13 @@ struct CategoryFacts {
     bool isProtected = false;
 };
 
+bool hasExpiryField(const forms::CardForm& form) {
+    for (const forms::FormField& field : form.fields) {
+        if (fieldRole(form.id, field) == FieldRole::Expiry) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<HealthFindings> checkWallet(store::WalletFile& wallet, const forms::FormCatalog& forms,
@@ -28,6 +36,7 @@ std::optional<HealthFindings> checkWallet(store::WalletFile& wallet, const forms
     HealthCheck check(options);
     std::unordered_map<std::uint32_t, CategoryFacts> categories;
     std::vector<std::uint8_t> whole;  // the one card held: its record and payload
+    std::unordered_map<std::uint32_t, bool> formHasExpiry;
     store::RecordWalker walker(*wallet.file());
     while (const auto record = walker.next()) {
         if (record->kind == store::RecordKind::Category) {
@@ -46,6 +55,11 @@ std::optional<HealthFindings> checkWallet(store::WalletFile& wallet, const forms
         const forms::CardForm* form = forms.findForm(card.form());
         if (!form) {  // a form the wallet's forms file no longer holds: its fields are unknown
             check.addDamagedCard();
+            continue;
+        }
+        // For the dates alone, a card whose form has no expiry field is not worth reading.
+        if (!options.secrets && !formHasExpiry.try_emplace(form->id, hasExpiryField(*form)).first->second) {
+            check.addCardWithNothingToCheck();
             continue;
         }
         whole.clear();
